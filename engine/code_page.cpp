@@ -1,0 +1,59 @@
+#include "code_page.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+namespace orindel {
+
+namespace {
+
+// One conversion with iconv, all or nothing: any invalid or unconvertible sequence gives nothing.
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view text) {
+  iconv_t cd = ::iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    return std::nullopt;
+  }
+  std::string out;
+  char buffer[1024];
+  char* in_ptr = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  bool ok = true;
+  // Neither code page has a shift state, so there is nothing to flush at the end.
+  while (in_left > 0) {
+    char* out_ptr = buffer;
+    std::size_t out_left = sizeof buffer;
+    const std::size_t result = ::iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    out.append(buffer, static_cast<std::size_t>(out_ptr - buffer));
+    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  ::iconv_close(cd);
+  if (!ok) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeCp932(std::string_view utf8) {
+  auto encoded = Convert("CP932", "UTF-8", utf8);
+  if (!encoded) {
+    return std::nullopt;
+  }
+  // glibc's table also maps some characters one way only ("¥" to the byte of "\"); only a text
+  // that comes back unchanged is what Windows would write.
+  const auto decoded = DecodeCp932(*encoded);
+  if (!decoded || *decoded != utf8) {
+    return std::nullopt;
+  }
+  return encoded;
+}
+
+std::optional<std::string> DecodeCp932(std::string_view bytes) {
+  return Convert("UTF-8", "CP932", bytes);
+}
+
+}  // namespace orindel

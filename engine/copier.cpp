@@ -1,0 +1,175 @@
+#include "copier.h"
+
+#include <errno.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "errors.h"
+
+namespace orindel {
+
+namespace {
+
+// Errors that say the kernel or a file system cannot do this kind of copy, as opposed to a copy
+// that went wrong; the next method can still do it.
+bool Unsupported(int error) {
+  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
+         error == ENOTSUP || error == EBADF || error == ETXTBSY;
+}
+
+// copy_file_range and sendfile read and write in one call; these errors can only come from the
+// writing side.
+CopySide SideOf(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS ? CopySide::kTarget
+                                                                                : CopySide::kSource;
+}
+
+}  // namespace
+
+RangeCopier::RangeCopier(CopyOptions options)
+    : options_(options),
+      method_(options.method == CopyMethod::kAuto ? CopyMethod::kCopyFileRange : options.method) {
+  options_.chunk_size = std::max<std::size_t>(options_.chunk_size, 1);
+}
+
+RangeCopier::~RangeCopier() = default;
+
+std::error_code RangeCopier::CopyTo(int in, std::int64_t offset, std::int64_t length, int out,
+                                    std::int64_t out_offset, const CopyProgress& progress) {
+  const std::int64_t end = offset + length;
+  // Byte p of the source lands at byte p - out_base of the output.
+  const std::int64_t out_base = offset - out_offset;
+  std::int64_t position = offset;
+  // Only the stretches that hold data are copied; a hole is skipped, and the truncate at the end
+  // gives the piece its full length, so a sparse source makes sparse pieces, as cp does.
+  while (position < end) {
+    off_t data = ::lseek(in, position, SEEK_DATA);
+    if (data < 0) {
+      if (errno != ENXIO) {
+        return Failed(CopySide::kSource);
+      }
+      data = end;  // nothing but hole (or the end of the file) from here on
+    }
+    std::int64_t data_end = end;
+    if (data < end) {
+      const off_t hole = ::lseek(in, data, SEEK_HOLE);
+      if (hole < 0) {
+        return Failed(CopySide::kSource);
+      }
+      data_end = std::min<std::int64_t>(hole, end);
+    }
+    const std::int64_t data_start = std::min<std::int64_t>(data, end);
+    if (data_start > position) {
+      if (progress && !progress(data_start - offset)) {
+        return EngineErrc::kCancelled;
+      }
+    }
+    if (data_start < end) {
+      if (auto error = CopyData(in, data_start, data_end, out, out_base, offset, progress)) {
+        return error;
+      }
+    }
+    position = data_end;
+  }
+  // A source cut short since it was measured reads as a hole at its end; the piece must not be
+  // padded with bytes that are not the source's.
+  struct stat info {};
+  if (::fstat(in, &info) != 0) {
+    return Failed(CopySide::kSource);
+  }
+  if (info.st_size < end) {
+    failed_side_ = CopySide::kSource;
+    return EngineErrc::kSourceShrunk;
+  }
+  if (::ftruncate(out, out_offset + length) != 0) {
+    return Failed(CopySide::kTarget);
+  }
+  return {};
+}
+
+std::error_code RangeCopier::CopyData(int in, std::int64_t from, std::int64_t to, int out,
+                                      std::int64_t out_base, std::int64_t range_start,
+                                      const CopyProgress& progress) {
+  const bool may_fall_back = options_.method == CopyMethod::kAuto;
+  std::int64_t position = from;
+  while (position < to) {
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::int64_t>(to - position, options_.chunk_size));
+    ssize_t moved = -1;
+    switch (method_) {
+      case CopyMethod::kAuto:
+      case CopyMethod::kCopyFileRange: {
+        loff_t in_offset = position;
+        loff_t out_offset = position - out_base;
+        moved = ::copy_file_range(in, &in_offset, out, &out_offset, wanted, 0);
+        if (moved < 0 && may_fall_back && Unsupported(errno)) {
+          method_ = CopyMethod::kSendfile;
+          continue;
+        }
+        break;
+      }
+      case CopyMethod::kSendfile: {
+        // sendfile writes at the output's own position, so put it where this stretch belongs.
+        if (::lseek(out, position - out_base, SEEK_SET) < 0) {
+          return Failed(CopySide::kTarget);
+        }
+        off_t in_offset = position;
+        moved = ::sendfile(out, in, &in_offset, wanted);
+        if (moved < 0 && may_fall_back && Unsupported(errno)) {
+          method_ = CopyMethod::kReadWrite;
+          continue;
+        }
+        break;
+      }
+      case CopyMethod::kReadWrite: {
+        if (!buffer_) {
+          buffer_ = std::make_unique<char[]>(options_.chunk_size);
+        }
+        moved = ::pread(in, buffer_.get(), wanted, position);
+        if (moved < 0 && errno != EINTR) {
+          return Failed(CopySide::kSource);
+        }
+        if (moved > 0) {
+          for (ssize_t written = 0; written < moved;) {
+            const ssize_t result =
+                ::pwrite(out, buffer_.get() + written, static_cast<std::size_t>(moved - written),
+                         position - out_base + written);
+            if (result < 0) {
+              if (errno == EINTR) {
+                continue;
+              }
+              return Failed(CopySide::kTarget);
+            }
+            written += result;
+          }
+        }
+        break;
+      }
+    }
+    if (moved < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Failed(SideOf(errno));
+    }
+    if (moved == 0) {
+      failed_side_ = CopySide::kSource;
+      return EngineErrc::kSourceShrunk;
+    }
+    position += moved;
+    if (progress && !progress(position - range_start)) {
+      return EngineErrc::kCancelled;
+    }
+  }
+  return {};
+}
+
+std::error_code RangeCopier::Failed(CopySide side) {
+  failed_side_ = side;
+  return {errno, std::system_category()};
+}
+
+}  // namespace orindel

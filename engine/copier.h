@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <system_error>
+
+namespace orindel {
+
+// How bytes move from the source to a piece. kAuto starts with copy_file_range and falls back,
+// for good, to sendfile and then to read/write through one buffer when the kernel or the file
+// systems cannot do the faster one.
+enum class CopyMethod { kAuto, kCopyFileRange, kSendfile, kReadWrite };
+
+inline constexpr std::size_t kDefaultChunkSize = std::size_t{8} << 20;
+
+struct CopyOptions {
+  // Most bytes moved by one call, and the size of the one buffer that read/write uses. Piece
+  // boundaries never depend on it.
+  std::size_t chunk_size = kDefaultChunkSize;
+  CopyMethod method = CopyMethod::kAuto;
+};
+
+// Which file a failed copy could not read or write.
+enum class CopySide { kSource, kTarget };
+
+// Called after each chunk with the bytes of the range copied so far; returning false stops the
+// copy with EngineErrc::kCancelled.
+using CopyProgress = std::function<bool(std::int64_t done)>;
+
+class RangeCopier {
+ public:
+  explicit RangeCopier(CopyOptions options = {});
+  ~RangeCopier();
+  RangeCopier(const RangeCopier&) = delete;
+  RangeCopier& operator=(const RangeCopier&) = delete;
+
+  // Copies `length` bytes of `in`, from byte `offset` on, to the start of `out`, an empty file
+  // open for writing, which ends up exactly `length` bytes long. Holes in the source stay holes.
+  // A source that ends early gives EngineErrc::kSourceShrunk.
+  std::error_code Copy(int in, std::int64_t offset, std::int64_t length, int out,
+                       const CopyProgress& progress = {}) {
+    return CopyTo(in, offset, length, out, 0, progress);
+  }
+
+  // The same, writing from byte `out_offset` of `out` on; `out` ends up out_offset + length bytes
+  // long.
+  std::error_code CopyTo(int in, std::int64_t offset, std::int64_t length, int out,
+                         std::int64_t out_offset, const CopyProgress& progress = {});
+
+  // The method the last copy ended with (after any fallback).
+  CopyMethod method() const { return method_; }
+  // After a failed copy: the file that failed.
+  CopySide failed_side() const { return failed_side_; }
+
+ private:
+  std::error_code CopyData(int in, std::int64_t from, std::int64_t to, int out,
+                           std::int64_t out_base, std::int64_t range_start,
+                           const CopyProgress& progress);
+  std::error_code Failed(CopySide side);  // the error in errno, blamed on `side`
+
+  CopyOptions options_;
+  CopyMethod method_;
+  CopySide failed_side_ = CopySide::kSource;
+  std::unique_ptr<char[]> buffer_;  // allocated on first use of read/write only
+};
+
+}  // namespace orindel

@@ -1,0 +1,38 @@
+#include "errors.h"
+
+#include <string>
+
+namespace orindel {
+
+namespace {
+
+class EngineCategoryImpl : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "orindel"; }
+  std::string message(int value) const override {
+    switch (static_cast<EngineErrc>(value)) {
+      case EngineErrc::kSourceShrunk:
+        return "the source ended before all of its bytes were read";
+      case EngineErrc::kCancelled:
+        return "stopped on request";
+      case EngineErrc::kNotAJoinScript:
+        return "not a join script that Orindel wrote";
+      case EngineErrc::kNotARegularFile:
+        return "not a regular file";
+    }
+    return "unknown error";
+  }
+};
+
+}  // namespace
+
+const std::error_category& EngineCategory() {
+  static const EngineCategoryImpl category;
+  return category;
+}
+
+std::error_code make_error_code(EngineErrc e) {
+  return {static_cast<int>(e), EngineCategory()};
+}
+
+}  // namespace orindel

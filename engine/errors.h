@@ -1,0 +1,21 @@
+#pragma once
+
+#include <system_error>
+
+namespace orindel {
+
+// Failures of the engine's own that the operating system has no code for.
+enum class EngineErrc {
+  kSourceShrunk = 1,  // the source ended before all of its planned bytes were read
+  kCancelled,         // the caller asked the run to stop
+  kNotAJoinScript,    // a script that Orindel did not write, or that was edited
+  kNotARegularFile,   // a folder, a device or a pipe where a file's bytes are needed
+};
+
+const std::error_category& EngineCategory();
+std::error_code make_error_code(EngineErrc e);
+
+}  // namespace orindel
+
+template <>
+struct std::is_error_code_enum<orindel::EngineErrc> : std::true_type {};

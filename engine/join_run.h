@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "copier.h"
+
+namespace orindel {
+
+enum class JoinFailure {
+  kScriptUnreadable,
+  kNotAJoinScript,  // not a script that Orindel wrote
+  kTargetExists,    // the rebuilt file's name is taken in the output folder, as the script refuses
+  kPieceMissing,    // a listed piece does not exist or cannot be read
+  kWriteFailed,
+  kReadFailed,
+};
+
+struct JoinError {
+  JoinFailure failure;
+  std::filesystem::path path;
+  std::error_code error;
+};
+
+struct JoinResult {
+  std::filesystem::path target;  // the rebuilt file
+  std::int64_t length = 0;
+};
+
+// Rebuilds the file that `script` (a join script Orindel wrote) names from the pieces it lists, in
+// its order, without a command interpreter. Pieces are read from the script's folder; the file is
+// written into `output_folder` (the script's folder when empty). Every piece is checked before
+// anything is written; the bytes go to a temporary file in the output folder that takes the name
+// only when all of them are written, so a failed join leaves nothing behind.
+struct JoinOutcome {
+  std::optional<JoinResult> result;
+  std::optional<JoinError> error;
+};
+JoinOutcome JoinPieces(const std::filesystem::path& script,
+                       const std::filesystem::path& output_folder, CopyOptions copy = {});
+
+}  // namespace orindel

@@ -1,0 +1,107 @@
+#include "join_run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "join_script.h"
+#include "part_plan.h"
+#include "split_run.h"
+#include "test_support.h"
+
+namespace orindel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ListFolder;
+using testing::PatternBytes;
+using testing::ReadFile;
+using testing::ScratchMount;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Splits `bytes` as `name` into `count` pieces in `folder`, the source itself elsewhere.
+void MakePieces(const fs::path& folder, const std::string& name, const std::string& bytes,
+                int count) {
+  TempDir source_dir;
+  WriteFile(source_dir / name, bytes);
+  SplitRun run({source_dir / name, folder, count});
+  SplitObserver observer;
+  ASSERT_EQ(run.Prepare(), std::nullopt);
+  ASSERT_EQ(run.Execute(observer), std::nullopt);
+}
+
+TEST(JoinRunTest, RebuildsTheSourceInTheScriptsFolderOrAnother) {
+  for (const bool elsewhere : {false, true}) {
+    TempDir dir;
+    const std::string bytes = PatternBytes(100003);
+    MakePieces(dir.path(), "my 100% & file.bin", bytes, 7);
+    fs::create_directory(dir / "other");
+    const auto outcome =
+        JoinPieces(dir / "my 100% & file.bin.bat", elsewhere ? dir / "other" : fs::path());
+    ASSERT_TRUE(outcome.result);
+    const fs::path target = (elsewhere ? dir / "other" : dir.path()) / "my 100% & file.bin";
+    EXPECT_EQ(outcome.result->target, target);
+    EXPECT_TRUE(ReadFile(target) == bytes);
+    if (elsewhere) {
+      EXPECT_EQ(ListFolder(dir / "other"), std::vector<std::string>{"my 100% & file.bin"});
+    }
+  }
+}
+
+TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
+  struct Case {
+    std::string label;
+    std::function<void(const fs::path& dir)> arrange;
+    JoinFailure failure;
+  };
+  const std::vector<Case> cases = {
+      {"target exists", [](const fs::path& dir) { WriteFile(dir / "a.bin", "mine"); },
+       JoinFailure::kTargetExists},
+      {"piece missing", [](const fs::path& dir) { fs::remove(PartPath(dir, "a.bin", 3)); },
+       JoinFailure::kPieceMissing},
+      {"piece is a folder",
+       [](const fs::path& dir) {
+         fs::remove(PartPath(dir, "a.bin", 2));
+         fs::create_directory(PartPath(dir, "a.bin", 2));
+       },
+       JoinFailure::kPieceMissing},
+      {"edited script",
+       [](const fs::path& dir) { WriteFile(dir / "a.bin.bat", "COPY /B x y\r\n"); },
+       JoinFailure::kNotAJoinScript},
+      {"no script", [](const fs::path& dir) { fs::remove(dir / "a.bin.bat"); },
+       JoinFailure::kScriptUnreadable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    MakePieces(dir.path(), "a.bin", PatternBytes(1000), 3);
+    c.arrange(dir.path());
+    const auto before = ListFolder(dir.path());
+    const std::string existing = fs::exists(dir / "a.bin") ? ReadFile(dir / "a.bin") : "";
+    const auto outcome = JoinPieces(dir / "a.bin.bat", {});
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->failure, c.failure);
+    EXPECT_EQ(ListFolder(dir.path()), before);
+    if (!existing.empty()) {
+      EXPECT_EQ(ReadFile(dir / "a.bin"), existing);
+    }
+  }
+}
+
+TEST(JoinRunTest, AFullDiskLeavesNoPartialFile) {
+  ScratchMount mount(256 << 10);
+  if (!mount.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  TempDir dir;
+  MakePieces(dir.path(), "a.bin", PatternBytes(512 << 10), 2);
+  const auto outcome = JoinPieces(dir / "a.bin.bat", mount.path());
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->failure, JoinFailure::kWriteFailed);
+  EXPECT_EQ(outcome.error->error, std::errc::no_space_on_device);
+  EXPECT_TRUE(ListFolder(mount.path()).empty());
+}
+
+}  // namespace
+}  // namespace orindel

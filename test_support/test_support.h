@@ -1,0 +1,58 @@
+#pragma once
+
+// Small fixtures shared by the test executables: temporary folders that clean up after
+// themselves, file helpers and mounts that give a real full disk or a read-only folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orindel::testing {
+
+// A new folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// Bytes that differ at every position within a period far from any power of two, so that a
+// piece moved by a few bytes never compares equal.
+std::string PatternBytes(std::size_t length, std::uint32_t seed = 1);
+
+// The names in a folder, sorted.
+std::vector<std::string> ListFolder(const std::filesystem::path& folder);
+
+// A tmpfs of `bytes` mounted on a new folder, unmounted at the end; `read_only` mounts it so that
+// nobody, root included, may write there. Needs the right to mount (root); `mounted()` says
+// whether it worked, for a test to skip when it did not.
+class ScratchMount {
+ public:
+  ScratchMount(std::size_t bytes, bool read_only = false);
+  ~ScratchMount();
+  ScratchMount(const ScratchMount&) = delete;
+  ScratchMount& operator=(const ScratchMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
+};
+
+}  // namespace orindel::testing

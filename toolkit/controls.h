@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the window's operations need of the window toolkit's controls and services. Plain C++: the
+// Qt window and the headless toolkit both implement these.
+namespace orindel::toolkit {
+
+class Label {
+ public:
+  virtual ~Label() = default;
+  virtual std::string Caption() const = 0;  // the text last set
+  virtual void SetCaption(std::string caption) = 0;
+};
+
+// A scroll bar's Value stays between Min and Max, whichever of the two is larger; a value outside
+// them is refused and Value keeps its old value. Every change of Value raises the bar's Change
+// event (how the event is bound is the implementation's).
+class ScrollBar {
+ public:
+  virtual ~ScrollBar() = default;
+  virtual int Min() const = 0;
+  virtual int Max() const = 0;
+  virtual int Value() const = 0;
+  // False, and no change, when the value lies outside the range.
+  virtual bool SetValue(int value) = 0;
+};
+
+enum class ColumnAlignment { kLeft, kRight };
+
+// A list view in report view. Columns and sub-items count as in the Windows list view: column
+// indices from 1, and sub-item k of a row shows in column k + 1.
+class ListView {
+ public:
+  virtual ~ListView() = default;
+  virtual void AddColumn(std::string key, std::string header, int width_twips,
+                         ColumnAlignment alignment) = 0;
+  virtual int ColumnCount() const = 0;
+  virtual std::string ColumnKey(int index) const = 0;  // index 1 to ColumnCount()
+  virtual void ClearRows() = 0;
+  // Adds a row at the end with `text` in the first column; gives its index, from 1.
+  virtual int AddRow(std::string text) = 0;
+  virtual void SetSubItem(int row, int sub_item, std::string text) = 0;
+};
+
+// A command control (a button): raises Click when enabled.
+class Command {
+ public:
+  virtual ~Command() = default;
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+};
+
+enum class PointerShape { kDefault, kBusy };
+
+// Message box styles, as the Windows values: an OK button with an icon.
+enum class MessageStyle { kInformation = 64, kWarning = 48 };
+
+// Services of the toolkit that are not a control.
+class Application {
+ public:
+  virtual ~Application() = default;
+  // The screen-wide mouse pointer, shown until set again.
+  virtual void SetPointer(PointerShape shape) = 0;
+  // A modal message box; returns when the user has dismissed it.
+  virtual void ShowMessage(std::string_view text, MessageStyle style, std::string_view title) = 0;
+  // Lets pending events run once: repaints happen, pending input handlers may run.
+  virtual void RunPendingEvents() = 0;
+  // The user's locale's thousands separator; "," where the locale has none.
+  virtual std::string GroupSeparator() const = 0;
+};
+
+}  // namespace orindel::toolkit
