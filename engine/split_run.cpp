@@ -218,6 +218,7 @@ std::optional<SplitError> SplitRun::Execute(SplitObserver& observer) {
 }
 
 void SplitRun::AbandonCurrentPart() {
+  abandoned_ = true;
   if (current_) {
     ::unlink(current_->c_str());
     current_.reset();
@@ -226,7 +227,9 @@ void SplitRun::AbandonCurrentPart() {
 
 std::optional<SplitError> SplitRun::Fail(SplitFailure failure, fs::path path,
                                          std::error_code error) {
-  RemoveWritten();
+  if (!abandoned_) {
+    RemoveWritten();
+  }
   if (source_fd_ >= 0) {
     ::close(source_fd_);
     source_fd_ = -1;

@@ -80,7 +80,8 @@ class SplitRun {
   std::optional<SplitError> Execute(SplitObserver& observer);
 
   // For a process that ends during Execute (from inside an observer call): removes the piece being
-  // written, so that every piece left behind is whole. The script keeps the lines written so far.
+  // written, so that every piece left behind is whole. The script keeps the lines written so far,
+  // and the whole pieces stay even if the run then stops with a failure.
   void AbandonCurrentPart();
 
   const SplitRequest& request() const { return request_; }
@@ -98,6 +99,7 @@ class SplitRun {
   std::int64_t length_ = 0;
   int source_fd_ = -1;
   bool prepared_ = false;
+  bool abandoned_ = false;
   std::vector<std::filesystem::path> written_;    // files this run created, in order
   std::optional<std::filesystem::path> current_;  // the piece being written, if any
 };

@@ -331,38 +331,44 @@ TEST(SplitRunTest, FailuresDuringTheRunRemoveWhatItWrote) {
 }
 
 // A process that ends in the middle of a piece (the window's quit command) leaves only whole
-// pieces, and a script that lists just those.
+// pieces, and a script that lists just those: whether it ends at once or the run first stops.
 TEST(SplitRunTest, AbandoningTheRunRemovesOnlyTheHalfWrittenPiece) {
-  TempDir dir;
-  const std::string bytes = PatternBytes(30000);
-  WriteFile(dir / "a.bin", bytes);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    SplitRun run({dir / "a.bin", dir.path(), 3}, {1000});
-    Hooks hooks;
-    hooks.progress = [&run](int index, std::int64_t done) {
-      if (index == 2 && done >= 5000) {
-        run.AbandonCurrentPart();
-        ::_exit(0);
+  for (const bool ends_at_once : {true, false}) {
+    SCOPED_TRACE(ends_at_once ? "ends at once" : "run stops first");
+    TempDir dir;
+    const std::string bytes = PatternBytes(30000);
+    WriteFile(dir / "a.bin", bytes);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SplitRun run({dir / "a.bin", dir.path(), 3}, {1000});
+      Hooks hooks;
+      hooks.progress = [&](int index, std::int64_t done) {
+        if (index == 2 && done >= 5000) {
+          run.AbandonCurrentPart();
+          if (ends_at_once) {
+            ::_exit(0);
+          }
+          return false;
+        }
+        return true;
+      };
+      if (run.Prepare()) {
+        ::_exit(2);
       }
-      return true;
-    };
-    if (run.Prepare()) {
-      ::_exit(2);
+      const auto error = run.Execute(hooks);
+      ::_exit(error && error->failure == SplitFailure::kCancelled ? 0 : 3);
     }
-    run.Execute(hooks);
-    ::_exit(3);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ListFolder(dir.path()),
+              (std::vector<std::string>{"a.bin", "a.bin.bat", "a.bin[01].bun"}));
+    EXPECT_EQ(ReadFile(PartPath(dir.path(), "a.bin", 1)), bytes.substr(0, 10000));
+    EXPECT_EQ(ReadFile(ScriptPath(dir.path(), "a.bin")),
+              "IF EXIST \"a.bin\" GOTO ERROR\r\nCOPY /B \"a.bin[01].bun\" \"a.bin\"\r\n");
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ListFolder(dir.path()),
-            (std::vector<std::string>{"a.bin", "a.bin.bat", "a.bin[01].bun"}));
-  EXPECT_EQ(ReadFile(PartPath(dir.path(), "a.bin", 1)), bytes.substr(0, 10000));
-  EXPECT_EQ(ReadFile(ScriptPath(dir.path(), "a.bin")),
-            "IF EXIST \"a.bin\" GOTO ERROR\r\nCOPY /B \"a.bin[01].bun\" \"a.bin\"\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "headless/headless.h"
+
+#include <algorithm>
+
+namespace orindel::headless {
+
+ScrollBar::ScrollBar(int min, int max, int value) : min_(min), max_(max) {
+  value_ = std::clamp(value, std::min(min, max), std::max(min, max));
+}
+
+bool ScrollBar::SetValue(int value) {
+  // Min may lie above Max (the count bar runs from 99 at the top to 2 at the bottom), so the range
+  // is whichever way round the two ends are.
+  if (value < std::min(min_, max_) || value > std::max(min_, max_)) {
+    return false;
+  }
+  if (value != value_) {
+    value_ = value;
+    if (on_change) {
+      on_change();
+    }
+  }
+  return true;
+}
+
+void ListView::AddColumn(std::string key, std::string header, int width_twips,
+                         toolkit::ColumnAlignment alignment) {
+  columns_.push_back({std::move(key), std::move(header), width_twips, alignment});
+}
+
+int ListView::ColumnCount() const {
+  return static_cast<int>(columns_.size());
+}
+
+std::string ListView::ColumnKey(int index) const {
+  if (index < 1 || index > ColumnCount()) {
+    return {};
+  }
+  return columns_[static_cast<std::size_t>(index - 1)].key;
+}
+
+void ListView::ClearRows() {
+  rows_.clear();
+}
+
+int ListView::AddRow(std::string text) {
+  rows_.push_back({std::move(text), {}});
+  return static_cast<int>(rows_.size());
+}
+
+void ListView::SetSubItem(int row, int sub_item, std::string text) {
+  if (row < 1 || row > static_cast<int>(rows_.size()) || sub_item < 1 ||
+      sub_item >= ColumnCount()) {
+    return;
+  }
+  auto& sub_items = rows_[static_cast<std::size_t>(row - 1)].sub_items;
+  const auto at = static_cast<std::size_t>(sub_item - 1);
+  if (sub_items.size() <= at) {
+    sub_items.resize(at + 1);
+  }
+  sub_items[at] = std::move(text);
+}
+
+ListView::Table ListView::Rows() const {
+  // The first column shows the text even when the list has no column at all, as the row exists.
+  const std::size_t width = std::max<std::size_t>(columns_.size(), 1);
+  Table table;
+  table.reserve(rows_.size());
+  for (const Row& row : rows_) {
+    std::vector<std::string> cells(width);
+    cells[0] = row.text;
+    for (std::size_t k = 0; k < row.sub_items.size() && k + 1 < width; ++k) {
+      cells[k + 1] = row.sub_items[k];
+    }
+    table.push_back(std::move(cells));
+  }
+  return table;
+}
+
+void Application::SetPointer(toolkit::PointerShape shape) {
+  pointer_ = shape;
+  pointer_history_.push_back(shape);
+}
+
+void Application::ShowMessage(std::string_view text, toolkit::MessageStyle style,
+                              std::string_view title) {
+  messages_.push_back({std::string(text), style, std::string(title)});
+  if (on_message) {
+    // A copy: the hook may show further messages, which moves the recorded ones.
+    const Message shown = messages_.back();
+    on_message(shown);
+  }
+}
+
+void Application::RunPendingEvents() {
+  ++pending_event_runs_;
+  if (on_pending_events) {
+    on_pending_events();
+  }
+}
+
+}  // namespace orindel::headless

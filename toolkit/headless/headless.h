@@ -1,0 +1,130 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "controls.h"
+
+// A small toolkit of its own that keeps in plain values what the window would show, so that the
+// window's operations run, and can be watched, without a display. A test uses it as the window
+// uses the real toolkit: it sets captions and values, presses commands by calling the operations,
+// and reads back what a user would see.
+namespace orindel::headless {
+
+class Label : public toolkit::Label {
+ public:
+  explicit Label(std::string caption = {}) : caption_(std::move(caption)) {}
+  std::string Caption() const override { return caption_; }
+  void SetCaption(std::string caption) override { caption_ = std::move(caption); }
+
+ private:
+  std::string caption_;
+};
+
+class ScrollBar : public toolkit::ScrollBar {
+ public:
+  // A value outside the range is moved to the nearer end.
+  ScrollBar(int min, int max, int value);
+
+  int Min() const override { return min_; }
+  int Max() const override { return max_; }
+  int Value() const override { return value_; }
+  bool SetValue(int value) override;
+
+  // The bar's Change event: runs after every change of Value, not when a value is set again.
+  std::function<void()> on_change;
+
+ private:
+  int min_;
+  int max_;
+  int value_;
+};
+
+class ListView : public toolkit::ListView {
+ public:
+  struct Column {
+    std::string key;
+    std::string header;
+    int width_twips = 0;
+    toolkit::ColumnAlignment alignment = toolkit::ColumnAlignment::kLeft;
+    bool operator==(const Column&) const = default;
+  };
+
+  void AddColumn(std::string key, std::string header, int width_twips,
+                 toolkit::ColumnAlignment alignment) override;
+  int ColumnCount() const override;
+  std::string ColumnKey(int index) const override;
+  void ClearRows() override;
+  int AddRow(std::string text) override;
+  // Sub-items exist for columns 2 to ColumnCount() only; the list ignores any other, as the
+  // Windows list view refuses it.
+  void SetSubItem(int row, int sub_item, std::string text) override;
+
+  const std::vector<Column>& columns() const { return columns_; }
+  // What the report view shows: one entry per row, each the texts of its columns from the first
+  // on (the row's text, then its sub-items, empty where none was set).
+  using Table = std::vector<std::vector<std::string>>;
+  Table Rows() const;
+
+ private:
+  struct Row {
+    std::string text;
+    std::vector<std::string> sub_items;  // sub-item k at k - 1, as far as any was set
+  };
+  std::vector<Column> columns_;
+  std::vector<Row> rows_;
+};
+
+class Command : public toolkit::Command {
+ public:
+  explicit Command(bool enabled = true) : enabled_(enabled) {}
+  bool Enabled() const override { return enabled_; }
+  void SetEnabled(bool enabled) override { enabled_ = enabled; }
+
+ private:
+  bool enabled_;
+};
+
+class Application : public toolkit::Application {
+ public:
+  struct Message {
+    std::string text;
+    toolkit::MessageStyle style = toolkit::MessageStyle::kInformation;
+    std::string title;
+    bool operator==(const Message&) const = default;
+  };
+
+  void SetPointer(toolkit::PointerShape shape) override;
+  // Records the message, then lets on_message play the user who reads and dismisses it.
+  void ShowMessage(std::string_view text, toolkit::MessageStyle style,
+                   std::string_view title) override;
+  // Counts the call, then lets on_pending_events play the input that was waiting.
+  void RunPendingEvents() override;
+  std::string GroupSeparator() const override { return group_separator_; }
+
+  void SetGroupSeparator(std::string separator) { group_separator_ = std::move(separator); }
+
+  toolkit::PointerShape pointer() const { return pointer_; }
+  // Every shape set, in order.
+  const std::vector<toolkit::PointerShape>& pointer_history() const { return pointer_history_; }
+  // Every message shown, in order.
+  const std::vector<Message>& messages() const { return messages_; }
+  int pending_event_runs() const { return pending_event_runs_; }
+
+  // Runs while the message is up, before ShowMessage returns.
+  std::function<void(const Message&)> on_message;
+  // Runs inside each RunPendingEvents: whatever the user did meanwhile.
+  std::function<void()> on_pending_events;
+
+ private:
+  toolkit::PointerShape pointer_ = toolkit::PointerShape::kDefault;
+  std::vector<toolkit::PointerShape> pointer_history_;
+  std::vector<Message> messages_;
+  int pending_event_runs_ = 0;
+  std::string group_separator_ = ",";
+};
+
+}  // namespace orindel::headless

@@ -1,0 +1,122 @@
+#include "split_job.h"
+
+#include <optional>
+#include <string>
+
+#include "split_messages.h"
+#include "split_run.h"
+
+namespace orindel::ui {
+
+using toolkit::MessageStyle;
+using toolkit::PointerShape;
+
+// Shows each piece in the progress labels and lets the window's events run: once per piece, as
+// soon as the labels say which one, and again between chunks of a piece that takes long.
+class SplitJob::Progress : public SplitObserver {
+ public:
+  explicit Progress(SplitJob& job) : job_(job) {}
+
+  void PartStarted(int index, int count) override {
+    job_.window_.lbl_Cnt.SetCaption(ProgressText(index, count));
+    job_.window_.lbl_Cnt2.SetCaption(std::string(kBusyText));
+    job_.LetEventsRun();
+  }
+
+  bool PartProgress(int, std::int64_t, std::int64_t) override {
+    if (!job_.abandoned_ &&
+        std::chrono::steady_clock::now() - job_.last_events_ >= job_.options_.event_interval) {
+      job_.LetEventsRun();
+    }
+    return !job_.abandoned_;
+  }
+
+ private:
+  SplitJob& job_;
+};
+
+SplitJob::SplitJob(WindowControls& window, SplitJobOptions options)
+    : window_(window), options_(options) {}
+
+void SplitJob::Run() {
+  // The command stays enabled during a run, so a press can arrive from inside its own event pump.
+  if (running_) {
+    return;
+  }
+  toolkit::Application& app = window_.app;
+
+  // The two refusals come before anything changes, the pointer included.
+  const std::string source = window_.lbl_Bun_File.Caption();
+  if (source.empty()) {
+    app.ShowMessage(kChooseSourceMessage, MessageStyle::kInformation, kMessageTitle);
+    return;
+  }
+  const std::string folder = window_.lbl_Bun_Folder.Caption();
+  if (folder.empty()) {
+    app.ShowMessage(kChooseFolderMessage, MessageStyle::kInformation, kMessageTitle);
+    return;
+  }
+  const int count = window_.V_Bunsu.Value();
+  if (!IsValidPartCount(count)) {
+    return;  // the count bar's range keeps its value within the counts a split can take
+  }
+
+  running_ = true;
+  abandoned_ = false;
+  struct RunEnds {
+    bool& running;
+    ~RunEnds() { running = false; }
+  } run_ends{running_};
+  app.SetPointer(PointerShape::kBusy);
+
+  std::optional<SplitError> error;
+  {
+    SplitRun run({source, folder, count}, options_.copy);
+    run_ = &run;
+    last_events_ = std::chrono::steady_clock::now();
+    error = run.Prepare();
+    if (!error) {
+      Progress progress(*this);
+      error = run.Execute(progress);
+    }
+    run_ = nullptr;
+  }
+
+  window_.lbl_Cnt.SetCaption("");
+  window_.lbl_Cnt2.SetCaption("");
+  app.SetPointer(PointerShape::kDefault);
+
+  if (abandoned_) {
+    return;  // the process is ending; there is nobody left to tell
+  }
+  if (error) {
+    // The file and its list stay, and the command with them, so that the user can try again.
+    app.ShowMessage(FailureMessage(*error, app.GroupSeparator()), MessageStyle::kWarning,
+                    kMessageTitle);
+    return;
+  }
+
+  app.ShowMessage(CompletionMessage(count), MessageStyle::kInformation, kMessageTitle);
+  // A further split needs a new choice of file.
+  window_.lbl_Bun_File.SetCaption("");
+  window_.ListV.ClearRows();
+  window_.Cmd_Bunkatu.SetEnabled(false);
+}
+
+void SplitJob::AbandonForQuit() {
+  if (run_ != nullptr) {
+    run_->AbandonCurrentPart();
+    abandoned_ = true;
+  }
+}
+
+void SplitJob::LetEventsRun() {
+  window_.app.RunPendingEvents();
+  // A preview refreshed meanwhile (the count was moved) ends with the normal pointer, yet the
+  // split is still busy.
+  window_.app.SetPointer(PointerShape::kBusy);
+  // Measured from the end, so that a slow repaint does not make the next one due at once.
+  last_events_ = std::chrono::steady_clock::now();
+}
+
+}  // namespace orindel::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+
+#include "copier.h"
+#include "window_controls.h"
+
+namespace orindel {
+class SplitRun;
+}
+
+namespace orindel::ui {
+
+struct SplitJobOptions {
+  CopyOptions copy;
+  // Longest stretch of a piece during which the window gets no chance to repaint; zero lets
+  // events run after every chunk.
+  std::chrono::milliseconds event_interval{100};
+};
+
+// The split command of the main window. The window owns one and runs it from the command's Click.
+// A run takes the source (lbl_Bun_File), the save folder (lbl_Bun_Folder) and the count (V_Bunsu)
+// once, at its start; whatever the user does while events run during the split (another press
+// of the command, another count, file or folder) leaves the run as it began.
+class SplitJob {
+ public:
+  explicit SplitJob(WindowControls& window, SplitJobOptions options = {});
+  SplitJob(const SplitJob&) = delete;
+  SplitJob& operator=(const SplitJob&) = delete;
+
+  // Splits the chosen file into the save folder, showing progress, and reports the outcome. A
+  // press while a run is under way (from inside its event pump) does nothing.
+  void Run();
+  bool running() const { return running_; }
+
+  // For the quit command during a run, just before the process ends: removes the piece being
+  // written, so that every piece left behind is whole. The run stops at its next step.
+  void AbandonForQuit();
+
+ private:
+  class Progress;
+
+  void LetEventsRun();
+
+  WindowControls& window_;
+  SplitJobOptions options_;
+  bool running_ = false;
+  bool abandoned_ = false;
+  SplitRun* run_ = nullptr;  // the run under way, while running_
+  std::chrono::steady_clock::time_point last_events_{};
+};
+
+}  // namespace orindel::ui

@@ -1,0 +1,528 @@
+#include "split_job.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "headless_window.h"
+#include "join_script.h"
+#include "test_support.h"
+
+namespace orindel::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using orindel::testing::ListFolder;
+using orindel::testing::PatternBytes;
+using orindel::testing::ReadFile;
+using orindel::testing::ScratchMount;
+using orindel::testing::TempDir;
+using orindel::testing::WriteFile;
+using testing::HeadlessWindow;
+using testing::Piece;
+using testing::WindowState;
+using toolkit::MessageStyle;
+using toolkit::PointerShape;
+using Message = headless::Application::Message;
+
+// Events run once per piece only, so that what each pump sees does not depend on the clock.
+SplitJobOptions OncePerPiece() {
+  SplitJobOptions options;
+  options.event_interval = std::chrono::hours(24);
+  return options;
+}
+
+// Events run after every chunk, and pieces span several chunks.
+SplitJobOptions EveryChunk(std::size_t chunk_size = 4096) {
+  SplitJobOptions options;
+  options.copy.chunk_size = chunk_size;
+  options.event_interval = std::chrono::milliseconds(0);
+  return options;
+}
+
+std::string Completion(int count) {
+  return "正常終了しました。分割数 = " + std::to_string(count) + " ";
+}
+
+// What the user saw each time the split let events run.
+struct Pump {
+  std::string progress;
+  std::string busy;
+  PointerShape pointer;
+  bool operator==(const Pump&) const = default;
+  friend void PrintTo(const Pump& p, std::ostream* out) {
+    *out << "{\"" << p.progress << "\", \"" << p.busy << "\", "
+         << (p.pointer == PointerShape::kBusy ? "busy" : "default") << "}";
+  }
+};
+
+std::vector<Pump> PumpsOfWholeRun(int count) {
+  std::vector<Pump> pumps;
+  for (int i = 1; i <= count; ++i) {
+    pumps.push_back(
+        {std::to_string(i) + "/" + std::to_string(count), "処理中", PointerShape::kBusy});
+  }
+  return pumps;
+}
+
+std::vector<std::string> FilesOfSplit(const std::string& bare_name, int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) {
+    names.push_back(Piece(bare_name, i));
+  }
+  names.push_back(bare_name + ".bat");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Joined(const fs::path& folder, const std::string& bare_name, int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) {
+    bytes += ReadFile(folder / Piece(bare_name, i));
+  }
+  return bytes;
+}
+
+// Writes to `path` until the file system is full.
+void FillUp(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  while (::write(fd, block.data(), 1) > 0) {
+  }
+  ::close(fd);
+}
+
+class SplitJobTest : public ::testing::Test {
+ public:
+  SplitJobTest() {
+    fs::create_directory(src_);
+    fs::create_directory(out_);
+    w_.lbl_Bun_Folder.SetCaption(out_.string());
+    w_.app.on_pending_events = [this] {
+      pumps_.push_back({w_.lbl_Cnt.Caption(), w_.lbl_Cnt2.Caption(), w_.app.pointer()});
+      if (during_) {
+        during_();
+      }
+    };
+  }
+
+  // Writes a source of `length` bytes that differ from their neighbours, sets the count and
+  // chooses the file as the user would.
+  fs::path Choose(const std::string& bare_name, std::size_t length, int count) {
+    const fs::path source = src_ / bare_name;
+    WriteFile(source, PatternBytes(length));
+    EXPECT_TRUE(w_.V_Bunsu.SetValue(count));
+    w_.ChooseFile(source.string());
+    return source;
+  }
+
+  TempDir dir_;
+  const fs::path src_ = dir_ / "src";
+  const fs::path out_ = dir_ / "out";
+  HeadlessWindow w_;
+  std::vector<Pump> pumps_;
+  std::function<void()> during_;  // what the user does while events run
+  std::optional<ScratchMount> mount_;
+};
+
+struct RefusalCase {
+  const char* test_name;
+  bool file_chosen;
+  bool folder_chosen;
+  std::string message;
+  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.test_name; }
+};
+
+class SplitRefusalTest : public SplitJobTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SplitRefusalTest, OnlyAsksForTheChoice) {
+  const RefusalCase& c = GetParam();
+  Choose("a.bin", 100, 3);
+  if (!c.file_chosen) {
+    w_.lbl_Bun_File.SetCaption("");
+  }
+  if (!c.folder_chosen) {
+    w_.lbl_Bun_Folder.SetCaption("");
+  }
+  WriteFile(out_ / "a.bin[01].bun", "stale");
+  const WindowState before = WindowState::Of(w_);
+  const std::size_t pointers_before = w_.app.pointer_history().size();
+
+  SplitJob job(w_.controls, OncePerPiece());
+  job.Run();
+
+  EXPECT_EQ(w_.app.messages(),
+            (std::vector<Message>{{c.message, MessageStyle::kInformation, "Orindel"}}));
+  EXPECT_EQ(w_.app.pointer_history().size(), pointers_before);
+  EXPECT_EQ(WindowState::Of(w_), before);
+  EXPECT_EQ(pumps_, std::vector<Pump>{});
+  EXPECT_EQ(ListFolder(out_), std::vector<std::string>{"a.bin[01].bun"});
+  EXPECT_EQ(ReadFile(out_ / "a.bin[01].bun"), "stale");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SplitRefusalTest,
+    ::testing::Values(RefusalCase{"NoFile", false, true, "分割するファイルを選択してください。"},
+                      RefusalCase{"NoFileNorFolder", false, false,
+                                  "分割するファイルを選択してください。"},
+                      RefusalCase{"NoFolder", true, false, "保存フォルダを選択してください。"}),
+    [](const auto& row) { return std::string(row.param.test_name); });
+
+struct RunCase {
+  const char* test_name;
+  std::string bare_name;
+  std::size_t length;
+  int count;
+  bool trailing_separator;
+  friend void PrintTo(const RunCase& c, std::ostream* out) { *out << c.test_name; }
+};
+
+class SplitRunTest : public SplitJobTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(SplitRunTest, WritesThePiecesAndResetsTheWindow) {
+  const RunCase& c = GetParam();
+  const fs::path source = Choose(c.bare_name, c.length, c.count);
+  if (c.trailing_separator) {
+    w_.lbl_Bun_Folder.SetCaption(out_.string() + "/");
+  }
+  const WindowState chosen = WindowState::Of(w_);
+  const std::size_t pointers_before = w_.app.pointer_history().size();
+  std::optional<WindowState> at_message;
+  w_.app.on_message = [&](const Message&) { at_message = WindowState::Of(w_); };
+
+  SplitJob job(w_.controls, OncePerPiece());
+  job.Run();
+
+  EXPECT_EQ(pumps_, PumpsOfWholeRun(c.count));
+  EXPECT_EQ(w_.app.messages(),
+            (std::vector<Message>{{Completion(c.count), MessageStyle::kInformation, "Orindel"}}));
+  // While the message is up the progress is cleared but the file and its list still show.
+  ASSERT_TRUE(at_message.has_value());
+  EXPECT_EQ(*at_message, chosen);
+  // The busy pointer from the start to the end, and nowhere else.
+  const std::vector<PointerShape> pointers(w_.app.pointer_history().begin() + pointers_before,
+                                           w_.app.pointer_history().end());
+  ASSERT_FALSE(pointers.empty());
+  EXPECT_EQ(pointers.front(), PointerShape::kBusy);
+  EXPECT_EQ(std::find(pointers.begin(), pointers.end(), PointerShape::kDefault),
+            pointers.end() - 1);
+
+  WindowState after = chosen;
+  after.file = "";
+  after.rows = {};
+  after.split_enabled = false;
+  EXPECT_EQ(WindowState::Of(w_), after);
+  EXPECT_FALSE(job.running());
+
+  EXPECT_EQ(ListFolder(out_), FilesOfSplit(c.bare_name, c.count));
+  EXPECT_EQ(Joined(out_, c.bare_name, c.count), ReadFile(source));
+  for (int i = 1; i < c.count; ++i) {
+    EXPECT_EQ(fs::file_size(out_ / Piece(c.bare_name, i)), c.length / c.count) << i;
+  }
+  EXPECT_EQ(ReadFile(out_ / (c.bare_name + ".bat")), JoinScriptBytes(c.bare_name, c.count));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SplitRunTest,
+    ::testing::Values(RunCase{"ElevenBytesInThree", "report.pdf", 11, 3, false},
+                      RunCase{"ElevenBytesInThreeFolderWithSeparator", "report.pdf", 11, 3, true},
+                      RunCase{"TenBytesInTwo", "movie.avi", 10, 2, false},
+                      RunCase{"NinetyNinePieces", "data.bin", 99 * 7 + 98, 99, false},
+                      RunCase{"ShorterThanCount", "tiny.txt", 5, 7, false},
+                      RunCase{"EmptySource", "empty.txt", 0, 2, true},
+                      RunCase{"JapaneseNameWithBrackets", "報告[1] 書.pdf", 65'539, 4, false}),
+    [](const auto& row) { return std::string(row.param.test_name); });
+
+// Between chunks of a long piece the window gets its turn too, and sees the piece in progress.
+TEST_F(SplitJobTest, LetsEventsRunWithinALongPiece) {
+  const fs::path source = Choose("long.bin", 2 * 3 * 4096, 2);
+  std::vector<Pump> within_piece;
+  during_ = [&] {
+    const fs::path piece = out_ / Piece("long.bin", w_.lbl_Cnt.Caption() == "1/2" ? 1 : 2);
+    std::error_code missing;
+    const auto size = fs::file_size(piece, missing);
+    if (!missing && size > 0 && size < 3 * 4096) {
+      within_piece.push_back(pumps_.back());
+    }
+  };
+
+  SplitJob job(w_.controls, EveryChunk());
+  job.Run();
+
+  ASSERT_FALSE(within_piece.empty());
+  EXPECT_EQ(within_piece.front(), (Pump{"1/2", "処理中", PointerShape::kBusy}));
+  EXPECT_EQ(within_piece.back(), (Pump{"2/2", "処理中", PointerShape::kBusy}));
+  EXPECT_EQ(Joined(out_, "long.bin", 2), ReadFile(source));
+  EXPECT_EQ(w_.app.messages().back().text, Completion(2));
+}
+
+// What a user can reach while the split lets events run.
+struct Scene {
+  HeadlessWindow& w;
+  SplitJob& job;
+  fs::path source_folder;
+  fs::path other_folder;  // empty, and must stay so
+};
+
+struct InterferenceCase {
+  const char* test_name;
+  std::function<void(Scene&)> act;  // done at the first chance, during the first piece
+  friend void PrintTo(const InterferenceCase& c, std::ostream* out) { *out << c.test_name; }
+};
+
+class SplitInterferenceTest : public SplitJobTest,
+                              public ::testing::WithParamInterface<InterferenceCase> {};
+
+TEST_P(SplitInterferenceTest, RunKeepsWhatItTookAtItsStart) {
+  const fs::path other_folder = dir_ / "other";
+  fs::create_directory(other_folder);
+  const fs::path source = Choose("a.bin", 3 * 5000 + 2, 3);
+  SplitJob job(w_.controls, EveryChunk(1000));
+  Scene scene{w_, job, src_, other_folder};
+  bool acted = false;
+  during_ = [&] {
+    if (!acted) {
+      acted = true;
+      GetParam().act(scene);
+    }
+  };
+
+  job.Run();
+
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(w_.app.messages(),
+            (std::vector<Message>{{Completion(3), MessageStyle::kInformation, "Orindel"}}));
+  EXPECT_EQ(ListFolder(out_), FilesOfSplit("a.bin", 3));
+  EXPECT_EQ(Joined(out_, "a.bin", 3), ReadFile(source));
+  EXPECT_EQ(ListFolder(other_folder), std::vector<std::string>{});
+  // Whatever ran in between, the split kept the busy pointer and counted to its own N only.
+  for (const Pump& pump : pumps_) {
+    EXPECT_EQ(pump.pointer, PointerShape::kBusy);
+    EXPECT_TRUE(pump.progress == "1/3" || pump.progress == "2/3" || pump.progress == "3/3")
+        << pump.progress;
+  }
+  EXPECT_EQ(pumps_.back().progress, "3/3");
+  EXPECT_EQ(w_.app.pointer(), PointerShape::kDefault);
+  EXPECT_FALSE(job.running());
+}
+
+void PressSplitAgain(Scene& s) {
+  EXPECT_TRUE(s.job.running());
+  s.job.Run();
+}
+
+void MoveCount(Scene& s) {
+  ASSERT_TRUE(s.w.V_Bunsu.SetValue(5));
+  EXPECT_EQ(s.w.lbl_Bunsu.Caption(), "5");  // the preview ran in between
+}
+
+void ChooseAnotherFile(Scene& s) {
+  const fs::path other = s.source_folder / "b.bin";
+  WriteFile(other, PatternBytes(40, 9));
+  s.w.ChooseFile(other.string());
+}
+
+void ChooseAnotherFolderAndPress(Scene& s) {
+  s.w.lbl_Bun_Folder.SetCaption(s.other_folder.string());
+  s.job.Run();
+}
+
+// Not even a refusal message: the press is ignored.
+void EmptyTheChoicesAndPress(Scene& s) {
+  s.w.lbl_Bun_File.SetCaption("");
+  s.w.lbl_Bun_Folder.SetCaption("");
+  s.job.Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UserInput, SplitInterferenceTest,
+    ::testing::Values(InterferenceCase{"SecondPressOfSplit", PressSplitAgain},
+                      InterferenceCase{"CountMoved", MoveCount},
+                      InterferenceCase{"AnotherFileChosen", ChooseAnotherFile},
+                      InterferenceCase{"AnotherFolderChosen", ChooseAnotherFolderAndPress},
+                      InterferenceCase{"ChoicesEmptied", EmptyTheChoicesAndPress}),
+    [](const auto& row) { return std::string(row.param.test_name); });
+
+// What a failing case must show and leave.
+struct FailureExpectation {
+  std::vector<std::string> texts;  // each somewhere in the warning
+  std::vector<std::string> left;   // the save folder's files afterwards
+};
+
+struct FailureCase {
+  const char* test_name;
+  // Sets up the window and the disk, and arranges what happens during the run; nothing when the
+  // case cannot be set up here (no right to mount).
+  std::function<std::optional<FailureExpectation>(SplitJobTest& t)> arrange;
+  friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.test_name; }
+};
+
+class SplitFailureTest : public SplitJobTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// The files in `folder`; none when it does not exist.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  return fs::is_directory(folder) ? ListFolder(folder) : std::vector<std::string>{};
+}
+
+TEST_P(SplitFailureTest, WarnsAndLeavesTheChoiceForARetry) {
+  const std::optional<FailureExpectation> expected = GetParam().arrange(*this);
+  if (!expected) {
+    GTEST_SKIP() << "cannot mount a scratch file system here";
+  }
+  WindowState before = WindowState::Of(w_);
+
+  SplitJob job(w_.controls, EveryChunk());
+  job.Run();
+
+  ASSERT_EQ(w_.app.messages().size(), 1u);
+  const Message& shown = w_.app.messages().front();
+  EXPECT_EQ(shown.style, MessageStyle::kWarning);
+  EXPECT_EQ(shown.title, "Orindel");
+  for (const std::string& text : expected->texts) {
+    EXPECT_NE(shown.text.find(text), std::string::npos) << "no \"" << text << "\" in\n"
+                                                        << shown.text;
+  }
+  EXPECT_EQ(WindowState::Of(w_), before);
+  EXPECT_FALSE(job.running());
+  EXPECT_EQ(FilesIn(w_.lbl_Bun_Folder.Caption()), expected->left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SplitFailureTest,
+    ::testing::Values(
+        FailureCase{
+            "SourceRemovedAfterChoosing",
+            [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+              const fs::path source = f.Choose("gone.bin", 100, 3);
+              WriteFile(f.out_ / "gone.bin[01].bun", "stale");
+              fs::remove(source);
+              return FailureExpectation{{source.string(), "見つかりません"}, {"gone.bin[01].bun"}};
+            }},
+        FailureCase{
+            "SourceIsAFolder",
+            [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+              f.Choose("a.bin", 100, 3);
+              const fs::path folder = f.dir_.path() / "src";
+              f.w_.lbl_Bun_File.SetCaption(folder.string());
+              return FailureExpectation{{folder.string(), "通常のファイルではありません"}, {}};
+            }},
+        FailureCase{
+            "FolderMissing",
+            [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+              f.Choose("a.bin", 100, 3);
+              const fs::path nowhere = f.dir_.path() / "nowhere";
+              f.w_.lbl_Bun_Folder.SetCaption(nowhere.string());
+              return FailureExpectation{{"保存フォルダが見つかりません", nowhere.string()}, {}};
+            }},
+        FailureCase{"FolderReadOnly",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      f.mount_.emplace(1 << 20, /*read_only=*/true);
+                      if (!f.mount_->mounted()) {
+                        return std::nullopt;
+                      }
+                      f.Choose("a.bin", 100, 3);
+                      f.w_.lbl_Bun_Folder.SetCaption(f.mount_->path().string());
+                      return FailureExpectation{{"保存フォルダに書き込めません",
+                                                 f.mount_->path().string(), "読み取り専用"},
+                                                {}};
+                    }},
+        FailureCase{"NotEnoughSpace",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      f.mount_.emplace(64 << 10);
+                      if (!f.mount_->mounted()) {
+                        return std::nullopt;
+                      }
+                      f.Choose("a.bin", 256 << 10, 3);
+                      f.w_.lbl_Bun_Folder.SetCaption(f.mount_->path().string());
+                      return FailureExpectation{{"空き容量が足りません", "KB"}, {}};
+                    }},
+        // Room enough at the start; then something else fills the disk after piece 1.
+        FailureCase{"DiskFullDuringTheRun",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      f.mount_.emplace(512 << 10);
+                      if (!f.mount_->mounted()) {
+                        return std::nullopt;
+                      }
+                      f.Choose("a.bin", 3 * (64 << 10), 3);
+                      const fs::path folder = f.mount_->path();
+                      f.w_.lbl_Bun_Folder.SetCaption(folder.string());
+                      f.during_ = [&f, folder, filled = false]() mutable {
+                        if (!filled && f.w_.lbl_Cnt.Caption() == "2/3") {
+                          filled = true;
+                          FillUp(folder / "filler");
+                        }
+                      };
+                      return FailureExpectation{
+                          {"書き込めませんでした", "a.bin[02].bun", "空き容量が不足",
+                           "書き込んだファイルは削除しました"},
+                          {"filler"}};
+                    }},
+        FailureCase{"SourceShrinksDuringTheRun",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      const fs::path source = f.Choose("a.bin", 3 * 5000, 3);
+                      f.during_ = [&f, source] {
+                        if (f.w_.lbl_Cnt.Caption() == "2/3") {
+                          fs::resize_file(source, 6000);
+                        }
+                      };
+                      return FailureExpectation{
+                          {"短くなりました", source.string(), "書き込んだファイルは削除しました"},
+                          {}};
+                    }},
+        FailureCase{"NameWithForbiddenCharacter",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      f.Choose("a|b.txt", 100, 3);
+                      WriteFile(f.out_ / "a|b.txt.bat", "stale");
+                      return FailureExpectation{{"a|b.txt", "使えない文字"}, {"a|b.txt.bat"}};
+                    }},
+        FailureCase{"NameOutsideCodePage",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      f.Choose("smile\U0001F600.txt", 100, 3);
+                      return FailureExpectation{{"smile\U0001F600.txt", "シフトJIS"}, {}};
+                    }}),
+    [](const auto& row) { return std::string(row.param.test_name); });
+
+// The quit command during a run removes the piece being written before the process ends, so the
+// pieces left are whole; the script keeps the lines of those pieces.
+using SplitJobDeathTest = SplitJobTest;
+
+TEST_F(SplitJobDeathTest, QuitDuringAPieceLeavesOnlyWholePieces) {
+  const std::size_t stride = 3 * 4096;
+  const fs::path source = Choose("q.bin", 3 * stride, 3);
+  SplitJob job(w_.controls, EveryChunk());
+  const fs::path second = out_ / "q.bin[02].bun";
+  during_ = [&] {
+    std::error_code missing;
+    const auto written = fs::file_size(second, missing);
+    if (w_.lbl_Cnt.Caption() == "2/3" && !missing && written > 0) {
+      job.AbandonForQuit();
+      std::_Exit(0);  // what the quit command does next
+    }
+  };
+
+  EXPECT_EXIT(job.Run(), ::testing::ExitedWithCode(0), "");
+
+  EXPECT_EQ(ListFolder(out_), (std::vector<std::string>{"q.bin.bat", "q.bin[01].bun"}));
+  EXPECT_EQ(ReadFile(out_ / "q.bin[01].bun"), ReadFile(source).substr(0, stride));
+  // Line 1 and the line of piece 1, each with its CR LF.
+  const std::string script = *JoinScriptBytes("q.bin", 3);
+  const std::size_t second_line_end = script.find("\r\n", script.find("\r\n") + 2) + 2;
+  EXPECT_EQ(ReadFile(out_ / "q.bin.bat"), script.substr(0, second_line_end));
+}
+
+}  // namespace
+}  // namespace orindel::ui
