@@ -1,0 +1,99 @@
+#include "app_settings.h"
+
+#include "folders.h"
+#include "ini_file.h"
+
+namespace orindel::settings {
+
+namespace {
+
+// A stored folder if it is there and can be listed, the program's folder otherwise.
+std::string UsableFolder(const std::string& stored, const std::string& program_folder) {
+  return !stored.empty() && FolderExists(stored) ? stored : program_folder;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::string SettingsFilePath(const std::string& program_folder) {
+  return WithTrailingBackslash(program_folder) + std::string(kSettingsFileName);
+}
+
+std::optional<std::string> PartCountFromText(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const auto point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) {
+    return std::nullopt;
+  }
+  for (const std::string_view part : {whole, fraction}) {
+    for (const char c : part) {
+      if (!IsDigit(c)) {
+        return std::nullopt;
+      }
+    }
+  }
+  // Exact decimal arithmetic, so that no length of digits overflows: rounding down a negative
+  // number with a fraction adds one to its magnitude.
+  while (whole.size() > 1 && whole.front() == '0') {
+    whole.remove_prefix(1);
+  }
+  std::string digits = whole.empty() ? "0" : std::string(whole);
+  const bool has_fraction = fraction.find_first_not_of('0') != std::string_view::npos;
+  if (negative && has_fraction) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') {
+      digits[--i] = '0';
+    }
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  if (negative && digits != "0") {
+    digits.insert(digits.begin(), '-');
+  }
+  return digits;
+}
+
+void LoadSettings(AppSettings& settings, const std::string& program_folder) {
+  const std::string file = SettingsFilePath(program_folder);
+  const std::string section(kSettingsSection);
+  settings.LastSourceFolder =
+      UsableFolder(ReadIniString(section, std::string(kLastSourceFolderKey), file), program_folder);
+  settings.SaveFolder =
+      UsableFolder(ReadIniString(section, std::string(kSaveFolderKey), file), program_folder);
+  const std::string count = ReadIniString(section, std::string(kPartCountKey), file);
+  if (count.empty()) {
+    settings.PartCountText = "2";
+  } else if (auto whole = PartCountFromText(count)) {
+    settings.PartCountText = std::move(*whole);
+  }
+}
+
+void SaveSettings(const std::string& program_folder, const std::string& last_source_folder,
+                  const std::string& shown_save_folder, int part_count) {
+  const std::string file = SettingsFilePath(program_folder);
+  const std::string section(kSettingsSection);
+  WriteIniString(section, std::string(kLastSourceFolderKey), last_source_folder, file);
+  WriteIniString(section, std::string(kSaveFolderKey), shown_save_folder, file);
+  WriteIniString(section, std::string(kPartCountKey), " " + std::to_string(part_count), file);
+}
+
+}  // namespace orindel::settings

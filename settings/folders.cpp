@@ -1,0 +1,53 @@
+#include "folders.h"
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace orindel::settings {
+
+std::string WithTrailingBackslash(std::string path) {
+  while (!path.empty() && path.back() == ' ') {
+    path.pop_back();
+  }
+  if (path.empty() || path.back() != kSeparator) {
+    path += kSeparator;
+  }
+  return path;
+}
+
+bool FolderExists(std::string path) {
+  // Listing it is the test: a folder that exists but may not be listed is no use as a start
+  // folder for the choosers.
+  DIR* dir = ::opendir(WithTrailingBackslash(std::move(path)).c_str());
+  if (dir == nullptr) {
+    return false;
+  }
+  const bool listed = ::readdir(dir) != nullptr;
+  ::closedir(dir);
+  return listed;
+}
+
+std::string FolderOfPath(std::string path) {
+  const auto last = path.rfind(kSeparator);
+  if (last == std::string::npos) {
+    return {};
+  }
+  path.resize(last + 1);
+  if (path.size() > 1) {
+    path.pop_back();
+  }
+  return path;
+}
+
+std::string ProgramFolder() {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return std::filesystem::current_path(error).string();
+  }
+  return program.parent_path().string();
+}
+
+}  // namespace orindel::settings

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// Path rules of the settings and the choosers, with the platform's separator ("/" here).
+namespace orindel::settings {
+
+inline constexpr char kSeparator = '/';
+
+// The path without trailing blanks, ending in the separator: "/data  " gives "/data/", "/"
+// stays "/", and the empty text gives "/".
+std::string WithTrailingBackslash(std::string path);
+
+// True when the path names a folder that can be listed; false for a file, a missing path or a
+// folder that may not be listed. Never fails.
+bool FolderExists(std::string path);
+
+// The folder part of a file's path: everything before the last separator, without a trailing
+// one, except that the root stays the root. "/data/movie.avi" gives "/data", "/movie.avi" gives
+// "/", "movie.avi" gives the empty text.
+std::string FolderOfPath(std::string path);
+
+// The folder that holds the running program file, without a trailing separator (but "/").
+std::string ProgramFolder();
+
+}  // namespace orindel::settings

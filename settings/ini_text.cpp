@@ -1,0 +1,339 @@
+#include "ini_text.h"
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "code_page.h"
+
+namespace orindel::settings {
+
+namespace {
+
+struct Line {
+  std::string text;    // UTF-8, without its line end
+  std::string ending;  // "\r\n", "\r", "\n" or "" (the last line of a file may have none)
+  bool readable = true;
+};
+
+enum class Encoding { kUtf8, kCp932 };
+
+struct ParsedFile {
+  std::vector<Line> lines;
+  Encoding encoding = Encoding::kUtf8;
+};
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+      length = 2;
+      code = byte & 0x1Fu;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      length = 3;
+      code = byte & 0x0Fu;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      length = 4;
+      code = byte & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+namespace {
+
+std::optional<std::string> DecodeUtf16Le(std::string_view bytes) {
+  iconv_t cd = ::iconv_open("UTF-8", "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    return std::nullopt;
+  }
+  std::string out(bytes.size() * 2 + 4, '\0');
+  char* in_ptr = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char* out_ptr = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t result = ::iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  ::iconv_close(cd);
+  if (result == static_cast<std::size_t>(-1)) {
+    return std::nullopt;
+  }
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// Windows reads a file with a UTF-16LE byte-order mark as UTF-16LE and any other as ANSI
+// text; text that is valid UTF-8 is taken as UTF-8 (what this program writes), the rest as
+// code page 932 (what earlier runs on Windows wrote).
+ParsedFile Parse(std::string_view file) {
+  ParsedFile parsed;
+  std::string converted;
+  if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
+    if (auto text = DecodeUtf16Le(file.substr(2))) {
+      converted = std::move(*text);
+      file = converted;
+    }
+  }
+  parsed.encoding = IsValidUtf8(file) ? Encoding::kUtf8 : Encoding::kCp932;
+  std::size_t start = 0;
+  while (start < file.size()) {
+    std::size_t end = file.find_first_of("\r\n", start);
+    Line line;
+    std::string_view raw;
+    if (end == std::string_view::npos) {
+      raw = file.substr(start);
+      start = file.size();
+    } else {
+      raw = file.substr(start, end - start);
+      const std::size_t ending = file.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+      line.ending = std::string(file.substr(end, ending));
+      start = end + ending;
+    }
+    if (parsed.encoding == Encoding::kUtf8) {
+      line.text = std::string(raw);
+    } else if (auto text = DecodeCp932(raw)) {
+      line.text = std::move(*text);
+    } else {
+      line.text = std::string(raw);
+      line.readable = false;
+    }
+    parsed.lines.push_back(std::move(line));
+  }
+  return parsed;
+}
+
+bool IsProfileSpace(char c) {
+  return (c >= '\t' && c <= '\r') || c == ' ' || c == '\x1a';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsProfileSpace(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsProfileSpace(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// In UTF-8 a byte below 0x80 is always a whole character, so folding bytes folds only ASCII
+// letters and leaves every other character to match exactly.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The name of the section that a line opens: between "[" and the last "]", trimmed.
+std::optional<std::string_view> SectionName(const Line& line) {
+  const std::string_view text = Trim(line.text);
+  if (!line.readable || text.empty() || text.front() != '[') {
+    return std::nullopt;
+  }
+  std::string_view name = text.substr(1);
+  if (const auto close = name.rfind(']'); close != std::string_view::npos) {
+    name = name.substr(0, close);
+  }
+  return Trim(name);
+}
+
+struct KeyLine {
+  std::string_view key;
+  std::string_view value;
+};
+
+std::optional<KeyLine> KeyOf(const Line& line) {
+  const std::string_view text = Trim(line.text);
+  if (!line.readable || text.empty() || text.front() == ';' || text.front() == '[') {
+    return std::nullopt;
+  }
+  const auto equals = text.find('=');
+  if (equals == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return KeyLine{Trim(text.substr(0, equals)), Trim(text.substr(equals + 1))};
+}
+
+struct Found {
+  std::optional<std::size_t> section;  // the header line
+  std::size_t section_end = 0;         // the line after the section's last line
+  std::optional<std::size_t> key;
+};
+
+Found FindSection(const std::vector<Line>& lines, std::string_view section) {
+  Found found;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto name = SectionName(lines[i]);
+    if (!name) {
+      continue;
+    }
+    if (found.section) {
+      found.section_end = i;
+      return found;
+    }
+    if (SameName(*name, section)) {
+      found.section = i;
+    }
+  }
+  if (!found.section) {
+    return found;
+  }
+  found.section_end = lines.size();
+  return found;
+}
+
+void FindKey(const std::vector<Line>& lines, std::string_view key, Found& found) {
+  for (std::size_t i = *found.section + 1; i < found.section_end; ++i) {
+    if (const auto entry = KeyOf(lines[i]); entry && SameName(entry->key, key)) {
+      found.key = i;
+      return;
+    }
+  }
+}
+
+// Bytes that a character of `text` starting at `i` takes in the file's own encoding.
+std::size_t EncodedWidth(std::string_view text, std::size_t i, std::size_t utf8_length,
+                         Encoding encoding) {
+  if (encoding == Encoding::kUtf8) {
+    return utf8_length;
+  }
+  if (utf8_length == 1) {
+    return 1;
+  }
+  // Half-width katakana (U+FF61 to U+FF9F) are single bytes in code page 932.
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  const auto b1 = static_cast<unsigned char>(text[i + 1]);
+  const auto b2 = static_cast<unsigned char>(text[i + 2]);
+  const bool half_width =
+      utf8_length == 3 && b0 == 0xEF && ((b1 == 0xBD && b2 >= 0xA1) || (b1 == 0xBE && b2 <= 0x9F));
+  return half_width ? 1 : 2;
+}
+
+// The value as a read into a buffer of `buffer_size` bytes gives it: the text before a NUL, at
+// most buffer_size - 1 bytes in the file's encoding, and never half a character.
+std::string Cut(std::string_view value, std::size_t buffer_size, Encoding encoding) {
+  if (const auto nul = value.find('\0'); nul != std::string_view::npos) {
+    value = value.substr(0, nul);
+  }
+  const std::size_t limit = buffer_size == 0 ? 0 : buffer_size - 1;
+  std::size_t used = 0;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    const auto byte = static_cast<unsigned char>(value[i]);
+    const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    const std::size_t width = EncodedWidth(value, i, length, encoding);
+    if (used + width > limit) {
+      break;
+    }
+    used += width;
+    i += length;
+  }
+  return std::string(value.substr(0, i));
+}
+
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string ReadProfileValue(std::string_view file, std::string_view section, std::string_view key,
+                             std::size_t buffer_size) {
+  const ParsedFile parsed = Parse(file);
+  Found found = FindSection(parsed.lines, section);
+  if (!found.section) {
+    return {};
+  }
+  FindKey(parsed.lines, key, found);
+  if (!found.key) {
+    return {};
+  }
+  return Cut(Unquoted(KeyOf(parsed.lines[*found.key])->value), buffer_size, parsed.encoding);
+}
+
+std::optional<std::string> WriteProfileValue(std::string_view file, std::string_view section,
+                                             std::string_view key, std::string_view value) {
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  ParsedFile parsed = Parse(file);
+  std::vector<Line>& lines = parsed.lines;
+  const std::string entry = std::string(key) + "=" + std::string(value);
+  Found found = FindSection(lines, section);
+  if (found.section) {
+    FindKey(lines, key, found);
+  }
+  if (found.key) {
+    // The key keeps its place and the spelling it has in the file.
+    Line& line = lines[*found.key];
+    line.text = std::string(KeyOf(line)->key) + "=" + std::string(value);
+  } else {
+    std::size_t at = lines.size();
+    std::vector<Line> added;
+    if (found.section) {
+      // After the section's last line that is not blank.
+      at = *found.section + 1;
+      for (std::size_t i = *found.section + 1; i < found.section_end; ++i) {
+        if (!Trim(lines[i].text).empty()) {
+          at = i + 1;
+        }
+      }
+    } else {
+      added.push_back({"[" + std::string(section) + "]", "\r\n"});
+    }
+    added.push_back({entry, "\r\n"});
+    if (at > 0 && lines[at - 1].ending.empty()) {
+      lines[at - 1].ending = "\r\n";
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+  }
+  std::string out;
+  for (const auto& line : lines) {
+    if (line.readable) {
+      out += line.text;
+      out += line.ending;
+    }
+  }
+  return out;
+}
+
+}  // namespace orindel::settings

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The profile (INI) rules of Windows, on the bytes of a settings file held in memory. Files that
+// Windows wrote are in its ANSI code page (932); files this program writes are UTF-8.
+namespace orindel::settings {
+
+// The size of the answer buffer that profile reads use: a value gives at most one byte less.
+inline constexpr std::size_t kProfileBufferSize = 256;
+
+bool IsValidUtf8(std::string_view text);
+
+// The value of `key` in `section` (both UTF-8, matched without regard to the case of ASCII
+// letters; the first of equal sections and of equal keys counts), as UTF-8, or the empty text
+// when the section or key is missing. The value is cut to buffer_size - 1 bytes in the file's
+// encoding, never inside a character.
+std::string ReadProfileValue(std::string_view file, std::string_view section, std::string_view key,
+                             std::size_t buffer_size = kProfileBufferSize);
+
+// The file with `key` in `section` set to `value`, in UTF-8: an existing key keeps its place
+// and spelling, a new key goes at the end of its section, a new section at the end of the file.
+// Every other line stays as it was (lines of a code page 932 file are re-encoded, lines that are
+// not text in either encoding are dropped). Nothing when the value cannot be stored in a line
+// (it holds a line break or a NUL, which would end the value or start a new key).
+std::optional<std::string> WriteProfileValue(std::string_view file, std::string_view section,
+                                             std::string_view key, std::string_view value);
+
+}  // namespace orindel::settings

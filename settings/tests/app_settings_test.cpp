@@ -1,0 +1,155 @@
+#include "app_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folders.h"
+#include "ini_file.h"
+#include "test_support.h"
+
+namespace orindel::settings {
+namespace {
+
+using orindel::testing::ReadFile;
+using orindel::testing::TempDir;
+using orindel::testing::WriteFile;
+
+TEST(PartCountFromTextTest, RoundsNumbersDownAndRefusesTheRest) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {" 5", "5"},
+      {"5", "5"},
+      {"5.9", "5"},
+      {"-2.5", "-3"},
+      {"-3", "-3"},
+      {"0", "0"},
+      {"  -0 ", "0"},
+      {"-0.0", "0"},
+      {"+7", "7"},
+      {"007", "7"},
+      {"7.", "7"},
+      {".5", "0"},
+      {"-.5", "-1"},
+      {"-9.99", "-10"},
+      {"-99.5", "-100"},
+      {std::string(300, '9'), std::string(300, '9')},
+      {"-" + std::string(300, '9') + ".1", "-1" + std::string(300, '0')},
+      {"abc", std::nullopt},
+      {"5a", std::nullopt},
+      {"1e400", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"0x10", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1 2", std::nullopt},
+      {"５", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(PartCountFromText(text), expected) << "'" << text << "'";
+  }
+}
+
+class LoadSettingsTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  std::string program_ = dir_.path().string();
+  std::string ini_ = (dir_ / "Orindel.ini").string();
+};
+
+TEST_F(LoadSettingsTest, WithoutAFileEverythingDefaults) {
+  AppSettings settings;
+  LoadSettings(settings, program_);
+  EXPECT_EQ(settings.LastSourceFolder, program_);
+  EXPECT_EQ(settings.SaveFolder, program_);
+  EXPECT_EQ(settings.PartCountText, "2");
+}
+
+TEST_F(LoadSettingsTest, TakesStoredFoldersThatExistAndCountsAsNumbers) {
+  TempDir other;
+  struct Case {
+    std::string file;
+    std::string last_source;
+    std::string save;
+    std::string count;
+  };
+  const std::string folder = other.path().string();
+  const std::vector<Case> cases = {
+      {"[Section]\r\n分割ファィルパス=" + folder + "\r\n分割保存フォルダ=" + folder +
+           "/\r\n分割数= 7\r\n",
+       folder, folder + "/", "7"},
+      // A folder that is gone and an empty one give the program's folder.
+      {"[Section]\r\n分割ファィルパス=" + folder + "/gone\r\n分割保存フォルダ=\r\n分割数=5.9\r\n",
+       program_, program_, "5"},
+      // With the large "イ" the first key is another key.
+      {"[Section]\r\n分割ファイルパス=" + folder + "\r\n分割数=-2.5\r\n", program_, program_, "-3"},
+      {"[Section]\r\n分割数=letters\r\n", program_, program_, ""},
+      {"[Section]\r\n分割数=\r\n", program_, program_, "2"},
+      // What Windows wrote: the keys in code page 932.
+      {"[Section]\r\n\x95\xaa\x8a\x84\x83\x74\x83\x40\x83\x42\x83\x8b\x83\x70\x83\x58=" + folder +
+           "\r\n\x95\xaa\x8a\x84\x95\xdb\x91\xb6\x83\x74\x83\x48\x83\x8b\x83\x5f=" + folder +
+           "\r\n\x95\xaa\x8a\x84\x90\x94= 10\r\n",
+       folder, folder, "10"},
+      {std::string("\x00\x01\xff\xfe junk \x81", 10), program_, program_, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(ini_, c.file);
+    AppSettings settings;
+    LoadSettings(settings, program_);
+    EXPECT_EQ(settings.LastSourceFolder, c.last_source);
+    EXPECT_EQ(settings.SaveFolder, c.save);
+    EXPECT_EQ(settings.PartCountText, c.count);
+  }
+}
+
+TEST_F(LoadSettingsTest, AFolderLongerThanTheBufferIsCutAndThenFails) {
+  const std::string deep = (dir_ / std::string(200, 'd')).string();
+  std::filesystem::create_directories(std::filesystem::path(deep) / std::string(100, 'e'));
+  const std::string stored = deep + "/" + std::string(100, 'e');
+  ASSERT_GT(stored.size(), 255u);
+  WriteFile(ini_, "[Section]\r\n分割保存フォルダ=" + stored + "\r\n");
+  AppSettings settings;
+  LoadSettings(settings, program_);
+  EXPECT_EQ(settings.SaveFolder, program_);
+}
+
+TEST_F(LoadSettingsTest, SaveThenLoadGivesTheValuesBack) {
+  TempDir source;
+  const std::vector<std::string> folders = {source.path().string(), "/"};
+  const std::string japanese = (source / "分割 ソ表 Données").string();
+  std::filesystem::create_directory(japanese);
+  SaveSettings(program_, japanese, source.path().string(), 7);
+  EXPECT_EQ(ReadFile(ini_), "[Section]\r\n分割ファィルパス=" + japanese + "\r\n分割保存フォルダ=" +
+                                source.path().string() + "\r\n分割数= 7\r\n");
+  AppSettings settings;
+  LoadSettings(settings, program_);
+  EXPECT_EQ(settings.LastSourceFolder, japanese);
+  EXPECT_EQ(settings.SaveFolder, source.path().string());
+  EXPECT_EQ(settings.PartCountText, "7");
+
+  // An empty save-folder label is stored as an empty value, and the next start falls back.
+  SaveSettings(program_, japanese, "", 99);
+  EXPECT_NE(ReadFile(ini_).find("分割保存フォルダ=\r\n"), std::string::npos);
+  LoadSettings(settings, program_);
+  EXPECT_EQ(settings.SaveFolder, program_);
+  EXPECT_EQ(settings.PartCountText, "99");
+}
+
+TEST_F(LoadSettingsTest, ACodePage932FileIsRewrittenInUtf8KeepingItsOtherLines) {
+  WriteFile(ini_,
+            "; \x83\x5c\x95\x5c\r\n[Other]\r\nx=\x95\xaa\r\n[Section]\r\n"
+            "\x95\xaa\x8a\x84\x90\x94= 3\r\n");
+  SaveSettings(program_, program_, program_, 4);
+  EXPECT_EQ(ReadFile(ini_),
+            "; ソ表\r\n[Other]\r\nx=分\r\n[Section]\r\n分割数= 4\r\n"
+            "分割ファィルパス=" +
+                program_ + "\r\n分割保存フォルダ=" + program_ + "\r\n");
+  EXPECT_EQ(ReadIniString("Other", "x", ini_), "分");
+}
+
+}  // namespace
+}  // namespace orindel::settings

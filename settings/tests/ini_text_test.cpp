@@ -1,0 +1,144 @@
+#include "ini_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orindel::settings {
+namespace {
+
+struct ReadCase {
+  std::string label;
+  std::string file;
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+TEST(IniTextTest, ReadsAsWindowsDoes) {
+  const std::string long_value(300, 'x');
+  const std::vector<ReadCase> cases = {
+      {"plain", "[S]\r\nk=v\r\n", "S", "k", "v"},
+      {"LF line ends", "[S]\nk=v\n", "S", "k", "v"},
+      {"CR line ends", "[S]\rk=v\r", "S", "k", "v"},
+      {"no line end at the end", "[S]\r\nk=v", "S", "k", "v"},
+      {"spaces trimmed", "  [ S ]  \r\n\t k \t=  v w \x1a\r\n", "S", "k", "v w"},
+      {"section name up to the last bracket", "[a]b]\r\nk=v\r\n", "a]b", "k", "v"},
+      {"section and key case", "[SeCtIoN]\r\nKEY=v\r\n", "section", "key", "v"},
+      {"only ASCII letters fold", "[S]\r\nＫ=v\r\n", "S", "ｋ", ""},
+      {"missing section", "[T]\r\nk=v\r\n", "S", "k", ""},
+      {"missing key", "[S]\r\nj=v\r\n", "S", "k", ""},
+      {"key in another section", "[S]\r\n[T]\r\nk=v\r\n", "S", "k", ""},
+      {"key before any section", "k=v\r\n[S]\r\n", "S", "k", ""},
+      {"line without equals is no key", "[S]\r\nk\r\nk=v\r\n", "S", "k", "v"},
+      {"first of equal keys", "[S]\r\nk=1\r\nK=2\r\n", "S", "k", "1"},
+      {"first of equal sections", "[S]\r\nj=1\r\n[s]\r\nk=2\r\n", "S", "k", ""},
+      {"comment only at line start", "[S]\r\n;k=1\r\nk=a;b ; x\r\n", "S", "k", "a;b ; x"},
+      {"one pair of quotes", "[S]\r\nk=\"quoted\"\r\n", "S", "k", "quoted"},
+      {"single quotes", "[S]\r\nk='q'\r\n", "S", "k", "q"},
+      {"inner quotes stay", "[S]\r\nk=\"a\" b \"c\"\r\n", "S", "k", "a\" b \"c"},
+      {"unpaired quote stays", "[S]\r\nk=\"a'\r\n", "S", "k", "\"a'"},
+      {"one quote alone stays", "[S]\r\nk=\"\r\n", "S", "k", "\""},
+      {"empty value", "[S]\r\nk=\r\n", "S", "k", ""},
+      {"equals in value", "[S]\r\nk=a=b\r\n", "S", "k", "a=b"},
+      {"cut to 255 bytes", "[S]\r\nk=" + long_value + "\r\n", "S", "k", std::string(255, 'x')},
+      {"UTF-8 key and value", "[Section]\r\n分割数= 7\r\n", "Section", "分割数", "7"},
+      {"UTF-8 BOM hides the first section", "\xef\xbb\xbf[S]\r\nk=v\r\n", "S", "k", ""},
+      {"code page 932 key and value", "[Section]\r\n\x95\xaa\x8a\x84\x90\x94=\x83\x5c\x95\x5c\r\n",
+       "Section", "分割数", "ソ表"},
+      {"UTF-16LE with its mark", std::string("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0", 18), "S", "k",
+       "v"},
+      {"NUL ends the value", std::string("[S]\r\nk=ab\0cd\r\n", 14), "S", "k", "ab"},
+      {"empty file", "", "S", "k", ""},
+      {"binary junk", std::string("\x00\xff\x81\x82[S\x00]\x1a=\xfe\r\n", 14), "S", "k", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadProfileValue(c.file, c.section, c.key), c.value) << c.label;
+  }
+}
+
+// A cut never leaves half of a character, whatever the file's encoding.
+TEST(IniTextTest, CutsLongValuesOnCharacterBoundaries) {
+  // UTF-8: 254 single bytes and then a three-byte character, which does not fit.
+  const std::string utf8 = "[S]\r\nk=" + std::string(254, 'a') + "表\r\n";
+  EXPECT_EQ(ReadProfileValue(utf8, "S", "k"), std::string(254, 'a'));
+  // Code page 932: 127 double-byte characters are 254 bytes; the 128th does not fit, a
+  // half-width katakana (one byte) does.
+  std::string cp932 = "[S]\r\nk=";
+  for (int i = 0; i < 128; ++i) {
+    cp932 += "\x83\x5c";
+  }
+  cp932 += "\r\n";
+  std::string expected;
+  for (int i = 0; i < 127; ++i) {
+    expected += "ソ";
+  }
+  EXPECT_EQ(ReadProfileValue(cp932, "S", "k"), expected);
+  std::string katakana = "[S]\r\nk=" + std::string(254, 'a') + "\xb1\xb1\r\n";
+  EXPECT_EQ(ReadProfileValue(katakana, "S", "k"), std::string(254, 'a') + "ｱ");
+}
+
+struct WriteCase {
+  std::string label;
+  std::string before;
+  std::string section;
+  std::string key;
+  std::string value;
+  std::string after;
+};
+
+TEST(IniTextTest, WritesOnlyTheLineItMust) {
+  const std::vector<WriteCase> cases = {
+      {"new file", "", "S", "k", "v", "[S]\r\nk=v\r\n"},
+      {"empty value", "", "S", "k", "", "[S]\r\nk=\r\n"},
+      {"existing key keeps place and spelling", "; top\n[s]\nA=1\nKey = old \nB=2\n", "S", "key",
+       "new", "; top\n[s]\nA=1\nKey=new\nB=2\n"},
+      {"new key at the end of its section", "[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n", "S", "k", "v",
+       "[S]\r\na=1\r\nk=v\r\n\r\n[T]\r\nb=2\r\n"},
+      {"new section at the end, no blank line", "[T]\r\nb=2\r\n", "S", "k", "v",
+       "[T]\r\nb=2\r\n[S]\r\nk=v\r\n"},
+      {"last line without a line end", "[T]\r\nb=2", "S", "k", "v", "[T]\r\nb=2\r\n[S]\r\nk=v\r\n"},
+      {"other sections and odd lines stay", "junk line\n[S]\n;c\nk=1\n[T]\nk=9\n", "S", "k", "2",
+       "junk line\n[S]\n;c\nk=2\n[T]\nk=9\n"},
+      {"first of equal sections", "[S]\na=1\n[S]\nk=1\n", "S", "k", "2",
+       "[S]\na=1\nk=2\r\n[S]\nk=1\n"},
+      {"code page 932 file becomes UTF-8",
+       "[Section]\r\n\x95\xaa\x8a\x84\x90\x94= 3\r\n; \x83\x5c\r\n", "Section", "分割数", " 7",
+       "[Section]\r\n分割数= 7\r\n; ソ\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WriteProfileValue(c.before, c.section, c.key, c.value), c.after) << c.label;
+  }
+}
+
+TEST(IniTextTest, RefusesValuesThatWouldBreakTheirLine) {
+  for (const std::string& value :
+       {std::string("a\nb=1"), std::string("a\rb"), std::string("a\0b", 3)}) {
+    EXPECT_EQ(WriteProfileValue("[S]\r\nk=old\r\n", "S", "k", value), std::nullopt);
+  }
+}
+
+// What is written reads back unchanged, and writing a key twice changes only that key.
+TEST(IniTextTest, ReadsBackWhatItWrites) {
+  std::string file = "[Other]\r\nx=1\r\n";
+  const std::vector<std::pair<std::string, std::string>> writes = {
+      {"分割ファィルパス", "/home/ユーザー/Données"},
+      {"分割保存フォルダ", ""},
+      {"分割数", " 7"},
+      {"分割ファィルパス", "/tmp"},
+  };
+  for (const auto& [key, value] : writes) {
+    file = *WriteProfileValue(file, "Section", key, value);
+  }
+  EXPECT_EQ(ReadProfileValue(file, "Section", "分割ファィルパス"), "/tmp");
+  EXPECT_EQ(ReadProfileValue(file, "Section", "分割保存フォルダ"), "");
+  EXPECT_EQ(ReadProfileValue(file, "Section", "分割数"), "7");
+  EXPECT_EQ(ReadProfileValue(file, "Other", "x"), "1");
+  EXPECT_EQ(file,
+            "[Other]\r\nx=1\r\n[Section]\r\n分割ファィルパス=/tmp\r\n分割保存フォルダ=\r\n"
+            "分割数= 7\r\n");
+}
+
+}  // namespace
+}  // namespace orindel::settings
