@@ -1,6 +1,7 @@
 #include "copier.h"
 
 #include <errno.h>
+#include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,12 +95,37 @@ std::error_code RangeCopier::CopyData(int in, std::int64_t from, std::int64_t to
                                       std::int64_t out_base, std::int64_t range_start,
                                       const CopyProgress& progress) {
   const bool may_fall_back = options_.method == CopyMethod::kAuto;
+  static const std::int64_t kPage = ::sysconf(_SC_PAGESIZE);
+  const bool pages_line_up = out_base % kPage == 0;
   std::int64_t position = from;
   while (position < to) {
     const auto wanted =
         static_cast<std::size_t>(std::min<std::int64_t>(to - position, options_.chunk_size));
+    CopyMethod method = method_;
+    if (may_fall_back && !pages_line_up && mapping_works_) {
+      method = CopyMethod::kMappedWrite;
+    }
     ssize_t moved = -1;
-    switch (method_) {
+    switch (method) {
+      case CopyMethod::kMappedWrite:
+        moved = MappedWrite(in, position, wanted, out, position - out_base);
+        if (moved < 0 && errno == ENODEV && may_fall_back) {
+          mapping_works_ = false;
+          continue;
+        }
+        if (moved < 0 && errno == EFAULT) {
+          // The mapping lost its pages: the source was cut short under it.
+          struct stat info {};
+          if (::fstat(in, &info) == 0 && info.st_size < to) {
+            failed_side_ = CopySide::kSource;
+            return EngineErrc::kSourceShrunk;
+          }
+          return Failed(CopySide::kSource);
+        }
+        if (moved < 0 && errno != EINTR) {
+          return Failed(CopySide::kTarget);
+        }
+        break;
       case CopyMethod::kAuto:
       case CopyMethod::kCopyFileRange: {
         loff_t in_offset = position;
@@ -165,6 +191,42 @@ std::error_code RangeCopier::CopyData(int in, std::int64_t from, std::int64_t to
     }
   }
   return {};
+}
+
+ssize_t RangeCopier::MappedWrite(int in, std::int64_t position, std::size_t wanted, int out,
+                                 std::int64_t out_position) {
+  static const std::int64_t kPage = ::sysconf(_SC_PAGESIZE);
+  const std::int64_t base = position - position % kPage;
+  const auto lead = static_cast<std::size_t>(position - base);
+  const std::size_t length = std::min(wanted, kMappedWindow - lead);
+  // Populated at once, so that write() does not fault page by page. The mapping is only ever
+  // read by the kernel inside write(): a source cut short meanwhile gives EFAULT, never SIGBUS.
+  void* map = ::mmap(nullptr, lead + length, PROT_READ, MAP_SHARED | MAP_POPULATE, in, base);
+  if (map == MAP_FAILED) {
+    errno = ENODEV;
+    return -1;
+  }
+  const char* bytes = static_cast<const char*>(map) + lead;
+  std::size_t written = 0;
+  int error = 0;
+  while (written < length) {
+    const ssize_t result = ::pwrite(out, bytes + written, length - written,
+                                    out_position + static_cast<std::int64_t>(written));
+    if (result < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      error = errno;
+      break;
+    }
+    written += static_cast<std::size_t>(result);
+  }
+  ::munmap(map, lead + length);
+  if (error != 0 && written == 0) {
+    errno = error;
+    return -1;
+  }
+  return static_cast<ssize_t>(written);
 }
 
 std::error_code RangeCopier::Failed(CopySide side) {

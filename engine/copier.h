@@ -8,10 +8,17 @@
 
 namespace orindel {
 
-// How bytes move from the source to a piece. kAuto starts with copy_file_range and falls back,
-// for good, to sendfile and then to read/write through one buffer when the kernel or the file
-// systems cannot do the faster one.
-enum class CopyMethod { kAuto, kCopyFileRange, kSendfile, kReadWrite };
+// How bytes move from the source to a piece. kAuto uses copy_file_range where the source and the
+// target offsets lie at the same place within a page (the kernel then moves whole pages, or shares
+// them where the file system can), and writes from a small read-only mapping of the source where
+// they do not: there copy_file_range has to build every page from two, which costs a quarter more
+// time than a plain copy, while write() copies from the mapping in one pass. When the kernel or the
+// file systems cannot do one of these, kAuto falls back, for good, to sendfile and then to
+// read/write through one buffer.
+enum class CopyMethod { kAuto, kCopyFileRange, kSendfile, kReadWrite, kMappedWrite };
+
+// The largest stretch of the source mapped at a time, which bounds the memory a copy holds.
+inline constexpr std::size_t kMappedWindow = std::size_t{2} << 20;
 
 inline constexpr std::size_t kDefaultChunkSize = std::size_t{8} << 20;
 
@@ -59,10 +66,15 @@ class RangeCopier {
                            std::int64_t out_base, std::int64_t range_start,
                            const CopyProgress& progress);
   std::error_code Failed(CopySide side);  // the error in errno, blamed on `side`
+  // Writes up to `wanted` bytes of `in` at `position` from a mapping; the count written, or -1
+  // with errno set (ENODEV when the source cannot be mapped).
+  ssize_t MappedWrite(int in, std::int64_t position, std::size_t wanted, int out,
+                      std::int64_t out_position);
 
   CopyOptions options_;
   CopyMethod method_;
   CopySide failed_side_ = CopySide::kSource;
+  bool mapping_works_ = true;
   std::unique_ptr<char[]> buffer_;  // allocated on first use of read/write only
 };
 

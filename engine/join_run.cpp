@@ -50,7 +50,8 @@ struct OpenPiece {
 
 }  // namespace
 
-JoinOutcome JoinPieces(const fs::path& script, const fs::path& output_folder, CopyOptions copy) {
+JoinOutcome JoinPieces(const fs::path& script, const fs::path& output_folder, CopyOptions copy,
+                       const JoinProgress& progress) {
   std::ifstream in(script, std::ios::binary);
   if (!in) {
     return Failed(JoinFailure::kScriptUnreadable, script, LastError());
@@ -118,14 +119,31 @@ JoinOutcome JoinPieces(const fs::path& script, const fs::path& output_folder, Co
     return Failed(failure, std::move(path), error);
   };
 
+  // A file as a copy would make it: what the user's umask allows of rw for everybody.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(out, 0666 & ~mask) != 0) {
+    return abandon(JoinFailure::kWriteFailed, temporary, LastError());
+  }
+
+  std::int64_t total = 0;
+  for (const auto& piece : pieces) {
+    total += piece.length;
+  }
   RangeCopier copier(copy);
   std::int64_t position = 0;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const fs::path path = piece_folder / contents->pieces[i];
-    if (auto error = copier.CopyTo(pieces[i].fd, 0, pieces[i].length, out, position)) {
-      return abandon(copier.failed_side() == CopySide::kSource ? JoinFailure::kReadFailed
-                                                               : JoinFailure::kWriteFailed,
-                     copier.failed_side() == CopySide::kSource ? path : fs::path(temporary), error);
+    const auto copied = copier.CopyTo(
+        pieces[i].fd, 0, pieces[i].length, out, position,
+        [&](std::int64_t done) { return !progress || progress(position + done, total); });
+    if (copied == EngineErrc::kCancelled) {
+      return abandon(JoinFailure::kCancelled, target, copied);
+    }
+    if (copied) {
+      const bool reading = copier.failed_side() == CopySide::kSource;
+      return abandon(reading ? JoinFailure::kReadFailed : JoinFailure::kWriteFailed,
+                     reading ? path : fs::path(temporary), copied);
     }
     position += pieces[i].length;
   }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,6 +18,7 @@ enum class JoinFailure {
   kPieceMissing,    // a listed piece does not exist or cannot be read
   kWriteFailed,
   kReadFailed,
+  kCancelled,  // the progress callback asked the join to stop
 };
 
 struct JoinError {
@@ -38,7 +41,12 @@ struct JoinOutcome {
   std::optional<JoinResult> result;
   std::optional<JoinError> error;
 };
+// Called after each chunk with the bytes written so far and the rebuilt file's length; returning
+// false stops the join, which then leaves nothing behind.
+using JoinProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
 JoinOutcome JoinPieces(const std::filesystem::path& script,
-                       const std::filesystem::path& output_folder, CopyOptions copy = {});
+                       const std::filesystem::path& output_folder, CopyOptions copy = {},
+                       const JoinProgress& progress = {});
 
 }  // namespace orindel

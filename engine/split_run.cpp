@@ -11,6 +11,7 @@
 
 #include "errors.h"
 #include "file_exists.h"
+#include "source_file.h"
 
 namespace orindel {
 
@@ -74,24 +75,17 @@ std::optional<SplitError> SplitRun::Prepare() {
   // The source: a regular file that opens for reading, measured now and never again.
   if (source_fd_ >= 0) {
     ::close(source_fd_);
+    source_fd_ = -1;
   }
-  source_fd_ = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (source_fd_ < 0) {
-    return SplitError{SplitFailure::kSourceUnreadable, source, LastError()};
+  SourceFile opened;
+  if (auto error = OpenSourceFile(source, opened)) {
+    return SplitError{SplitFailure::kSourceUnreadable, source, error};
   }
-  struct stat info {};
-  if (::fstat(source_fd_, &info) != 0) {
-    return SplitError{SplitFailure::kSourceUnreadable, source, LastError()};
-  }
-  if (!S_ISREG(info.st_mode)) {
-    return SplitError{SplitFailure::kSourceUnreadable, source,
-                      make_error_code(EngineErrc::kNotARegularFile)};
-  }
-  length_ = info.st_size;
+  source_fd_ = opened.fd;
+  length_ = opened.length;
   bare_name_ = source.filename().string();
   // Pieces are written sparse where the source has holes, so only its allocated bytes need room.
-  const std::int64_t source_bytes =
-      std::min<std::int64_t>(length_, static_cast<std::int64_t>(info.st_blocks) * 512);
+  const std::int64_t source_bytes = std::min(length_, opened.allocated);
 
   // The name: the script must be able to name the source and every piece.
   if (const auto problem = CheckScriptName(bare_name_); problem != ScriptNameProblem::kNone) {

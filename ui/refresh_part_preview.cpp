@@ -1,38 +1,14 @@
 #include "refresh_part_preview.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "part_plan.h"
+#include "source_file.h"
 
 namespace orindel::ui {
-namespace {
-
-// The length of the file at `path` as it is now, or nothing when it cannot be opened for reading
-// or is not a regular file (a split would refuse such a source).
-std::optional<std::int64_t> SourceLength(const std::string& path) {
-  // Non-blocking, so that a FIFO chosen by mistake cannot hang the window; it is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    return std::nullopt;
-  }
-  struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  if (!regular) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(info.st_size);
-}
-
-}  // namespace
 
 void RefreshPartPreview(WindowControls& window) {
   window.app.SetPointer(toolkit::PointerShape::kBusy);
@@ -43,9 +19,11 @@ void RefreshPartPreview(WindowControls& window) {
   window.lbl_Bunsu.SetCaption(std::to_string(count));
   window.ListV.ClearRows();
 
+  // Measured now, never cached; a source that cannot be opened as a file shows no rows, since
+  // its sizes are unknown and must not be another file's.
   const std::string source = window.lbl_Bun_File.Caption();
-  const std::optional<std::int64_t> length = source.empty() ? std::nullopt : SourceLength(source);
-  if (length && IsValidPartCount(count)) {
+  std::int64_t length = 0;
+  if (!source.empty() && !SourceFileLength(source, length) && IsValidPartCount(count)) {
     const std::string bare_name = std::filesystem::path(source).filename().string();
 
     // Column 1 shows the row's text and has no sub-item, so only later columns can take the size.
@@ -59,7 +37,7 @@ void RefreshPartPreview(WindowControls& window) {
     const std::string separator = window.app.GroupSeparator();
     for (int index = 1; index <= count; ++index) {
       const int row = window.ListV.AddRow(PartFileName(bare_name, index));
-      const std::string size = KilobyteText(PartSize(*length, count, index), separator);
+      const std::string size = KilobyteText(PartSize(length, count, index), separator);
       for (int column : size_columns) {
         window.ListV.SetSubItem(row, column - 1, size);
       }

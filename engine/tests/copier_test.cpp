@@ -98,6 +98,19 @@ TEST_P(CopierTest, ReportsASourceThatEndsEarly) {
   EXPECT_EQ(copier.failed_side(), CopySide::kSource);
 }
 
+TEST_P(CopierTest, ReportsASourceCutShortDuringTheCopy) {
+  const auto source = dir_ / "source";
+  WriteFile(source, PatternBytes(20000));
+  Fd in(::open(source.c_str(), O_RDONLY));
+  Fd out(OpenNew(dir_ / "piece"));
+  RangeCopier copier(Options());
+  const auto error = copier.Copy(in.fd, 3, 19000, out.fd, [&](std::int64_t) {
+    std::filesystem::resize_file(source, 100);
+    return true;
+  });
+  EXPECT_EQ(error, EngineErrc::kSourceShrunk) << error.message();
+}
+
 TEST_P(CopierTest, StopsWhenProgressSaysSo) {
   WriteFile(dir_ / "source", PatternBytes(5000));
   Fd in(::open((dir_ / "source").c_str(), O_RDONLY));
@@ -134,7 +147,8 @@ TEST_P(CopierTest, KeepsHolesAsHoles) {
 }
 
 std::string MethodName(const ::testing::TestParamInfo<Method>& param) {
-  static const char* const kNames[] = {"Auto", "CopyFileRange", "Sendfile", "ReadWrite"};
+  static const char* const kNames[] = {"Auto", "CopyFileRange", "Sendfile", "ReadWrite",
+                                       "MappedWrite"};
   return std::string(kNames[static_cast<int>(param.param.method)]) + "Chunk" +
          std::to_string(param.param.chunk_size);
 }

@@ -1,6 +1,7 @@
 #include "join_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -43,6 +44,10 @@ TEST(JoinRunTest, RebuildsTheSourceInTheScriptsFolderOrAnother) {
     const fs::path target = (elsewhere ? dir / "other" : dir.path()) / "my 100% & file.bin";
     EXPECT_EQ(outcome.result->target, target);
     EXPECT_TRUE(ReadFile(target) == bytes);
+    // An ordinary file, as a copy would be, not a private temporary one.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0666 & ~mask));
     if (elsewhere) {
       EXPECT_EQ(ListFolder(dir / "other"), std::vector<std::string>{"my 100% & file.bin"});
     }
@@ -87,6 +92,22 @@ TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
       EXPECT_EQ(ReadFile(dir / "a.bin"), existing);
     }
   }
+}
+
+TEST(JoinRunTest, StopsWhenProgressSaysSoLeavingNothing) {
+  TempDir dir;
+  MakePieces(dir.path(), "a.bin", PatternBytes(100000), 3);
+  const auto before = ListFolder(dir.path());
+  std::int64_t last_total = 0;
+  const auto outcome =
+      JoinPieces(dir / "a.bin.bat", {}, {4096}, [&](std::int64_t done, std::int64_t total) {
+        last_total = total;
+        return done < 50000;
+      });
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->failure, JoinFailure::kCancelled);
+  EXPECT_EQ(last_total, 100000);
+  EXPECT_EQ(ListFolder(dir.path()), before);
 }
 
 TEST(JoinRunTest, AFullDiskLeavesNoPartialFile) {

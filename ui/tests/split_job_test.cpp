@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
               f.Choose("a.bin", 100, 3);
               const fs::path folder = f.dir_.path() / "src";
               f.w_.lbl_Bun_File.SetCaption(folder.string());
-              return FailureExpectation{{folder.string(), "通常のファイルではありません"}, {}};
+              return FailureExpectation{{folder.string(), "ファイルではなくフォルダです"}, {}};
             }},
         FailureCase{
             "FolderMissing",

@@ -1,0 +1,215 @@
+#include "commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "arguments.h"
+#include "errors.h"
+#include "join_run.h"
+#include "messages.h"
+#include "part_plan.h"
+#include "progress_line.h"
+#include "source_file.h"
+#include "split_run.h"
+#include "stop_request.h"
+
+namespace orindel::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SourceLength {
+  std::optional<std::int64_t> length;
+  std::string problem;  // the message when there is no length
+};
+
+// The length of a source that a split could read, or the message that says why there is none.
+SourceLength ReadSourceLength(const fs::path& path) {
+  std::int64_t length = 0;
+  if (const auto error = SourceFileLength(path, length)) {
+    if (error == EngineErrc::kNotARegularFile) {
+      return {std::nullopt, QuotedPath(path) + " is not a regular file"};
+    }
+    return {std::nullopt, CannotOpenMessage(path, error)};
+  }
+  return {length, {}};
+}
+
+// The user's thousands separator, as the preview shows it; "," where the locale has none. Only
+// the numeric category follows the user's locale, and only while it is read: messages stay in
+// English and the system's reasons in the C locale's words.
+std::string UserGroupSeparator() {
+  std::string separator = ",";
+  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+    const char* text = std::localeconv()->thousands_sep;
+    if (text != nullptr && *text != '\0') {
+      separator = text;
+    }
+  }
+  std::setlocale(LC_NUMERIC, "C");
+  return separator;
+}
+
+bool FlushStandardOutput() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintError("cannot write to standard output: " +
+               std::error_code(errno, std::system_category()).message());
+    return false;
+  }
+  return true;
+}
+
+// Draws the progress line when there is one and passes a stop request on at the next chunk.
+class CommandLineObserver : public SplitObserver {
+ public:
+  CommandLineObserver(std::optional<ProgressLine>& line, std::int64_t length, int count)
+      : line_(line), length_(length), count_(count) {}
+
+  void PartStarted(int index, int count) override {
+    if (line_) {
+      line_->Show(index, count, PartOffset(length_, count_, index), index == 1);
+    }
+  }
+
+  bool PartProgress(int index, std::int64_t done, std::int64_t /*size*/) override {
+    if (line_) {
+      line_->Show(index, count_, PartOffset(length_, count_, index) + done);
+    }
+    return !StopRequested();
+  }
+
+  void Finish(bool done) {
+    if (line_) {
+      if (done) {
+        line_->Show(count_, count_, length_, true);
+      }
+      line_->End();
+    }
+  }
+
+ private:
+  std::optional<ProgressLine>& line_;
+  std::int64_t length_;
+  int count_;
+};
+
+std::string SignalName(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "signal " + std::to_string(signal_number);
+  }
+}
+
+}  // namespace
+
+void PrintError(std::string_view message) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kProgramName.size()), kProgramName.data(),
+               static_cast<int>(message.size()), message.data());
+}
+
+int RunSplit(const SplitCommand& command) {
+  int count = command.parts.value_or(kMinPartCount);
+  if (command.max_size) {
+    const SourceLength source = ReadSourceLength(command.source);
+    if (!source.length) {
+      PrintError(source.problem);
+      return kExitFailed;
+    }
+    const std::optional<int> fitting = SmallestPartCount(*source.length, *command.max_size);
+    if (!fitting) {
+      // Say how small the pieces can get, so the user knows what to ask for instead.
+      std::int64_t smallest = *source.length;
+      for (int n = kMinPartCount; n <= kMaxPartCount; ++n) {
+        smallest = std::min(smallest, PartSize(*source.length, n, n));
+      }
+      PrintError("no count from 2 to 99 cuts " + QuotedPath(command.source) + " (" +
+                 std::to_string(*source.length) + " bytes) into pieces of at most " +
+                 std::to_string(*command.max_size) + " bytes; the largest piece is at least " +
+                 std::to_string(smallest) + " bytes");
+      return kExitUsage;
+    }
+    count = *fitting;
+  }
+
+  // Caught before anything is touched, so that a stop is always one the run can clean up after.
+  CatchStopSignals();
+  SplitRun run(SplitRequest{command.source, command.folder, count});
+  if (const std::optional<SplitError> error = run.Prepare()) {
+    PrintError(SplitErrorMessage(*error));
+    return kExitFailed;
+  }
+
+  if (StopRequested()) {
+    PrintError("stopped by " + SignalName(StopSignal()) + " before anything was written");
+    return kExitFailed;
+  }
+
+  std::optional<ProgressLine> line;
+  if (!command.quiet && ::isatty(STDERR_FILENO) == 1) {
+    line.emplace(stderr, run.source_length());
+  }
+  CommandLineObserver observer(line, run.source_length(), count);
+  const std::optional<SplitError> error = run.Execute(observer);
+  observer.Finish(!error);
+  if (error) {
+    if (error->failure == SplitFailure::kCancelled && StopRequested()) {
+      PrintError("stopped by " + SignalName(StopSignal()) +
+                 "; the files written by this run were removed");
+    } else {
+      PrintError(SplitErrorMessage(*error));
+    }
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+int RunPlan(const std::string& source, int parts) {
+  const SourceLength length = ReadSourceLength(source);
+  if (!length.length) {
+    PrintError(length.problem);
+    return kExitFailed;
+  }
+  const std::string separator = UserGroupSeparator();
+  const std::string bare_name = fs::path(source).filename().string();
+  const std::vector<std::int64_t> sizes = PartPlan(*length.length, parts);
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::string row = PartFileName(bare_name, static_cast<int>(i) + 1) + "\t" +
+                            std::to_string(sizes[i]) + "\t" + KilobyteText(sizes[i], separator) +
+                            "\n";
+    std::fwrite(row.data(), 1, row.size(), stdout);
+  }
+  return FlushStandardOutput() ? kExitDone : kExitFailed;
+}
+
+int RunJoin(const std::string& script, const std::string& folder) {
+  // A stop is taken at the next chunk, and the join then removes its temporary file.
+  CatchStopSignals();
+  const JoinOutcome outcome =
+      JoinPieces(script, folder, {}, [](std::int64_t, std::int64_t) { return !StopRequested(); });
+  if (outcome.error) {
+    if (outcome.error->failure == JoinFailure::kCancelled && StopRequested()) {
+      PrintError("stopped by " + SignalName(StopSignal()) + "; nothing was written");
+    } else {
+      PrintError(JoinErrorMessage(*outcome.error));
+    }
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+}  // namespace orindel::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orindel::cli {
+
+// The process's exit status: the work was done, it failed (a message says why), or the command
+// line asked for something that cannot be done.
+enum ExitStatus : int { kExitDone = 0, kExitFailed = 1, kExitUsage = 2 };
+
+inline constexpr std::string_view kProgramName = "orindel-split";
+
+// "orindel-split: MESSAGE" on standard error.
+void PrintError(std::string_view message);
+
+struct SplitCommand {
+  std::string source;
+  std::optional<int> parts;              // exactly one of these two is set
+  std::optional<std::int64_t> max_size;  // bytes
+  std::string folder = ".";
+  bool quiet = false;
+};
+
+int RunSplit(const SplitCommand& command);
+int RunPlan(const std::string& source, int parts);
+int RunJoin(const std::string& script, const std::string& folder);
+
+}  // namespace orindel::cli

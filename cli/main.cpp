@@ -1,0 +1,125 @@
+// orindel-split: the split, its preview and the join, from the command line.
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+
+#include "arguments.h"
+#include "commands.h"
+
+namespace {
+
+using orindel::cli::kExitDone;
+using orindel::cli::kExitUsage;
+
+// CLI11 reads integers with strtoll's base 0, which takes "010" for eight; counts and sizes are
+// read here instead, in decimal only.
+CLI::Validator PartCountValidator() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        return orindel::cli::ParsePartCount(text)
+                   ? std::string()
+                   : "'" + text + "' is not a piece count: a whole number from 2 to 99";
+      },
+      "");
+}
+
+CLI::Validator ByteSizeValidator() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        return orindel::cli::ParseByteSize(text)
+                   ? std::string()
+                   : "'" + text +
+                         "' is not a size: a number of bytes above 0, optionally followed by K, M, "
+                         "G or T (powers of 1024)";
+      },
+      "");
+}
+
+std::string UsageFailure(const CLI::App* /*app*/, const CLI::Error& error) {
+  return std::string(orindel::cli::kProgramName) + ": " + error.what() + "\nRun '" +
+         std::string(orindel::cli::kProgramName) + " --help' for more information.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "Cuts a file into 2 to 99 pieces NAME[01].bun .. NAME[NN].bun of nearly equal size and "
+      "writes NAME.bat beside them, a script that rebuilds the file with COPY /B on Windows.",
+      std::string(orindel::cli::kProgramName));
+  // Set before the subcommands exist, which copy it when they are made.
+  app.failure_message(UsageFailure);
+  app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 when done, 1 when the work failed (the message says why), 2 for a usage "
+      "error.");
+
+  orindel::cli::SplitCommand split;
+  std::string split_parts;
+  std::string split_max_size;
+  CLI::App* split_app = app.add_subcommand(
+      "split", "Write the pieces and the join script, replacing those of an earlier split.");
+  split_app->add_option("SOURCE", split.source, "The file to cut")->required()->type_name("FILE");
+  CLI::Option* parts_option =
+      split_app->add_option("--parts", split_parts, "How many pieces, 2 to 99")
+          ->check(PartCountValidator())
+          ->type_name("N");
+  CLI::Option* size_option =
+      split_app
+          ->add_option("--max-size", split_max_size,
+                       "Cut into the fewest pieces (2 to 99) that are none larger than SIZE "
+                       "bytes; a K, M, G or T suffix counts in powers of 1024")
+          ->check(ByteSizeValidator())
+          ->type_name("SIZE");
+  size_option->excludes(parts_option);
+  split_app->add_option("--to", split.folder, "The folder to write into (default: the current one)")
+      ->type_name("FOLDER");
+  split_app->add_flag("--quiet,-q", split.quiet, "No progress line on a terminal");
+
+  std::string plan_source;
+  std::string plan_parts;
+  CLI::App* plan_app =
+      app.add_subcommand("plan", "Show each piece's file name, size in bytes and size in KB.");
+  plan_app->add_option("SOURCE", plan_source, "The file to cut")->required()->type_name("FILE");
+  plan_app->add_option("--parts", plan_parts, "How many pieces, 2 to 99")
+      ->check(PartCountValidator())
+      ->type_name("N")
+      ->required();
+
+  std::string join_script;
+  std::string join_folder;
+  CLI::App* join_app = app.add_subcommand(
+      "join",
+      "Rebuild the file that a join script names from its pieces, without a command interpreter. "
+      "Refuses when the file already exists.");
+  join_app->add_option("SCRIPT", join_script, "NAME.bat, beside its pieces")
+      ->required()
+      ->type_name("FILE");
+  join_app
+      ->add_option("--to", join_folder,
+                   "The folder to write the file into (default: the script's folder)")
+      ->type_name("FOLDER");
+
+  try {
+    app.parse(argc, argv);
+    if (split_app->parsed() && parts_option->count() == 0 && size_option->count() == 0) {
+      throw CLI::RequiredError("--parts or --max-size");
+    }
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == kExitDone ? kExitDone : kExitUsage;
+  }
+
+  if (split_app->parsed()) {
+    if (parts_option->count() != 0) {
+      split.parts = orindel::cli::ParsePartCount(split_parts);
+    } else {
+      split.max_size = orindel::cli::ParseByteSize(split_max_size);
+    }
+    return orindel::cli::RunSplit(split);
+  }
+  if (plan_app->parsed()) {
+    return orindel::cli::RunPlan(plan_source, *orindel::cli::ParsePartCount(plan_parts));
+  }
+  return orindel::cli::RunJoin(join_script, join_folder);
+}

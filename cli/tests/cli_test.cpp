@@ -1,0 +1,523 @@
+// orindel-split end to end: the built executable on temporary folders, judged by its exit status,
+// what it prints and the files it leaves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "join_script.h"
+#include "process.h"
+#include "test_support.h"
+
+namespace orindel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder's files with their bytes, to show that a refused command changed nothing.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : ListFolder(folder)) {
+    files[name] = ReadFile(folder / name);
+  }
+  return files;
+}
+
+std::string PieceName(const std::string& bare, int index) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02d", index);
+  return bare + "[" + digits + "].bun";
+}
+
+// What a split into `count` pieces leaves in its folder, sorted as ListFolder sorts.
+std::vector<std::string> SplitOutput(const std::string& bare, int count) {
+  std::vector<std::string> names = {bare + ".bat"};
+  for (int index = 1; index <= count; ++index) {
+    names.push_back(PieceName(bare, index));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string TestName(const std::string& label) {
+  std::string name;
+  for (char c : label) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name;
+}
+
+ProcessOptions In(const fs::path& folder) {
+  ProcessOptions options;
+  options.working_folder = folder;
+  options.variables["LC_ALL"] = "C";
+  return options;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Usage errors: status 2, a message, and nothing written.
+
+struct UsageCase {
+  const char* label;
+  std::vector<std::string> args;  // run in a folder holding src.bin, 990 bytes
+};
+
+void PrintTo(const UsageCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, ExitsWithTwoAndWritesNothing) {
+  TempDir dir;
+  WriteFile(dir / "src.bin", PatternBytes(990));
+
+  const ProcessResult result = RunSplitter(GetParam().args, In(dir.path()));
+
+  EXPECT_EQ(result.exit_status, 2) << result.err;
+  EXPECT_EQ(result.err.rfind("orindel-split: ", 0), 0u) << result.err;
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"src.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrorTest,
+    ::testing::Values(
+        UsageCase{"no subcommand", {}},
+        UsageCase{"unknown subcommand", {"cut", "src.bin", "--parts", "2"}},
+        UsageCase{"split without a count or size", {"split", "src.bin"}},
+        UsageCase{"split with both a count and a size",
+                  {"split", "src.bin", "--parts", "3", "--max-size", "1K"}},
+        UsageCase{"one piece", {"split", "src.bin", "--parts", "1"}},
+        UsageCase{"a hundred pieces", {"split", "src.bin", "--parts", "100"}},
+        UsageCase{"count that is no number", {"split", "src.bin", "--parts", "abc"}},
+        UsageCase{"count in hexadecimal", {"split", "src.bin", "--parts", "0x10"}},
+        UsageCase{"negative count", {"split", "src.bin", "--parts=-3"}},
+        UsageCase{"zero size", {"split", "src.bin", "--max-size", "0"}},
+        UsageCase{"size with an unknown unit", {"split", "src.bin", "--max-size", "12Q"}},
+        UsageCase{"size that is only a unit", {"split", "src.bin", "--max-size", "K"}},
+        UsageCase{"empty size", {"split", "src.bin", "--max-size", ""}},
+        UsageCase{"negative size", {"split", "src.bin", "--max-size=-5"}},
+        UsageCase{"fractional size", {"split", "src.bin", "--max-size", "1.5M"}},
+        UsageCase{"size beyond 64 bits",
+                  {"split", "src.bin", "--max-size", "99999999999999999999"}},
+        UsageCase{"size that overflows with its unit",
+                  {"split", "src.bin", "--max-size", "8388608T"}},
+        // 99 pieces of a 990-byte source hold 10 bytes each, the least any count gets to.
+        UsageCase{"size that 99 pieces cannot meet", {"split", "src.bin", "--max-size", "9"}},
+        UsageCase{"unknown option", {"split", "src.bin", "--parts", "2", "--frobnicate"}},
+        UsageCase{"two sources", {"split", "src.bin", "src.bin", "--parts", "2"}},
+        UsageCase{"plan without a count", {"plan", "src.bin"}},
+        UsageCase{"plan of a hundred pieces", {"plan", "src.bin", "--parts", "100"}},
+        UsageCase{"join without a script", {"join"}}),
+    [](const auto& test) { return TestName(test.param.label); });
+
+TEST(HelpTest, PrintsUsageAndExitsWithZero) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"split", "--help"}, {"plan", "--help"}, {"join", "--help"}}) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    TempDir dir;
+    const ProcessResult result = RunSplitter(args, In(dir.path()));
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(result.out.find("Usage:"), std::string::npos) << result.out;
+    EXPECT_TRUE(ListFolder(dir.path()).empty());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// plan: one row a piece, name TAB bytes TAB kilobytes.
+
+struct PlanCase {
+  const char* label;
+  std::string name;
+  std::uintmax_t length;  // the source is sparse, so large lengths cost nothing
+  std::string parts;
+  std::string expected;
+};
+
+void PrintTo(const PlanCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class PlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanTest, PrintsTheRowsOfThePreview) {
+  const PlanCase& row = GetParam();
+  TempDir dir;
+  WriteFile(dir / row.name, "");
+  fs::resize_file(dir / row.name, row.length);
+
+  const ProcessResult result =
+      RunSplitter({"plan", (dir / row.name).string(), "--parts", row.parts}, In(dir.path()));
+
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, row.expected);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{row.name});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanTest,
+    ::testing::Values(PlanCase{"remainder to the last piece", "report.pdf", 11, "3",
+                               "report.pdf[01].bun\t3\t0\n"
+                               "report.pdf[02].bun\t3\t0\n"
+                               "report.pdf[03].bun\t5\t0\n"},
+                      PlanCase{"kilobytes rounded and grouped", "a b [x].tar.gz", 3000000, "2",
+                               "a b [x].tar.gz[01].bun\t1500000\t1,465\n"
+                               "a b [x].tar.gz[02].bun\t1500000\t1,465\n"},
+                      PlanCase{"source shorter than the count", "tiny", 5, "7",
+                               "tiny[01].bun\t0\t0\ntiny[02].bun\t0\t0\ntiny[03].bun\t0\t0\n"
+                               "tiny[04].bun\t0\t0\ntiny[05].bun\t0\t0\ntiny[06].bun\t0\t0\n"
+                               "tiny[07].bun\t5\t0\n"},
+                      PlanCase{"source beyond 4 GiB", "disk.img", 5000000001, "2",
+                               "disk.img[01].bun\t2500000000\t2,441,406\n"
+                               "disk.img[02].bun\t2500000001\t2,441,406\n"}),
+    [](const auto& test) { return TestName(test.param.label); });
+
+// The separator is the user's: a German locale groups with ".". The locale is compiled into the
+// test's folder, so the test needs no locale installed on the system.
+TEST(PlanLocaleTest, GroupsDigitsWithTheLocalesSeparator) {
+  TempDir dir;
+  const ProcessResult made =
+      RunProcess({"localedef", "-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()});
+  if (made.exit_status < 0 || made.exit_status > 1 || !fs::exists(dir / "de_DE.UTF-8")) {
+    GTEST_SKIP() << "localedef cannot make de_DE.UTF-8: " << made.err;
+  }
+  WriteFile(dir / "src.bin", "");
+  fs::resize_file(dir / "src.bin", 3000000);
+
+  ProcessOptions options = In(dir.path());
+  options.variables["LOCPATH"] = dir.path().string();
+  options.variables["LC_ALL"] = "de_DE.UTF-8";
+  const ProcessResult result = RunSplitter({"plan", "src.bin", "--parts", "2"}, options);
+
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, "src.bin[01].bun\t1500000\t1.465\nsrc.bin[02].bun\t1500000\t1.465\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// split, then join: the pieces and the script, and the source back from them.
+
+struct RoundTripCase {
+  const char* label;
+  std::string name;
+  std::size_t length;
+  int count;
+  bool into_current_folder;  // no --to: the pieces land where the command runs
+};
+
+void PrintTo(const RoundTripCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class SplitJoinTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(SplitJoinTest, PiecesAndScriptRebuildTheSource) {
+  const RoundTripCase& row = GetParam();
+  TempDir dir;
+  fs::create_directories(dir / "in");
+  fs::create_directories(dir / "out");
+  fs::create_directories(dir / "joined");
+  const fs::path source = dir / "in" / row.name;
+  const std::string bytes = PatternBytes(row.length, 7);
+  WriteFile(source, bytes);
+
+  std::vector<std::string> args = {"split", source.string(), "--parts", std::to_string(row.count)};
+  if (!row.into_current_folder) {
+    args.insert(args.end(), {"--to", (dir / "out").string()});
+  }
+  const ProcessResult split =
+      RunSplitter(args, In(row.into_current_folder ? dir / "out" : dir.path()));
+
+  ASSERT_EQ(split.exit_status, 0) << split.err;
+  // Not a terminal: no progress line, and a finished split says nothing.
+  EXPECT_EQ(split.err, "");
+  EXPECT_EQ(split.out, "");
+  ASSERT_EQ(ListFolder(dir / "out"), SplitOutput(row.name, row.count));
+  EXPECT_EQ(ReadFile(dir / "out" / (row.name + ".bat")), JoinScriptBytes(row.name, row.count));
+
+  // Consecutive slices: all but the last of one size, the last holding the remainder as well.
+  std::string joined;
+  const std::uintmax_t stride = fs::file_size(dir / "out" / PieceName(row.name, 1));
+  for (int index = 1; index <= row.count; ++index) {
+    const std::string piece = ReadFile(dir / "out" / PieceName(row.name, index));
+    if (index < row.count) {
+      EXPECT_EQ(piece.size(), stride) << index;
+    } else {
+      EXPECT_GE(piece.size(), stride);
+      EXPECT_LT(piece.size() - stride, static_cast<std::size_t>(row.count));
+    }
+    joined += piece;
+  }
+  EXPECT_TRUE(joined == bytes) << "the pieces in order are not the source";
+
+  const ProcessResult join = RunSplitter(
+      {"join", (dir / "out" / (row.name + ".bat")).string(), "--to", (dir / "joined").string()},
+      In(dir.path()));
+  ASSERT_EQ(join.exit_status, 0) << join.err;
+  EXPECT_EQ(join.err, "");
+  ASSERT_EQ(ListFolder(dir / "joined"), std::vector<std::string>{row.name});
+  EXPECT_TRUE(ReadFile(dir / "joined" / row.name) == bytes) << "the joined file is not the source";
+  EXPECT_TRUE(ReadFile(source) == bytes) << "the source changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitJoinTest,
+    ::testing::Values(
+        RoundTripCase{"eleven bytes in three", "report.pdf", 11, 3, false},
+        RoundTripCase{"empty source", "empty.bin", 0, 2, false},
+        RoundTripCase{"source shorter than the count", "tiny", 5, 7, false},
+        RoundTripCase{"ninety-nine pieces", "a b [c].d.e", 100003, 99, false},
+        RoundTripCase{"Japanese name", "ソフト表.txt", 40961, 4, false},
+        RoundTripCase{"percent, ampersand and caret", "50% & more^.txt", 1000, 2, false},
+        RoundTripCase{"several chunks a piece", "large.bin", (20u << 20) + 3, 2, false},
+        RoundTripCase{"current folder", "here.bin", 12345, 5, true}),
+    [](const auto& test) { return TestName(test.param.label); });
+
+TEST(SplitTest, ASecondSplitIntoFewerPiecesLeavesOnlyItsOwnFiles) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(5000, 3);
+  WriteFile(dir / "data.bin", bytes);
+  fs::create_directories(dir / "out");
+
+  for (const char* parts : {"5", "2"}) {
+    const ProcessResult result = RunSplitter(
+        {"split", (dir / "data.bin").string(), "--parts", parts, "--to", (dir / "out").string()},
+        In(dir.path()));
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+  }
+
+  EXPECT_EQ(ListFolder(dir / "out"), SplitOutput("data.bin", 2));
+  EXPECT_TRUE(ReadFile(dir / "out" / "data.bin[01].bun") +
+                  ReadFile(dir / "out" / "data.bin[02].bun") ==
+              bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// --max-size: the fewest pieces whose largest, the last, fits.
+
+struct MaxSizeCase {
+  std::size_t length;
+  std::string size;
+  int expected_count;
+};
+
+void PrintTo(const MaxSizeCase& row, std::ostream* out) {
+  *out << row.length << " bytes, --max-size " << row.size;
+}
+
+class MaxSizeTest : public ::testing::TestWithParam<MaxSizeCase> {};
+
+TEST_P(MaxSizeTest, PicksTheSmallestCountThatFits) {
+  const MaxSizeCase& row = GetParam();
+  TempDir dir;
+  const std::string bytes = PatternBytes(row.length, 5);
+  WriteFile(dir / "src.bin", bytes);
+  fs::create_directories(dir / "out");
+
+  const ProcessResult result =
+      RunSplitter({"split", "src.bin", "--max-size", row.size, "--to", "out"}, In(dir.path()));
+
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  ASSERT_EQ(ListFolder(dir / "out"), SplitOutput("src.bin", row.expected_count));
+  std::string joined;
+  for (int index = 1; index <= row.expected_count; ++index) {
+    joined += ReadFile(dir / "out" / PieceName("src.bin", index));
+  }
+  EXPECT_TRUE(joined == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MaxSizeTest,
+                         ::testing::Values(
+                             // 98 pieces leave a last piece of 20 bytes.
+                             MaxSizeCase{990, "10", 99},
+                             // 2 pieces are 5 bytes each; 3 pieces end with one of 4.
+                             MaxSizeCase{10, "4", 3},
+                             // A piece exactly the size allowed fits.
+                             MaxSizeCase{3u << 20, "1M", 3}, MaxSizeCase{(3u << 20) + 1, "1M", 4},
+                             MaxSizeCase{1025, "1k", 2}, MaxSizeCase{10, "1G", 2},
+                             MaxSizeCase{0, "1", 2}));
+
+// ---------------------------------------------------------------------------------------------
+// Work that cannot be done: status 1, a message naming the file and the reason, nothing written.
+
+struct FailureCase {
+  const char* label;
+  std::string source_name;        // written into in/ unless empty
+  std::vector<std::string> args;  // run in the test folder, which holds in/ and out/
+  std::vector<std::string> message_parts;
+};
+
+void PrintTo(const FailureCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class FailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTest, ExitsWithOneNamingTheProblem) {
+  const FailureCase& row = GetParam();
+  TempDir dir;
+  fs::create_directories(dir / "in");
+  fs::create_directories(dir / "out");
+  if (!row.source_name.empty()) {
+    WriteFile(dir / "in" / row.source_name, PatternBytes(100));
+  }
+  const auto before = Snapshot(dir / "in");
+
+  const ProcessResult result = RunSplitter(row.args, In(dir.path()));
+
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_EQ(result.err.rfind("orindel-split: ", 0), 0u) << result.err;
+  for (const std::string& part : row.message_parts) {
+    EXPECT_NE(result.err.find(part), std::string::npos)
+        << "no \"" << part << "\" in " << result.err;
+  }
+  EXPECT_TRUE(ListFolder(dir / "out").empty());
+  EXPECT_EQ(Snapshot(dir / "in"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureTest,
+    ::testing::Values(FailureCase{"missing source",
+                                  "",
+                                  {"split", "in/missing.bin", "--parts", "2", "--to", "out"},
+                                  {"'in/missing.bin'", "No such file or directory"}},
+                      FailureCase{"missing source with a size",
+                                  "",
+                                  {"split", "in/missing.bin", "--max-size", "1K", "--to", "out"},
+                                  {"'in/missing.bin'", "No such file or directory"}},
+                      FailureCase{"plan of a missing source",
+                                  "",
+                                  {"plan", "in/missing.bin", "--parts", "2"},
+                                  {"'in/missing.bin'", "No such file or directory"}},
+                      FailureCase{"source that is a folder",
+                                  "",
+                                  {"split", "in", "--parts", "2", "--to", "out"},
+                                  {"'in'"}},
+                      FailureCase{"missing save folder",
+                                  "data.bin",
+                                  {"split", "in/data.bin", "--parts", "2", "--to", "out/nowhere"},
+                                  {"'out/nowhere'"}},
+                      FailureCase{"name with a character Windows forbids",
+                                  "a:b.txt",
+                                  {"split", "in/a:b.txt", "--parts", "2", "--to", "out"},
+                                  {"'a:b.txt'", "':'", "Windows"}},
+                      FailureCase{"name outside code page 932",
+                                  "café.txt",
+                                  {"split", "in/café.txt", "--parts", "2", "--to", "out"},
+                                  {"'café.txt'", "'é'", "932"}},
+                      FailureCase{"name that is not UTF-8",
+                                  "bad\xff.txt",
+                                  {"split", "in/bad\xff.txt", "--parts", "2", "--to", "out"},
+                                  {"not valid UTF-8"}}),
+    [](const auto& test) { return TestName(test.param.label); });
+
+// Real peers: a tmpfs that is full, and one mounted read-only, which root may not write either.
+TEST(FolderFailureTest, AFullOrReadOnlyFolderIsReportedBeforeAnythingIsWritten) {
+  struct Row {
+    const char* label;
+    bool read_only;
+    std::string message_part;
+  };
+  for (const Row& row : {Row{"full", false, "not enough free space"},
+                         Row{"read-only", true, "cannot write into the folder"}}) {
+    SCOPED_TRACE(row.label);
+    ScratchMount mount(std::size_t{1} << 20, row.read_only);
+    if (!mount.mounted()) {
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    TempDir dir;
+    WriteFile(dir / "data.bin", PatternBytes(std::size_t{3} << 20));
+
+    const ProcessResult result = RunSplitter(
+        {"split", "data.bin", "--parts", "2", "--to", mount.path().string()}, In(dir.path()));
+
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    EXPECT_NE(result.err.find(row.message_part), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("'" + mount.path().string()), std::string::npos) << result.err;
+    EXPECT_TRUE(ListFolder(mount.path()).empty());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// join refusals: status 1, a message, and the output folder as it was.
+
+struct JoinRefusalCase {
+  const char* label;
+  // Spoils the split in `pieces` (or readies `joined`) and gives the script to join.
+  std::function<fs::path(const fs::path& pieces, const fs::path& joined)> prepare;
+  std::vector<std::string> message_parts;
+};
+
+void PrintTo(const JoinRefusalCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class JoinRefusalTest : public ::testing::TestWithParam<JoinRefusalCase> {};
+
+TEST_P(JoinRefusalTest, ExitsWithOneAndLeavesTheFolderAsItWas) {
+  TempDir dir;
+  fs::create_directories(dir / "pieces");
+  fs::create_directories(dir / "joined");
+  WriteFile(dir / "data.bin", PatternBytes(10000, 9));
+  const ProcessResult split = RunSplitter(
+      {"split", "data.bin", "--parts", "3", "--to", (dir / "pieces").string()}, In(dir.path()));
+  ASSERT_EQ(split.exit_status, 0) << split.err;
+  const fs::path script = GetParam().prepare(dir / "pieces", dir / "joined");
+  const auto before = Snapshot(dir / "joined");
+
+  const ProcessResult result =
+      RunSplitter({"join", script.string(), "--to", (dir / "joined").string()}, In(dir.path()));
+
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  for (const std::string& part : GetParam().message_parts) {
+    EXPECT_NE(result.err.find(part), std::string::npos)
+        << "no \"" << part << "\" in " << result.err;
+  }
+  // No rebuilt file, no temporary one, and a file that was there is untouched.
+  EXPECT_EQ(Snapshot(dir / "joined"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoinRefusalTest,
+    ::testing::Values(JoinRefusalCase{"target exists",
+                                      [](const fs::path& pieces, const fs::path& joined) {
+                                        WriteFile(joined / "data.bin", "keep");
+                                        return pieces / "data.bin.bat";
+                                      },
+                                      {"data.bin'", "already exists"}},
+                      JoinRefusalCase{"missing piece",
+                                      [](const fs::path& pieces, const fs::path&) {
+                                        fs::remove(pieces / "data.bin[02].bun");
+                                        return pieces / "data.bin.bat";
+                                      },
+                                      {"data.bin[02].bun'", "No such file or directory"}},
+                      JoinRefusalCase{"missing script",
+                                      [](const fs::path& pieces, const fs::path&) {
+                                        return pieces / "other.bat";
+                                      },
+                                      {"other.bat'", "No such file or directory"}},
+                      JoinRefusalCase{"not a join script",
+                                      [](const fs::path& pieces, const fs::path&) {
+                                        WriteFile(pieces / "notes.bat", "ECHO hello\r\n");
+                                        return pieces / "notes.bat";
+                                      },
+                                      {"notes.bat'", "not a join script"}},
+                      JoinRefusalCase{"edited join script",
+                                      [](const fs::path& pieces, const fs::path&) {
+                                        const fs::path script = pieces / "data.bin.bat";
+                                        WriteFile(script, ReadFile(script) + "DEL *.*\r\n");
+                                        return script;
+                                      },
+                                      {"data.bin.bat'", "not a join script"}}),
+    [](const auto& test) { return TestName(test.param.label); });
+
+}  // namespace
+}  // namespace orindel::testing

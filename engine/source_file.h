@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace orindel {
+
+// A source file opened for reading, as the preview and the split take it.
+struct SourceFile {
+  int fd = -1;                 // open for reading; the caller closes it
+  std::int64_t length = 0;     // its length now; nothing caches it
+  std::int64_t allocated = 0;  // bytes it takes on disk (fewer than length where it has holes)
+};
+
+// Opens `path` for reading. Only a regular file counts: a folder gives errc::is_a_directory and
+// a device or a pipe EngineErrc::kNotARegularFile. The open never blocks, so a FIFO given by
+// mistake is refused instead of waited on.
+std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& source);
+
+// The length of the regular file at `path` as it is now, or the reason there is none.
+std::error_code SourceFileLength(const std::filesystem::path& path, std::int64_t& length);
+
+}  // namespace orindel
