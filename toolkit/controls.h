@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ class ScrollBar {
   virtual int Value() const = 0;
   // False, and no change, when the value lies outside the range.
   virtual bool SetValue(int value) = 0;
+  // A disabled bar takes no input; its value can still be set.
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
 };
 
 enum class ColumnAlignment { kLeft, kRight };
@@ -57,6 +61,45 @@ enum class PointerShape { kDefault, kBusy };
 // Message box styles, as the Windows values: an OK button with an icon.
 enum class MessageStyle { kInformation = 64, kWarning = 48 };
 
+// A size in twips (1/1440 inch; 15 to the pixel at 96 dpi).
+struct TwipsSize {
+  double width = 0;
+  double height = 0;
+  bool operator==(const TwipsSize&) const = default;
+};
+
+// The window itself.
+class Form {
+ public:
+  virtual ~Form() = default;
+  // Title bar and borders included.
+  virtual TwipsSize OuterSize() const = 0;
+  // Places the window's top-left corner on the screen; its size stays.
+  virtual void Move(int left_twips, int top_twips) = 0;
+  // Raises the window's QueryUnload, then closes it.
+  virtual void Unload() = 0;
+};
+
+// What the open-file dialog is given.
+struct OpenFileRequest {
+  std::string title;
+  std::string filter_description;  // the one entry of the type list
+  std::string filter_pattern;
+  std::string initial_folder;
+  bool operator==(const OpenFileRequest&) const = default;
+};
+
+// The two modal choosers, owned by the window.
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  // The full path of the file chosen, or nothing when the user cancelled.
+  virtual std::optional<std::string> OpenFile(const OpenFileRequest& request) = 0;
+  // The folder chosen, starting with `initial_folder` selected, or nothing when cancelled.
+  virtual std::optional<std::string> ChooseFolder(std::string_view title,
+                                                  std::string_view initial_folder) = 0;
+};
+
 // Services of the toolkit that are not a control.
 class Application {
  public:
@@ -69,6 +112,13 @@ class Application {
   virtual void RunPendingEvents() = 0;
   // The user's locale's thousands separator; "," where the locale has none.
   virtual std::string GroupSeparator() const = 0;
+  // Whether another instance of this program is running for this user.
+  virtual bool PreviousInstanceRunning() = 0;
+  // The folder that holds the program file.
+  virtual std::string ProgramFolder() const = 0;
+  virtual TwipsSize ScreenSize() const = 0;
+  // Ends the process at once; whatever was written by then stays.
+  virtual void EndProcess() = 0;
 };
 
 }  // namespace orindel::toolkit

@@ -99,4 +99,48 @@ void Application::RunPendingEvents() {
   }
 }
 
+void Form::Move(int left_twips, int top_twips) {
+  moved_ = true;
+  left_ = left_twips;
+  top_ = top_twips;
+}
+
+void Form::Unload() {
+  if (on_query_unload) {
+    on_query_unload();
+  }
+  unloaded_ = true;
+}
+
+namespace {
+
+std::optional<std::string> NextAnswer(std::vector<std::optional<std::string>>& answers) {
+  if (answers.empty()) {
+    return std::nullopt;
+  }
+  auto answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
+}
+
+}  // namespace
+
+std::optional<std::string> FileDialogs::OpenFile(const toolkit::OpenFileRequest& request) {
+  file_requests_.push_back(request);
+  return NextAnswer(file_answers);
+}
+
+std::optional<std::string> FileDialogs::ChooseFolder(std::string_view title,
+                                                     std::string_view initial_folder) {
+  folder_requests_.push_back({std::string(title), std::string(initial_folder)});
+  return NextAnswer(folder_answers);
+}
+
+void Application::EndProcess() {
+  process_ended_ = true;
+  if (on_end_process) {
+    on_end_process();
+  }
+}
+
 }  // namespace orindel::headless

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,8 @@ class ScrollBar : public toolkit::ScrollBar {
   int Max() const override { return max_; }
   int Value() const override { return value_; }
   bool SetValue(int value) override;
+  bool Enabled() const override { return enabled_; }
+  void SetEnabled(bool enabled) override { enabled_ = enabled; }
 
   // The bar's Change event: runs after every change of Value, not when a value is set again.
   std::function<void()> on_change;
@@ -41,6 +44,7 @@ class ScrollBar : public toolkit::ScrollBar {
   int min_;
   int max_;
   int value_;
+  bool enabled_ = true;
 };
 
 class ListView : public toolkit::ListView {
@@ -88,6 +92,53 @@ class Command : public toolkit::Command {
   bool enabled_;
 };
 
+class Form : public toolkit::Form {
+ public:
+  explicit Form(toolkit::TwipsSize outer_size = {}) : outer_size_(outer_size) {}
+  toolkit::TwipsSize OuterSize() const override { return outer_size_; }
+  void Move(int left_twips, int top_twips) override;
+  // Runs on_query_unload (the window's handler) and records that the window is gone.
+  void Unload() override;
+
+  bool moved() const { return moved_; }
+  int left() const { return left_; }
+  int top() const { return top_; }
+  bool unloaded() const { return unloaded_; }
+
+  std::function<void()> on_query_unload;
+
+ private:
+  toolkit::TwipsSize outer_size_;
+  bool moved_ = false;
+  int left_ = 0;
+  int top_ = 0;
+  bool unloaded_ = false;
+};
+
+// Choosers answered by the test: each request is recorded, and the next queued answer given
+// (nothing, that is a cancel, once the queue is empty).
+class FileDialogs : public toolkit::FileDialogs {
+ public:
+  struct FolderRequest {
+    std::string title;
+    std::string initial_folder;
+    bool operator==(const FolderRequest&) const = default;
+  };
+
+  std::optional<std::string> OpenFile(const toolkit::OpenFileRequest& request) override;
+  std::optional<std::string> ChooseFolder(std::string_view title,
+                                          std::string_view initial_folder) override;
+
+  std::vector<std::optional<std::string>> file_answers;
+  std::vector<std::optional<std::string>> folder_answers;
+  const std::vector<toolkit::OpenFileRequest>& file_requests() const { return file_requests_; }
+  const std::vector<FolderRequest>& folder_requests() const { return folder_requests_; }
+
+ private:
+  std::vector<toolkit::OpenFileRequest> file_requests_;
+  std::vector<FolderRequest> folder_requests_;
+};
+
 class Application : public toolkit::Application {
  public:
   struct Message {
@@ -104,8 +155,19 @@ class Application : public toolkit::Application {
   // Counts the call, then lets on_pending_events play the input that was waiting.
   void RunPendingEvents() override;
   std::string GroupSeparator() const override { return group_separator_; }
+  bool PreviousInstanceRunning() override { return previous_instance; }
+  std::string ProgramFolder() const override { return program_folder; }
+  toolkit::TwipsSize ScreenSize() const override { return screen_size; }
+  // Records the end; on_end_process may then end the test's own process, as the real one would.
+  void EndProcess() override;
 
   void SetGroupSeparator(std::string separator) { group_separator_ = std::move(separator); }
+  bool process_ended() const { return process_ended_; }
+
+  bool previous_instance = false;
+  std::string program_folder = "/";
+  toolkit::TwipsSize screen_size{15360, 11520};  // 1024 x 768 pixels
+  std::function<void()> on_end_process;
 
   toolkit::PointerShape pointer() const { return pointer_; }
   // Every shape set, in order.
@@ -125,6 +187,7 @@ class Application : public toolkit::Application {
   std::vector<Message> messages_;
   int pending_event_runs_ = 0;
   std::string group_separator_ = ",";
+  bool process_ended_ = false;
 };
 
 }  // namespace orindel::headless

@@ -1,0 +1,153 @@
+#include "main_window.h"
+
+#include <cmath>
+
+#include "choosers.h"
+#include "folders.h"
+#include "part_plan.h"
+#include "refresh_part_preview.h"
+
+namespace orindel::ui {
+
+namespace {
+
+// The default rounding mode rounds a half to the even neighbour.
+int RoundHalfToEven(double value) {
+  return static_cast<int>(std::nearbyint(value));
+}
+
+// The stored count as the bar's value: a whole number from 2 to 99, or nothing.
+std::optional<int> StoredCount(const std::string& text) {
+  if (text.empty() || text.size() > 3) {
+    return std::nullopt;
+  }
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + (c - '0');
+  }
+  return IsValidPartCount(value) ? std::optional<int>(value) : std::nullopt;
+}
+
+}  // namespace
+
+int CentredLeft(double screen_width, double window_width) {
+  return RoundHalfToEven(screen_width - window_width) / 2;
+}
+
+int ThirdTop(double screen_height, double window_height) {
+  return RoundHalfToEven(screen_height - window_height) / 3;
+}
+
+MainWindow::MainWindow(MainWindowParts parts, SplitJobOptions split_options)
+    : parts_(parts), split_(parts_.controls, split_options) {}
+
+bool MainWindow::Load() {
+  WindowControls& w = parts_.controls;
+  if (w.app.PreviousInstanceRunning()) {
+    w.app.EndProcess();
+    return false;
+  }
+  w.lbl_Cnt.SetCaption("");
+  w.lbl_Cnt2.SetCaption("");
+  PlaceWindow();
+  settings::LoadSettings(settings_, w.app.ProgramFolder());
+  w.lbl_Bun_Folder.SetCaption(settings_.SaveFolder);
+  // A stored count other than the bar's 3 raises Change, and with it the preview.
+  if (const auto count = StoredCount(settings_.PartCountText)) {
+    w.V_Bunsu.SetValue(*count);
+  }
+  w.lbl_Bunsu.SetCaption(std::to_string(w.V_Bunsu.Value()));
+  w.ListV.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", 4000, toolkit::ColumnAlignment::kLeft);
+  w.ListV.AddColumn("File_Size", "ｻｲｽﾞ(KB)", 1250, toolkit::ColumnAlignment::kRight);
+  w.ListV.ClearRows();
+  w.Cmd_Bunkatu.SetEnabled(false);
+  return true;
+}
+
+void MainWindow::PlaceWindow() {
+  const toolkit::TwipsSize screen = parts_.controls.app.ScreenSize();
+  const toolkit::TwipsSize window = parts_.form.OuterSize();
+  parts_.form.Move(CentredLeft(screen.width, window.width), ThirdTop(screen.height, window.height));
+}
+
+void MainWindow::ChooseFileClick() {
+  if (const auto path = ChooseSourceFile(parts_.dialogs, settings_.LastSourceFolder)) {
+    Choose(*path);
+  }
+}
+
+void MainWindow::FileDropped(const std::string& path) {
+  if (!split_.running()) {
+    Choose(path);
+  }
+}
+
+void MainWindow::Choose(const std::string& path) {
+  WindowControls& w = parts_.controls;
+  w.lbl_Bun_File.SetCaption(path);
+  settings_.LastSourceFolder = settings::FolderOfPath(path);
+  w.Cmd_Bunkatu.SetEnabled(true);
+  RefreshPartPreview(w);
+}
+
+void MainWindow::ChooseFolderClick() {
+  WindowControls& w = parts_.controls;
+  // The label takes the answer before it is looked at: a cancel empties it, while SaveFolder
+  // keeps the folder chosen before for the next time the chooser opens.
+  w.lbl_Bun_Folder.SetCaption(BrowseForFolder(parts_.dialogs, settings_.SaveFolder));
+  if (w.lbl_Bun_Folder.Caption().empty()) {
+    return;
+  }
+  settings_.SaveFolder = w.lbl_Bun_Folder.Caption();
+}
+
+void MainWindow::CountChange() {
+  RefreshPartPreview(parts_.controls);
+}
+
+void MainWindow::SplitClick() {
+  WindowControls& w = parts_.controls;
+  if (split_.running()) {
+    return;
+  }
+  // The two refusals leave the window as it is.
+  if (w.lbl_Bun_File.Caption().empty() || w.lbl_Bun_Folder.Caption().empty()) {
+    split_.Run();
+    return;
+  }
+  // Nothing the user does could change the run, but controls that look usable and do nothing
+  // would puzzle: they are greyed until it ends.
+  toolkit::Command* commands[] = {&parts_.ccXPButton1, &parts_.ccXPButton2, &w.Cmd_Bunkatu};
+  for (auto* command : commands) {
+    command->SetEnabled(false);
+  }
+  w.V_Bunsu.SetEnabled(false);
+  split_.Run();
+  parts_.ccXPButton1.SetEnabled(true);
+  parts_.ccXPButton2.SetEnabled(true);
+  w.V_Bunsu.SetEnabled(true);
+  // Enabled exactly while a file is chosen: after a split the file is gone, after a failure it
+  // stays for another try.
+  w.Cmd_Bunkatu.SetEnabled(!w.lbl_Bun_File.Caption().empty());
+}
+
+void MainWindow::QuitClick() {
+  parts_.form.Unload();
+  parts_.controls.app.EndProcess();
+}
+
+void MainWindow::QueryUnload() {
+  WindowControls& w = parts_.controls;
+  // The process ends right after an unload, during a split as well: the piece being written goes
+  // first, so that every piece left behind is whole.
+  if (split_.running()) {
+    split_.AbandonForQuit();
+  }
+  settings::SaveSettings(w.app.ProgramFolder(), settings_.LastSourceFolder,
+                         w.lbl_Bun_Folder.Caption(), w.V_Bunsu.Value());
+}
+
+}  // namespace orindel::ui

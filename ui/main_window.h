@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+
+#include "app_settings.h"
+#include "controls.h"
+#include "split_job.h"
+#include "window_controls.h"
+
+namespace orindel::ui {
+
+// What the main window's handlers reach besides the controls the preview and the split use.
+struct MainWindowParts {
+  WindowControls controls;
+  toolkit::Command& ccXPButton1;  // choose the file
+  toolkit::Command& ccXPButton2;  // choose the save folder
+  toolkit::Form& form;
+  toolkit::FileDialogs& dialogs;
+};
+
+// The behaviour of the one window, Morvane_M: start-up, the five commands and the saving of the
+// settings when it unloads. Every handler runs on the user-interface thread; the toolkit binds the
+// events to them.
+class MainWindow {
+ public:
+  explicit MainWindow(MainWindowParts parts, SplitJobOptions split_options = {});
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // The window's Load. A second instance ends the process here, before the settings are read;
+  // false tells a toolkit whose EndProcess returns that the window must not be shown.
+  bool Load();
+
+  void ChooseFileClick();    // ccXPButton1
+  void ChooseFolderClick();  // ccXPButton2
+  void CountChange();        // V_Bunsu
+  void SplitClick();         // Cmd_Bunkatu
+  void QuitClick();          // Cmd_End
+  // Before every unload (the quit command, the close box, the end of the desktop session).
+  void QueryUnload();
+  // A file dropped on the window is chosen as the choose-file command chooses one.
+  void FileDropped(const std::string& path);
+
+  // While a split runs, the window must end the process as soon as it unloads.
+  bool splitting() const { return split_.running(); }
+  const settings::AppSettings& app_settings() const { return settings_; }
+
+ private:
+  void Choose(const std::string& path);
+  void PlaceWindow();
+
+  MainWindowParts parts_;
+  SplitJob split_;
+  settings::AppSettings settings_;
+};
+
+// The window's place on the screen: (screen − window) ÷ 2 across and ÷ 3 down, in twips, each
+// difference rounded to whole twips (a half to even) before a division that cuts toward zero.
+int CentredLeft(double screen_width, double window_width);
+int ThirdTop(double screen_height, double window_height);
+
+}  // namespace orindel::ui

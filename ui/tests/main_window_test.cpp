@@ -1,0 +1,287 @@
+#include "main_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_settings.h"
+#include "headless/headless.h"
+#include "test_support.h"
+
+namespace orindel::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using orindel::testing::ListFolder;
+using orindel::testing::PatternBytes;
+using orindel::testing::ReadFile;
+using orindel::testing::TempDir;
+using orindel::testing::WriteFile;
+
+// The whole window on the headless toolkit, its events bound to the handlers as the layout binds
+// them, with the program's folder (and so its settings file) in a folder of the test's own.
+struct Window {
+  explicit Window(const fs::path& program_folder, SplitJobOptions options = {})
+      : behaviour({{lbl_Bun_File, lbl_Bun_Folder, V_Bunsu, lbl_Bunsu, lbl_Cnt, lbl_Cnt2, ListV,
+                    Cmd_Bunkatu, app},
+                   ccXPButton1,
+                   ccXPButton2,
+                   form,
+                   dialogs},
+                  options) {
+    app.program_folder = program_folder.string();
+    V_Bunsu.on_change = [this] {
+      ++count_changes;
+      behaviour.CountChange();
+    };
+    form.on_query_unload = [this] { behaviour.QueryUnload(); };
+  }
+
+  headless::Label lbl_Bun_File, lbl_Bun_Folder, lbl_Bunsu{"99"}, lbl_Cnt{"99/99"},
+      lbl_Cnt2{"処理中"};
+  headless::ScrollBar V_Bunsu{99, 2, 3};
+  headless::ListView ListV;
+  headless::Command Cmd_Bunkatu, ccXPButton1, ccXPButton2;
+  headless::Application app;
+  headless::Form form{{8000, 5000}};
+  headless::FileDialogs dialogs;
+  int count_changes = 0;
+  MainWindow behaviour;
+};
+
+std::string Settings(const std::string& last_source, const std::string& save, int count) {
+  return "[Section]\r\n分割ファィルパス=" + last_source + "\r\n分割保存フォルダ=" + save +
+         "\r\n分割数= " + std::to_string(count) + "\r\n";
+}
+
+TEST(WindowPlacementTest, CentresAcrossAndPutsAThirdAbove) {
+  struct Case {
+    double screen, window;
+    int left, top;
+  };
+  const std::vector<Case> cases = {
+      {15360, 8000, 3680, 2453},  {11520, 5000, 3260, 2173},
+      {8000, 8007, -3, -2},       {8007.5, 8000, 4, 2},  // 7.5 rounds to 8
+      {8006.5, 8000, 3, 2},                              // 6.5 rounds to 6
+      {1000, 9000, -4000, -2666},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CentredLeft(c.screen, c.window), c.left) << c.screen << " " << c.window;
+    EXPECT_EQ(ThirdTop(c.screen, c.window), c.top) << c.screen << " " << c.window;
+  }
+}
+
+TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
+  struct Case {
+    std::string label;
+    std::optional<std::string> file;  // the settings file, if any; "@" stands for another folder
+    bool other_folder_shown;
+    int count;
+    int changes;
+  };
+  const std::vector<Case> cases = {
+      {"no settings file", std::nullopt, false, 2, 1},
+      {"stored count 3", Settings("@", "@", 3), true, 3, 0},
+      {"stored count 10", Settings("@", "@", 10), true, 10, 1},
+      {"count out of range", Settings("@", "@", 100), true, 3, 0},
+      {"count not a number", std::string("[Section]\r\n分割数=seven\r\n"), false, 3, 0},
+      {"junk", std::string("\x01\xff junk =\x81", 10), false, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir program;
+    TempDir other;
+    if (c.file) {
+      std::string text = *c.file;
+      for (auto at = text.find('@'); at != std::string::npos; at = text.find('@')) {
+        text.replace(at, 1, other.path().string());
+      }
+      WriteFile(program / "Orindel.ini", text);
+    }
+    Window w(program.path());
+    ASSERT_TRUE(w.behaviour.Load());
+    EXPECT_EQ(w.lbl_Bun_Folder.Caption(),
+              c.other_folder_shown ? other.path().string() : program.path().string());
+    EXPECT_EQ(w.V_Bunsu.Value(), c.count);
+    EXPECT_EQ(w.lbl_Bunsu.Caption(), std::to_string(c.count));
+    EXPECT_EQ(w.count_changes, c.changes);
+    EXPECT_EQ(w.lbl_Cnt.Caption(), "");
+    EXPECT_EQ(w.lbl_Cnt2.Caption(), "");
+    EXPECT_TRUE(w.ListV.Rows().empty());
+    EXPECT_FALSE(w.Cmd_Bunkatu.Enabled());
+    EXPECT_EQ(w.ListV.columns(),
+              (std::vector<headless::ListView::Column>{
+                  {"File_Name", "分割されるﾌｧｲﾙ名", 4000, toolkit::ColumnAlignment::kLeft},
+                  {"File_Size", "ｻｲｽﾞ(KB)", 1250, toolkit::ColumnAlignment::kRight}}));
+    EXPECT_TRUE(w.form.moved());
+    EXPECT_EQ(w.form.left(), 3680);
+    EXPECT_EQ(w.form.top(), 2173);
+  }
+}
+
+TEST(MainWindowTest, ASecondInstanceEndsWithoutTouchingTheSettings) {
+  TempDir program;
+  const std::string stored = Settings(program.path().string(), program.path().string(), 10);
+  WriteFile(program / "Orindel.ini", stored);
+  Window w(program.path());
+  w.app.previous_instance = true;
+  EXPECT_FALSE(w.behaviour.Load());
+  EXPECT_TRUE(w.app.process_ended());
+  EXPECT_FALSE(w.form.moved());
+  EXPECT_EQ(w.V_Bunsu.Value(), 3);
+  EXPECT_EQ(w.ListV.ColumnCount(), 0);
+  EXPECT_EQ(ReadFile(program / "Orindel.ini"), stored);
+}
+
+TEST(MainWindowTest, ChoosingAFileFillsThePreviewAtOnceAndACancelChangesNothing) {
+  TempDir program;
+  TempDir data;
+  WriteFile(data / "movie.avi", PatternBytes(11));
+  Window w(program.path());
+  w.behaviour.Load();
+  w.V_Bunsu.SetValue(3);
+
+  w.dialogs.file_answers = {(data / "movie.avi").string(), std::nullopt};
+  w.behaviour.ChooseFileClick();
+  EXPECT_EQ(w.dialogs.file_requests().back(),
+            (toolkit::OpenFileRequest{"ﾌｧｲﾙを開く", "分割するﾌｧｲﾙ", "*", program.path().string()}));
+  EXPECT_EQ(w.lbl_Bun_File.Caption(), (data / "movie.avi").string());
+  EXPECT_TRUE(w.Cmd_Bunkatu.Enabled());
+  EXPECT_EQ(w.ListV.Rows(), (headless::ListView::Table{{"movie.avi[01].bun", "0"},
+                                                       {"movie.avi[02].bun", "0"},
+                                                       {"movie.avi[03].bun", "0"}}));
+  EXPECT_EQ(w.behaviour.app_settings().LastSourceFolder, data.path().string());
+
+  // The next chooser opens in the chosen file's folder; cancelling it keeps the choice.
+  const auto rows = w.ListV.Rows();
+  w.behaviour.ChooseFileClick();
+  EXPECT_EQ(w.dialogs.file_requests().back().initial_folder, data.path().string());
+  EXPECT_EQ(w.lbl_Bun_File.Caption(), (data / "movie.avi").string());
+  EXPECT_EQ(w.ListV.Rows(), rows);
+  EXPECT_TRUE(w.Cmd_Bunkatu.Enabled());
+
+  // A dropped file is chosen the same way.
+  WriteFile(data / "other.bin", PatternBytes(5000));
+  w.behaviour.FileDropped((data / "other.bin").string());
+  EXPECT_EQ(w.lbl_Bun_File.Caption(), (data / "other.bin").string());
+  EXPECT_EQ(w.ListV.Rows().front().front(), "other.bin[01].bun");
+}
+
+// A cancelled folder choice empties the label only: the split asks for a folder, the next
+// chooser opens on the folder chosen before, and quitting stores the empty folder, so that the
+// next start falls back to the program's folder.
+TEST(MainWindowTest, ACancelledFolderChoiceEmptiesOnlyTheLabel) {
+  TempDir program;
+  TempDir save;
+  TempDir data;
+  WriteFile(data / "a.bin", "abc");
+  {
+    Window w(program.path());
+    w.behaviour.Load();
+    w.dialogs.folder_answers = {save.path().string(), std::nullopt};
+    w.behaviour.ChooseFolderClick();
+    EXPECT_EQ(w.dialogs.folder_requests().back(),
+              (headless::FileDialogs::FolderRequest{"フォルダを選択してください",
+                                                    program.path().string()}));
+    EXPECT_EQ(w.lbl_Bun_Folder.Caption(), save.path().string());
+
+    w.behaviour.ChooseFolderClick();
+    EXPECT_EQ(w.dialogs.folder_requests().back().initial_folder, save.path().string());
+    EXPECT_EQ(w.lbl_Bun_Folder.Caption(), "");
+    EXPECT_EQ(w.behaviour.app_settings().SaveFolder, save.path().string());
+
+    w.behaviour.FileDropped((data / "a.bin").string());
+    w.behaviour.SplitClick();
+    ASSERT_EQ(w.app.messages().size(), 1u);
+    EXPECT_EQ(w.app.messages()[0].text, "保存フォルダを選択してください。");
+    EXPECT_TRUE(w.Cmd_Bunkatu.Enabled());
+
+    w.behaviour.QuitClick();
+    EXPECT_TRUE(w.form.unloaded());
+    EXPECT_TRUE(w.app.process_ended());
+  }
+  EXPECT_EQ(ReadFile(program / "Orindel.ini"), Settings(data.path().string(), "", 2));
+  Window next(program.path());
+  next.behaviour.Load();
+  EXPECT_EQ(next.lbl_Bun_Folder.Caption(), program.path().string());
+}
+
+TEST(MainWindowTest, GreysTheInputsDuringASplitAndLeavesTheWindowReadyAfter) {
+  struct Case {
+    std::string label;
+    bool folder_exists;
+    bool split_enabled_after;
+  };
+  for (const Case& c : {Case{"done", true, false}, Case{"failed", false, true}}) {
+    SCOPED_TRACE(c.label);
+    TempDir program;
+    TempDir data;
+    WriteFile(data / "a.bin", PatternBytes(3000));
+    Window w(program.path());
+    w.behaviour.Load();
+    w.behaviour.FileDropped((data / "a.bin").string());
+    w.lbl_Bun_Folder.SetCaption((c.folder_exists ? data / "out" : data / "missing").string());
+    if (c.folder_exists) {
+      fs::create_directory(data / "out");
+    }
+    std::vector<bool> seen;
+    w.app.on_pending_events = [&] {
+      seen = {w.ccXPButton1.Enabled(), w.ccXPButton2.Enabled(), w.V_Bunsu.Enabled(),
+              w.Cmd_Bunkatu.Enabled()};
+    };
+    w.behaviour.SplitClick();
+    if (c.folder_exists) {
+      EXPECT_EQ(seen, (std::vector<bool>{false, false, false, false}));
+      EXPECT_EQ(ListFolder(data / "out").size(), 3u);
+    }
+    EXPECT_TRUE(w.ccXPButton1.Enabled());
+    EXPECT_TRUE(w.ccXPButton2.Enabled());
+    EXPECT_TRUE(w.V_Bunsu.Enabled());
+    EXPECT_EQ(w.Cmd_Bunkatu.Enabled(), c.split_enabled_after);
+  }
+}
+
+// The quit command during a split ends the process at once: the settings are saved, and of the
+// pieces only whole ones are left.
+TEST(MainWindowTest, QuittingDuringASplitSavesTheSettingsAndLeavesOnlyWholePieces) {
+  TempDir program;
+  TempDir data;
+  const std::string bytes = PatternBytes(30000);
+  WriteFile(data / "a.bin", bytes);
+  fs::create_directory(data / "out");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Window w(program.path(), {{1000}, std::chrono::milliseconds(0)});
+    w.behaviour.Load();
+    w.V_Bunsu.SetValue(3);
+    w.behaviour.FileDropped((data / "a.bin").string());
+    w.lbl_Bun_Folder.SetCaption((data / "out").string());
+    w.app.on_end_process = [] { ::_exit(0); };
+    int pumps_in_second_piece = 0;
+    w.app.on_pending_events = [&] {
+      // Past the piece's start, so that a part of it is on disk.
+      if (w.lbl_Cnt.Caption() == "2/3" && ++pumps_in_second_piece == 3) {
+        w.behaviour.QuitClick();
+      }
+    };
+    w.behaviour.SplitClick();
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ListFolder(data / "out"), (std::vector<std::string>{"a.bin.bat", "a.bin[01].bun"}));
+  EXPECT_EQ(ReadFile(data / "out" / "a.bin[01].bun"), bytes.substr(0, 10000));
+  EXPECT_EQ(ReadFile(program / "Orindel.ini"),
+            Settings(data.path().string(), (data / "out").string(), 3));
+}
+
+}  // namespace
+}  // namespace orindel::ui
