@@ -1,0 +1,132 @@
+#include "gfx_frame_x.h"
+
+#include <algorithm>
+
+namespace orindel::controls {
+
+namespace {
+
+std::int16_t Clamp16(int value, int low, int high) {
+  return static_cast<std::int16_t>(std::clamp(value, low, high));
+}
+
+}  // namespace
+
+GFXFrameX::GFXFrameX(GFXFrameXHost& host) : host_(host) {}
+
+void GFXFrameX::InitNew() {
+  p_ = FrameProperties{};
+  p_.FillColour = host_.AmbientBackColor();
+  p_.BackColour = host_.AmbientBackColor();
+}
+
+void GFXFrameX::Load(const surface::PropertyStore& store) {
+  using surface::ReadBool;
+  using surface::ReadInt;
+  const FrameProperties defaults;
+  const auto ambient = static_cast<std::int32_t>(host_.AmbientBackColor());
+  const auto read16 = [&store](std::string_view key, std::int16_t default_value) {
+    return ReadInt(store, key, default_value);
+  };
+  p_.FrameStyle = ReadInt(store, "FrameStyle", defaults.FrameStyle);
+  p_.ShadowOpacity = Clamp16(read16("ShadowOpacity", defaults.ShadowOpacity), 0, 100);
+  p_.ShowShadow = ReadBool(store, "ShowShadow", defaults.ShowShadow);
+  p_.ShadowDepth = Clamp16(read16("ShadowDepth", defaults.ShadowDepth), 2, INT16_MAX);
+  p_.FillColour = static_cast<Colour>(ReadInt(store, "FillColour", ambient));
+  p_.BackColour = static_cast<Colour>(ReadInt(store, "BackColour", ambient));
+  p_.BackColourIs = ReadInt(store, "BackColourIs", defaults.BackColourIs);
+  p_.BorderColour = static_cast<Colour>(
+      ReadInt(store, "BorderColour", static_cast<std::int32_t>(defaults.BorderColour)));
+  p_.CornerDepth = Clamp16(read16("CornerDepth", defaults.CornerDepth), INT16_MIN, INT16_MAX);
+  DrawFrame();
+}
+
+void GFXFrameX::Save(surface::PropertyStore& store) const {
+  const FrameProperties defaults;
+  const auto ambient = static_cast<std::int32_t>(host_.AmbientBackColor());
+  const auto i32 = [](auto v) { return static_cast<std::int32_t>(v); };
+  store.WriteProperty("FrameStyle", p_.FrameStyle, defaults.FrameStyle);
+  store.WriteProperty("ShadowOpacity", i32(p_.ShadowOpacity), i32(defaults.ShadowOpacity));
+  store.WriteProperty("ShowShadow", p_.ShowShadow, defaults.ShowShadow);
+  store.WriteProperty("ShadowDepth", i32(p_.ShadowDepth), i32(defaults.ShadowDepth));
+  store.WriteProperty("FillColour", i32(p_.FillColour), ambient);
+  store.WriteProperty("BackColour", i32(p_.BackColour), ambient);
+  store.WriteProperty("BackColourIs", p_.BackColourIs, defaults.BackColourIs);
+  store.WriteProperty("BorderColour", i32(p_.BorderColour), i32(defaults.BorderColour));
+  store.WriteProperty("CornerDepth", i32(p_.CornerDepth), i32(defaults.CornerDepth));
+}
+
+void GFXFrameX::Refresh() {
+  DrawFrame();
+}
+void GFXFrameX::Resize() {
+  DrawFrame();
+}
+// Whatever changed (the name is not looked at), the background may follow the container.
+void GFXFrameX::AmbientChanged(std::string_view) {
+  DrawFrame();
+}
+
+void GFXFrameX::SetFrameStyle(std::int32_t value) {
+  p_.FrameStyle = value;
+  Changed("FrameStyle");
+}
+
+void GFXFrameX::SetShadowOpacity(int value) {
+  p_.ShadowOpacity = Clamp16(value, 0, 100);
+  Changed("ShadowOpacity");
+}
+
+void GFXFrameX::SetShowShadow(bool value) {
+  p_.ShowShadow = value;
+  Changed("ShowShadow");
+}
+
+void GFXFrameX::SetShadowDepth(int value) {
+  p_.ShadowDepth = Clamp16(value, 2, kMaxShadowDepth);
+  Changed("ShadowDepth");
+}
+
+void GFXFrameX::SetFillColour(Colour value) {
+  p_.FillColour = value;
+  Changed("FillColour");
+}
+
+void GFXFrameX::SetBackColour(Colour value) {
+  p_.BackColour = value;
+  Changed("BackColour");
+}
+
+void GFXFrameX::SetBackColourIs(std::int32_t value) {
+  p_.BackColourIs = value;
+  Changed("BackColourIs");
+}
+
+void GFXFrameX::SetBorderColour(Colour value) {
+  p_.BorderColour = value;
+  Changed("BorderColour");
+}
+
+void GFXFrameX::SetCornerDepth(int value) {
+  p_.CornerDepth = Clamp16(value, 0, 50);
+  Changed("CornerDepth");
+}
+
+void GFXFrameX::Changed(std::string_view name) {
+  host_.PropertyChanged(name);
+  DrawFrame();
+}
+
+void GFXFrameX::DrawFrame() {
+  const int w = host_.ClientWidth();
+  const int h = host_.ClientHeight();
+  if (image_.Width() != w || image_.Height() != h) {
+    image_.Resize(w, h);
+  }
+  const FrameGeometry g{host_.WidthTwips(), host_.HeightTwips(), host_.TwipsPerPixelX(),
+                        host_.AmbientBackColor()};
+  controls::DrawFrame(image_, p_, g);
+  host_.ShowImage(image_);
+}
+
+}  // namespace orindel::controls

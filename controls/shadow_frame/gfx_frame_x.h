@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame_painter.h"
+#include "property_store.h"
+#include "surface.h"
+
+namespace orindel::controls {
+
+// What GFXFrameX needs of the toolkit that hosts it.
+class GFXFrameXHost {
+ public:
+  virtual ~GFXFrameXHost() = default;
+  // The drawing area in pixels, the frame's size in twips and the screen's twips per pixel.
+  virtual int ClientWidth() const = 0;
+  virtual int ClientHeight() const = 0;
+  virtual double WidthTwips() const = 0;
+  virtual double HeightTwips() const = 0;
+  virtual double TwipsPerPixelX() const = 0;
+  // The container's background colour.
+  virtual Colour AmbientBackColor() const = 0;
+  virtual void PropertyChanged(std::string_view name) = 0;
+  // The picture was repainted: show it behind the children.
+  virtual void ShowImage(const surface::Surface& image) = 0;
+};
+
+// The shadowed container: nine properties, each setter followed by a repaint, and a picture that
+// stays as painted until the next repaint. It takes no input and raises no events.
+class GFXFrameX {
+ public:
+  // The upper bound of ShadowDepth's setter; values above it are replaced by it.
+  static constexpr int kMaxShadowDepth = 50;
+
+  explicit GFXFrameX(GFXFrameXHost& host);
+  GFXFrameX(const GFXFrameX&) = delete;
+  GFXFrameX& operator=(const GFXFrameX&) = delete;
+
+  // A new frame: the defaults, its two colours from the container's background now. No paint.
+  void InitNew();
+  // The stored values are taken as they are, except that ShadowDepth is at least 2 and
+  // ShadowOpacity within 0 to 100, so that a stored layout cannot make the shadow divide by zero
+  // or leave the channel range. Ends with one repaint.
+  void Load(const surface::PropertyStore& store);
+  void Save(surface::PropertyStore& store) const;
+
+  // Repaints.
+  void Refresh();
+  void Resize();
+  void AmbientChanged(std::string_view property_name);
+
+  std::int32_t FrameStyle() const { return p_.FrameStyle; }
+  void SetFrameStyle(std::int32_t value);
+  std::int16_t ShadowOpacity() const { return p_.ShadowOpacity; }
+  void SetShadowOpacity(int value);  // 0 to 100
+  bool ShowShadow() const { return p_.ShowShadow; }
+  void SetShowShadow(bool value);
+  std::int16_t ShadowDepth() const { return p_.ShadowDepth; }
+  void SetShadowDepth(int value);  // 2 to kMaxShadowDepth
+  Colour FillColour() const { return p_.FillColour; }
+  void SetFillColour(Colour value);
+  Colour BackColour() const { return p_.BackColour; }
+  void SetBackColour(Colour value);
+  std::int32_t BackColourIs() const { return p_.BackColourIs; }
+  void SetBackColourIs(std::int32_t value);
+  Colour BorderColour() const { return p_.BorderColour; }
+  void SetBorderColour(Colour value);
+  std::int16_t CornerDepth() const { return p_.CornerDepth; }
+  void SetCornerDepth(int value);  // 0 to 50
+
+  const FrameProperties& Properties() const { return p_; }
+  const surface::Surface& Image() const { return image_; }
+
+ private:
+  void Changed(std::string_view name);
+  void DrawFrame();
+
+  GFXFrameXHost& host_;
+  FrameProperties p_;
+  surface::Surface image_;
+};
+
+}  // namespace orindel::controls

@@ -1,0 +1,419 @@
+#include "cc_xp_button.h"
+
+#include <cmath>
+#include <utility>
+
+#include "xp_button_painter.h"
+
+namespace orindel::controls {
+
+namespace {
+
+constexpr std::int16_t kLeftButton = 1;
+constexpr int kKeyEnter = 13;
+constexpr int kKeySpace = 32;
+constexpr int kKeyLeft = 37;
+constexpr int kKeyUp = 38;
+constexpr int kKeyRight = 39;
+constexpr int kKeyDown = 40;
+// The smallest width and height the button accepts.
+constexpr int kMinimumTwips = 100;
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::string GetAccessKey(std::string_view caption) {
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      continue;
+    }
+    if (i + 1 == caption.size()) {
+      return {};
+    }
+    if (caption[i + 1] == '&') {
+      ++i;  // a literal pair
+      continue;
+    }
+    const std::size_t length = std::min(
+        surface::Utf8Length(static_cast<unsigned char>(caption[i + 1])), caption.size() - i - 1);
+    std::string key(caption.substr(i + 1, length));
+    if (length == 1) {
+      key[0] = Lower(key[0]);
+    }
+    return key;
+  }
+  return {};
+}
+
+std::string DefaultCaption(const std::vector<std::string>& button_captions,
+                           std::string_view own_name) {
+  std::string all = "|";
+  for (const std::string& caption : button_captions) {
+    all += caption;
+    all += '|';
+  }
+  for (const char* candidate : {"&OK", "&Cancel", "&Apply"}) {
+    if (all.find("|" + std::string(candidate) + "|") == std::string::npos) {
+      return candidate;
+    }
+  }
+  return std::string(own_name);
+}
+
+surface::FontDescription DesignFont() {
+  surface::FontDescription font;
+  font.name = "Verdana";
+  font.size = 8.25;
+  return font;
+}
+
+ccXPButton::ccXPButton(ccXPButtonHost& host, ccXPButtonEvents* events)
+    : host_(host), events_(events), font_(DesignFont()) {}
+
+void ccXPButton::InitNew(const std::vector<std::string>& button_captions,
+                         std::string_view own_name) {
+  SetCaption(DefaultCaption(button_captions, own_name));
+  SetForeColor(0);
+  SetEnabled(true);
+  SetFocusRect(true);
+}
+
+void ccXPButton::Load(const surface::PropertyStore& store) {
+  SetCaption(surface::ReadString(store, "Caption", "&OK"));
+  SetForeColor(static_cast<surface::Colour>(surface::ReadInt(store, "ForeColor", 0)));
+  SetFont(surface::ReadFont(store, "Font", font_));
+  SetFocusRect(surface::ReadBool(store, "FocusRect", true));
+  SetEnabled(surface::ReadBool(store, "Enabled", true));
+  if (host_.RunMode()) {
+    host_.InstallHooks();
+  }
+  // Setting Enabled to false finds Disabled already current and draws nothing; this draw is what
+  // shows a button stored as disabled.
+  paint_suspended_ = false;
+  Redraw(current_state_);
+}
+
+void ccXPButton::Save(surface::PropertyStore& store) const {
+  store.WriteProperty("Caption", caption_, std::string("&OK"));
+  store.WriteProperty("Enabled", enabled_, true);
+  store.WriteProperty("ForeColor", static_cast<std::int32_t>(fore_color_), std::int32_t{0});
+  // A font never equals the text default, so every button stores its font.
+  store.WriteProperty("Font", font_, std::string("Verdana"));
+  store.WriteProperty("FocusRect", focus_rect_, true);
+}
+
+void ccXPButton::Terminate() {
+  if (host_.RunMode()) {
+    host_.RemoveHooks();
+  }
+}
+
+void ccXPButton::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  host_.SetAccessKey(GetAccessKey(caption_));
+  Redraw(current_state_);
+  host_.PropertyChanged("Caption");
+}
+
+void ccXPButton::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  host_.SetWindowEnabled(enabled);
+  paint_suspended_ = false;
+  if (mouse_inside_ && enabled) {
+    Redraw(ButtonState::kHot);
+  } else if (show_default_ && enabled) {
+    Redraw(ButtonState::kFocused);
+  } else {
+    DrawIfNotCurrent(enabled ? ButtonState::kNormal : ButtonState::kDisabled);
+  }
+  host_.PropertyChanged("Enabled");
+}
+
+void ccXPButton::SetFont(surface::FontDescription font) {
+  font_ = std::move(font);
+  FontChanged();
+}
+
+void ccXPButton::FontChanged() {
+  Redraw(current_state_);
+  host_.PropertyChanged("Font");
+}
+
+void ccXPButton::SetForeColor(surface::Colour colour) {
+  fore_color_ = colour;
+  Redraw(current_state_);
+  host_.PropertyChanged("ForeColor");
+}
+
+void ccXPButton::SetFocusRect(bool focus_rect) {
+  focus_rect_ = focus_rect;
+  if (has_focus_) {
+    Redraw(current_state_);
+  }
+  host_.PropertyChanged("FocusRect");
+}
+
+void ccXPButton::SnapMouseTo() {
+  int x = 0;
+  int y = 0;
+  if (!host_.ClientOriginOnScreen(x, y)) {
+    return;
+  }
+  x += static_cast<int>(std::nearbyint(host_.ClientWidth() / 2.0));
+  y += static_cast<int>(std::nearbyint(host_.ClientHeight() / 2.0));
+  host_.SetCursorPos(x, y);
+}
+
+void ccXPButton::Redraw(ButtonState state) {
+  if (paint_suspended_) {
+    return;
+  }
+  current_state_ = state;
+  const int w = host_.ClientWidth();
+  const int h = host_.ClientHeight();
+  if (image_.Width() != w || image_.Height() != h) {
+    image_.Resize(w, h);
+  }
+  PaintBody(image_, state);
+  host_.SetWindowShape(ButtonShape(w, h));
+  // Drawing the caption may run the event loop in some toolkits; a nested redraw then waits.
+  paint_suspended_ = true;
+  if (surface::TextRenderer* text = host_.Text()) {
+    PaintCaption(image_, *text, caption_, font_, CaptionColour(enabled_, fore_color_));
+  }
+  if (ShowsFocusRect(state, has_focus_, focus_rect_)) {
+    PaintFocusRect(image_);
+  }
+  paint_suspended_ = false;
+  host_.ShowImage(image_);
+}
+
+void ccXPButton::DrawIfNotCurrent(ButtonState state) {
+  if (current_state_ != state) {
+    Redraw(state);
+  }
+}
+
+void ccXPButton::RaiseClick() {
+  if (events_ != nullptr) {
+    events_->Click();
+  }
+}
+
+void ccXPButton::MouseDown(std::int16_t button) {
+  last_button_ = button;
+  if (button != kLeftButton) {
+    return;
+  }
+  has_focus_ = true;
+  is_pressed_ = true;
+  left_down_ = true;
+  DrawIfNotCurrent(ButtonState::kPressed);
+}
+
+void ccXPButton::MouseMove(std::int16_t button, std::int16_t shift, float x, float y) {
+  mouse_inside_ = x >= 0 && x <= static_cast<float>(host_.ClientWidth()) && y >= 0 &&
+                  y <= static_cast<float>(host_.ClientHeight());
+  if (mouse_inside_) {
+    host_.RequestLeaveNotification();
+  }
+  if (!form_active_ || space_down_) {
+    return;
+  }
+  if (mouse_inside_) {
+    DrawIfNotCurrent(is_pressed_ ? ButtonState::kPressed : ButtonState::kHot);
+  } else {
+    DrawIfNotCurrent(has_focus_ ? ButtonState::kFocused : ButtonState::kNormal);
+  }
+  if (events_ != nullptr) {
+    events_->MouseMove(button, shift, x, y);
+  }
+}
+
+void ccXPButton::MouseUp(std::int16_t button) {
+  if (button != kLeftButton) {
+    return;
+  }
+  if (form_active_) {
+    if (mouse_inside_) {
+      DrawIfNotCurrent(ButtonState::kHot);
+    } else if (has_focus_) {
+      Redraw(ButtonState::kFocused);
+    }
+    if (mouse_inside_ && has_focus_ && is_pressed_) {
+      RaiseClick();
+    }
+  }
+  is_pressed_ = false;
+  left_down_ = false;
+}
+
+void ccXPButton::DblClick() {
+  if (last_button_ != kLeftButton) {
+    return;
+  }
+  Redraw(ButtonState::kPressed);
+  if (events_ != nullptr) {
+    events_->DblClick();
+  }
+}
+
+void ccXPButton::KeyDown(int key_code) {
+  switch (key_code) {
+    case kKeyEnter:
+      RaiseClick();
+      break;
+    case kKeySpace:
+      if (left_down_) {
+        break;
+      }
+      space_down_ = true;
+      is_pressed_ = true;
+      DrawIfNotCurrent(ButtonState::kPressed);
+      break;
+    case kKeyLeft:
+    case kKeyUp:
+      host_.SendKeys("+{TAB}");
+      break;
+    case kKeyRight:
+    case kKeyDown:
+      host_.SendKeys("{TAB}");
+      break;
+    default:
+      break;
+  }
+}
+
+void ccXPButton::KeyUp(int key_code) {
+  if (key_code != kKeySpace || left_down_) {
+    return;
+  }
+  if (mouse_inside_) {
+    DrawIfNotCurrent(ButtonState::kHot);
+  } else {
+    Redraw(ButtonState::kFocused);
+  }
+  if (is_pressed_) {
+    RaiseClick();
+  }
+  space_down_ = false;
+  is_pressed_ = false;
+}
+
+void ccXPButton::AccessKeyPress() {
+  if (!enabled_) {
+    return;
+  }
+  if (space_down_) {
+    space_down_ = false;
+    is_pressed_ = false;
+    if (mouse_inside_) {
+      DrawIfNotCurrent(ButtonState::kHot);
+    } else {
+      Redraw(ButtonState::kFocused);
+    }
+    return;
+  }
+  host_.RunPendingEvents();
+  RaiseClick();
+}
+
+void ccXPButton::FocusIn() {
+  has_focus_ = true;
+  if (mouse_inside_) {
+    if (current_state_ != ButtonState::kHot && current_state_ != ButtonState::kPressed) {
+      Redraw(ButtonState::kHot);
+    }
+  } else if (!is_pressed_) {
+    Redraw(ButtonState::kFocused);
+  }
+}
+
+void ccXPButton::FocusOut() {
+  has_focus_ = false;
+  is_pressed_ = false;
+  space_down_ = false;
+  if (!enabled_) {
+    return;
+  }
+  if (form_active_ && !mouse_inside_ && show_default_) {
+    Redraw(ButtonState::kFocused);
+    return;
+  }
+  DrawIfNotCurrent(form_active_ && mouse_inside_ ? ButtonState::kHot : ButtonState::kNormal);
+}
+
+void ccXPButton::AmbientChanged(std::string_view property_name) {
+  show_default_ = host_.AmbientDisplayAsDefault();
+  if (!enabled_ || mouse_inside_ || property_name != "DisplayAsDefault") {
+    return;
+  }
+  if (show_default_) {
+    Redraw(ButtonState::kFocused);
+  } else {
+    DrawIfNotCurrent(ButtonState::kNormal);
+  }
+}
+
+void ccXPButton::Resize() {
+  // A raised size leaves the redraw suspended until Enabled is next set or the properties are
+  // loaded; until then the window keeps showing the picture it had.
+  if (host_.HeightTwips() < kMinimumTwips) {
+    paint_suspended_ = true;
+    host_.SetHeightTwips(kMinimumTwips);
+  }
+  if (host_.WidthTwips() < kMinimumTwips) {
+    paint_suspended_ = true;
+    host_.SetWidthTwips(kMinimumTwips);
+  }
+  if (!paint_suspended_) {
+    Redraw(current_state_);
+  }
+}
+
+void ccXPButton::MouseLeave() {
+  mouse_inside_ = false;
+  if (space_down_ || current_state_ == ButtonState::kDisabled) {
+    return;
+  }
+  if (has_focus_ || show_default_) {
+    if (current_state_ == ButtonState::kPressed) {
+      Redraw(is_pressed_ ? ButtonState::kFocused : ButtonState::kNormal);
+    } else if (current_state_ != ButtonState::kFocused && form_active_) {
+      Redraw(ButtonState::kFocused);
+    }
+  } else {
+    DrawIfNotCurrent(ButtonState::kNormal);
+  }
+}
+
+void ccXPButton::FormActivated(bool active) {
+  std::int32_t state = 0;
+  if (active) {
+    form_active_ = true;
+    if (enabled_) {
+      if (mouse_inside_) {
+        DrawIfNotCurrent(ButtonState::kHot);
+      } else if (has_focus_ || show_default_) {
+        Redraw(ButtonState::kFocused);
+      }
+    }
+    state = 1;
+  } else {
+    form_active_ = false;
+    is_pressed_ = false;
+    left_down_ = false;
+    space_down_ = false;
+    if (enabled_) {
+      DrawIfNotCurrent(ButtonState::kNormal);
+    }
+  }
+  if (events_ != nullptr) {
+    events_->FormActivate(state);
+  }
+}
+
+}  // namespace orindel::controls

@@ -1,0 +1,291 @@
+#include "cc_xp_button_widget.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <cmath>
+#include <vector>
+
+#include "surface_qt.h"
+
+namespace orindel::controls {
+
+namespace {
+
+std::int16_t ButtonCode(Qt::MouseButtons buttons) {
+  std::int16_t code = 0;
+  if (buttons & Qt::LeftButton)
+    code |= 1;
+  if (buttons & Qt::RightButton)
+    code |= 2;
+  if (buttons & Qt::MiddleButton)
+    code |= 4;
+  return code;
+}
+
+std::int16_t ShiftCode(Qt::KeyboardModifiers modifiers) {
+  std::int16_t code = 0;
+  if (modifiers & Qt::ShiftModifier)
+    code |= 1;
+  if (modifiers & Qt::ControlModifier)
+    code |= 2;
+  if (modifiers & Qt::AltModifier)
+    code |= 4;
+  return code;
+}
+
+// The key codes the button knows, as the system numbers them; 0 for any other key.
+int KeyCode(int qt_key) {
+  switch (qt_key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Space:
+      return 32;
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Down:
+      return 40;
+    default:
+      return 0;
+  }
+}
+
+int TwipsToWidgetPixels(int twips) {
+  return static_cast<int>(std::lround(static_cast<double>(twips) / qt::kTwipsPerPixel));
+}
+
+}  // namespace
+
+// Passes the activation and deactivation of the button's window on to the button. One per
+// button, so any button can end in any order: deleting a watcher takes only its own filter away.
+class ccXPButtonWidget::ActivationWatcher : public QObject {
+ public:
+  explicit ActivationWatcher(ccXPButton& button) : button_(button) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) {
+      button_.FormActivated(true);
+    } else if (event->type() == QEvent::WindowDeactivate) {
+      button_.FormActivated(false);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  ccXPButton& button_;
+};
+
+ccXPButtonWidget::ccXPButtonWidget(QWidget* parent)
+    : QWidget(parent), button_(*this, static_cast<ccXPButtonEvents*>(this)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  // The retained image covers every pixel of the window shape.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+ccXPButtonWidget::~ccXPButtonWidget() {
+  button_.Terminate();
+}
+
+void ccXPButtonWidget::InitNew() {
+  std::vector<std::string> captions;
+  for (const ccXPButtonWidget* other : window()->findChildren<ccXPButtonWidget*>()) {
+    captions.push_back(other == this ? std::string() : other->button_.Caption());
+  }
+  if (window() == this) {
+    captions.push_back({});
+  }
+  button_.InitNew(captions, objectName().toStdString());
+}
+
+void ccXPButtonWidget::Load(const surface::PropertyStore& store) {
+  button_.Load(store);
+}
+
+void ccXPButtonWidget::Save(surface::PropertyStore& store) const {
+  button_.Save(store);
+}
+
+void ccXPButtonWidget::SetDisplayAsDefault(bool value) {
+  display_as_default_ = value;
+  button_.AmbientChanged("DisplayAsDefault");
+}
+
+void ccXPButtonWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // After a size was raised the image keeps its old size until the next redraw.
+  if (image_.size() != size()) {
+    painter.fillRect(rect(), palette().window());
+  }
+  painter.drawImage(0, 0, image_);
+}
+
+void ccXPButtonWidget::mousePressEvent(QMouseEvent* event) {
+  button_.MouseDown(ButtonCode(event->button()));
+}
+
+void ccXPButtonWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF p = event->position();
+  button_.MouseMove(ButtonCode(event->buttons()), ShiftCode(event->modifiers()),
+                    static_cast<float>(p.x()), static_cast<float>(p.y()));
+}
+
+void ccXPButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
+  button_.MouseUp(ButtonCode(event->button()));
+}
+
+void ccXPButtonWidget::mouseDoubleClickEvent(QMouseEvent*) {
+  // Qt's double-click takes the place of the second press, as the system's does.
+  button_.DblClick();
+}
+
+void ccXPButtonWidget::keyPressEvent(QKeyEvent* event) {
+  const int code = KeyCode(event->key());
+  if (code == 0 || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  button_.KeyDown(code);
+}
+
+void ccXPButtonWidget::keyReleaseEvent(QKeyEvent* event) {
+  // A held key repeats its presses, but only the last release counts.
+  if (event->isAutoRepeat()) {
+    return;
+  }
+  const int code = KeyCode(event->key());
+  if (code == 0) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
+  button_.KeyUp(code);
+}
+
+// The system keeps the focus on the button while its window is inactive, so Qt's taking the focus
+// away on deactivation and giving it back on activation are not focus changes; the window's
+// activation reaches the button through its window instead. The first focus a window gives on
+// activation is one.
+void ccXPButtonWidget::focusInEvent(QFocusEvent* event) {
+  if (event->reason() != Qt::ActiveWindowFocusReason || !button_.HasFocus()) {
+    button_.FocusIn();
+  }
+}
+
+void ccXPButtonWidget::focusOutEvent(QFocusEvent* event) {
+  if (event->reason() != Qt::ActiveWindowFocusReason) {
+    button_.FocusOut();
+  }
+}
+
+void ccXPButtonWidget::leaveEvent(QEvent*) {
+  // One notification per request, and only while the button watches its window.
+  if (hooked_ && leave_requested_) {
+    leave_requested_ = false;
+    button_.MouseLeave();
+  }
+}
+
+void ccXPButtonWidget::resizeEvent(QResizeEvent*) {
+  button_.Resize();
+}
+
+void ccXPButtonWidget::changeEvent(QEvent* event) {
+  // Enabled set on the widget itself rather than through the property. A disabled parent only
+  // keeps input away; it does not change the property.
+  const bool own = !testAttribute(Qt::WA_ForceDisabled);
+  if (event->type() == QEvent::EnabledChange && own != button_.Enabled()) {
+    button_.SetEnabled(own);
+  }
+  QWidget::changeEvent(event);
+}
+
+int ccXPButtonWidget::WidthTwips() const {
+  return width() * qt::kTwipsPerPixel;
+}
+
+int ccXPButtonWidget::HeightTwips() const {
+  return height() * qt::kTwipsPerPixel;
+}
+
+void ccXPButtonWidget::SetWidthTwips(int twips) {
+  resize(TwipsToWidgetPixels(twips), height());
+}
+
+void ccXPButtonWidget::SetHeightTwips(int twips) {
+  resize(width(), TwipsToWidgetPixels(twips));
+}
+
+void ccXPButtonWidget::ShowImage(const surface::Surface& image) {
+  image_ = qt::ToQImage(image);
+  update();
+}
+
+void ccXPButtonWidget::SetWindowShape(const surface::Region& shape) {
+  setMask(qt::ToQRegion(shape));
+}
+
+void ccXPButtonWidget::SetWindowEnabled(bool enabled) {
+  setEnabled(enabled);
+}
+
+void ccXPButtonWidget::SetAccessKey(const std::string& key) {
+  if (key.empty()) {
+    delete access_key_;
+    access_key_ = nullptr;
+    return;
+  }
+  if (access_key_ == nullptr) {
+    access_key_ = new QShortcut(this);
+    access_key_->setContext(Qt::WindowShortcut);
+    connect(access_key_, &QShortcut::activated, this, [this] { button_.AccessKeyPress(); });
+    connect(access_key_, &QShortcut::activatedAmbiguously, this,
+            [this] { button_.AccessKeyPress(); });
+  }
+  access_key_->setKey(QKeySequence(QStringLiteral("Alt+") + QString::fromStdString(key).toUpper()));
+}
+
+void ccXPButtonWidget::InstallHooks() {
+  hooked_ = true;
+  watcher_ = std::make_unique<ActivationWatcher>(button_);
+  window()->installEventFilter(watcher_.get());
+}
+
+void ccXPButtonWidget::RemoveHooks() {
+  hooked_ = false;
+  watcher_.reset();
+}
+
+void ccXPButtonWidget::SendKeys(std::string_view keys) {
+  // Posted, not sent: the keystroke arrives later as ordinary input and moves the focus as Tab
+  // and Shift+Tab do.
+  const bool back = keys == "+{TAB}";
+  QCoreApplication::postEvent(this,
+                              new QKeyEvent(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                            back ? Qt::ShiftModifier : Qt::NoModifier));
+}
+
+void ccXPButtonWidget::RunPendingEvents() {
+  QCoreApplication::processEvents();
+}
+
+bool ccXPButtonWidget::ClientOriginOnScreen(int& x, int& y) const {
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
+  x = origin.x();
+  y = origin.y();
+  return true;
+}
+
+bool ccXPButtonWidget::SetCursorPos(int x, int y) {
+  QCursor::setPos(x, y);
+  return true;
+}
+
+}  // namespace orindel::controls

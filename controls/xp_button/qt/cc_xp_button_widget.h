@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "cc_xp_button.h"
+#include "property_store.h"
+#include "qt_text_renderer.h"
+
+class QShortcut;
+
+namespace orindel::controls {
+
+// ccXPButton in a Qt window. The widget only turns Qt's events into the button's notifications
+// and shows the retained image; it never paints in response to a repaint request. Sizes are in
+// pixels of 15 twips.
+class ccXPButtonWidget : public QWidget, private ccXPButtonHost, private ccXPButtonEvents {
+  Q_OBJECT
+
+ public:
+  explicit ccXPButtonWidget(QWidget* parent = nullptr);
+  ~ccXPButtonWidget() override;
+
+  // A new button placed on its window: the default caption from the captions of the window's
+  // buttons, in the order the window holds them, and the widget's objectName.
+  void InitNew();
+  // The stored properties; the button starts watching its window's activation here, so it must
+  // already stand in that window.
+  void Load(const surface::PropertyStore& store);
+  void Save(surface::PropertyStore& store) const;
+
+  ccXPButton& Button() { return button_; }
+  const ccXPButton& Button() const { return button_; }
+
+  // The container shows this button as its default button.
+  void SetDisplayAsDefault(bool value);
+
+ signals:
+  // The button's events Click, DblClick, MouseMove and FormActivate.
+  void clicked();
+  void doubleClicked();
+  void mouseMoved(short button, short shift, float x, float y);
+  void formActivated(int state);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  class ActivationWatcher;
+
+  // ccXPButtonHost
+  int ClientWidth() const override { return width(); }
+  int ClientHeight() const override { return height(); }
+  int WidthTwips() const override;
+  int HeightTwips() const override;
+  void SetWidthTwips(int twips) override;
+  void SetHeightTwips(int twips) override;
+  void ShowImage(const surface::Surface& image) override;
+  void SetWindowShape(const surface::Region& shape) override;
+  void SetWindowEnabled(bool enabled) override;
+  void SetAccessKey(const std::string& key) override;
+  void PropertyChanged(std::string_view) override {}
+  bool AmbientDisplayAsDefault() const override { return display_as_default_; }
+  bool RunMode() const override { return true; }
+  void RequestLeaveNotification() override { leave_requested_ = true; }
+  void InstallHooks() override;
+  void RemoveHooks() override;
+  void SendKeys(std::string_view keys) override;
+  void RunPendingEvents() override;
+  surface::TextRenderer* Text() override { return &text_; }
+  bool ClientOriginOnScreen(int& x, int& y) const override;
+  bool SetCursorPos(int x, int y) override;
+
+  // ccXPButtonEvents
+  void Click() override { emit clicked(); }
+  void DblClick() override { emit doubleClicked(); }
+  void MouseMove(std::int16_t button, std::int16_t shift, float x, float y) override {
+    emit mouseMoved(button, shift, x, y);
+  }
+  void FormActivate(std::int32_t state) override { emit formActivated(state); }
+
+  qt::QtTextRenderer text_;
+  ccXPButton button_;
+  QImage image_;
+  QShortcut* access_key_ = nullptr;
+  std::unique_ptr<ActivationWatcher> watcher_;
+  bool hooked_ = false;
+  bool leave_requested_ = false;
+  bool display_as_default_ = false;
+};
+
+}  // namespace orindel::controls

@@ -1,0 +1,202 @@
+#include "xp_button_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "code_page.h"
+
+namespace orindel::controls {
+
+using surface::Rect;
+using surface::Rgb;
+using surface::Surface;
+
+namespace {
+
+// The three channels of a packed colour as the painter splits it.
+struct Channels {
+  int r, g, b;
+};
+Channels Split(Colour c) {
+  return {static_cast<int>(c & 0xFFu), static_cast<int>((c / 256u) & 0xFFu),
+          static_cast<int>((c & 0xFF0000u) / 65536u)};
+}
+
+// Nearest integer, halves to even: the current rounding mode is round-to-nearest.
+int RoundHalfEven(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+}  // namespace
+
+const ColorTable& ButtonColours() {
+  //                                 Disabled           Normal             Focused
+  //                                 Hot                Pressed
+  static const ColorTable table = {
+      .border = {Rgb(201, 199, 186), Rgb(0, 60, 116), Rgb(0, 60, 116), Rgb(0, 60, 116),
+                 Rgb(0, 60, 116)},
+      .inner_top_1 = {0, Rgb(255, 255, 255), Rgb(206, 231, 255), Rgb(255, 243, 206), 0},
+      .inner_top_2 = {0, Rgb(254, 254, 254), Rgb(189, 215, 247), Rgb(255, 219, 140), 0},
+      .inner_bottom_3 = {0, Rgb(226, 223, 214), Rgb(140, 174, 231), Rgb(255, 178, 49), 0},
+      .inner_bottom_2 = {0, Rgb(214, 208, 197), Rgb(107, 130, 239), Rgb(230, 150, 0), 0},
+      .band_top = {0, Rgb(252, 252, 251), Rgb(189, 211, 247), Rgb(225, 223, 156), 0},
+      .band_bottom = {0, Rgb(236, 235, 230), Rgb(140, 174, 231), Rgb(255, 182, 48), 0},
+      .corner_end = {Rgb(196, 177, 140), Rgb(33, 85, 132), Rgb(33, 85, 132), Rgb(33, 85, 132),
+                     Rgb(33, 85, 132)},
+      .corner_edge = {Rgb(206, 199, 189), Rgb(123, 150, 173), Rgb(123, 150, 173),
+                      Rgb(123, 150, 173), Rgb(123, 150, 173)},
+      .corner_inner = {Rgb(196, 177, 140), Rgb(82, 125, 165), Rgb(82, 125, 165), Rgb(82, 125, 165),
+                       Rgb(82, 125, 165)},
+  };
+  return table;
+}
+
+void DrawLine(Surface& s, int x1, int y1, int x2, int y2, Colour colour) {
+  const Colour previous = s.PenColour();
+  s.SetPenColour(colour);
+  s.MoveToEx(x1, y1);
+  s.LineTo(x2, y2);
+  s.SetPenColour(previous);
+}
+
+void FillSolid(Surface& s, const Rect& rect, Colour colour) {
+  s.FillRect(rect, colour);
+}
+
+void DrawGradient(Surface& s, const Rect& rect, Colour top, Colour bottom) {
+  const int n = rect.bottom - rect.top;
+  if (n <= 0) {
+    return;
+  }
+  const Channels t = Split(top);
+  const Channels b = Split(bottom);
+  // Steps are held in single precision, as the colours were first computed; the products are
+  // then rounded half to even, which decides lines such as 202.5 -> 202.
+  const float step_r = static_cast<float>(t.r - b.r) / static_cast<float>(n);
+  const float step_g = static_cast<float>(t.g - b.g) / static_cast<float>(n);
+  const float step_b = static_cast<float>(t.b - b.b) / static_cast<float>(n);
+  for (int i = 0; i <= n; ++i) {
+    const double k = static_cast<double>(i);
+    const Colour c = Rgb(RoundHalfEven(b.r + k * static_cast<double>(step_r)),
+                         RoundHalfEven(b.g + k * static_cast<double>(step_g)),
+                         RoundHalfEven(b.b + k * static_cast<double>(step_b)));
+    const int y = rect.bottom - i;
+    DrawLine(s, rect.left, y, rect.right, y, c);
+  }
+}
+
+void PaintBody(Surface& s, ButtonState state) {
+  const ColorTable& t = ButtonColours();
+  const auto of = [state](const ColorTable::ByState& element) {
+    return ColorTable::Of(element, state);
+  };
+  const int w = s.Width();
+  const int h = s.Height();
+
+  s.Clear();
+
+  // Border
+  DrawLine(s, 3, 0, w - 3, 0, of(t.border));
+  DrawLine(s, 0, 3, 0, h - 3, of(t.border));
+  DrawLine(s, 3, h - 1, w - 3, h - 1, of(t.border));
+  DrawLine(s, w - 1, 3, w - 1, h - 3, of(t.border));
+
+  if (state == ButtonState::kDisabled || state == ButtonState::kPressed) {
+    // Solid face, no inner lines
+    FillSolid(s, {1, 1, w - 1, h - 1},
+              state == ButtonState::kDisabled ? kDisabledFace : kPressedFace);
+  } else {
+    // Side band; the face covers all of it but two columns at each side
+    DrawGradient(s, {1, 3, w - 1, h - 2}, of(t.band_top), of(t.band_bottom));
+    // Face
+    DrawGradient(s, {3, 3, w - 3, h - 3}, kFaceTop, kFaceBottom);
+    // Inner lines, which tell the state
+    DrawLine(s, 1, 1, w, 1, of(t.inner_top_1));
+    DrawLine(s, 1, 2, w, 2, of(t.inner_top_2));
+    DrawLine(s, 1, h - 3, w, h - 3, of(t.inner_bottom_3));
+    DrawLine(s, 2, h - 2, w - 1, h - 2, of(t.inner_bottom_2));
+  }
+
+  const Colour e = of(t.corner_edge);
+  const Colour n = of(t.corner_end);
+  const Colour i = of(t.corner_inner);
+  // Top-left corner
+  s.SetPixel(0, 1, e);
+  s.SetPixel(0, 2, n);
+  s.SetPixel(1, 0, e);
+  s.SetPixel(1, 1, i);
+  s.SetPixel(2, 0, n);
+  // Top-right corner
+  s.SetPixel(w - 1, 1, e);
+  s.SetPixel(w - 1, 2, n);
+  s.SetPixel(w - 2, 0, e);
+  s.SetPixel(w - 2, 1, i);
+  s.SetPixel(w - 3, 0, n);
+  // Bottom-left corner
+  s.SetPixel(0, h - 2, e);
+  s.SetPixel(0, h - 3, n);
+  s.SetPixel(1, h - 1, e);
+  s.SetPixel(1, h - 2, i);
+  s.SetPixel(2, h - 1, n);
+  // Bottom-right corner
+  s.SetPixel(w - 1, h - 2, e);
+  s.SetPixel(w - 1, h - 3, n);
+  s.SetPixel(w - 2, h - 1, e);
+  s.SetPixel(w - 2, h - 2, i);
+  s.SetPixel(w - 3, h - 1, n);
+}
+
+surface::Region ButtonShape(int width, int height) {
+  return surface::Region::RoundRectRegion(0, 0, width + 1, height + 1, 3, 3);
+}
+
+Rect CaptionRect(int width, int height) {
+  return {3, 3, width - 3, height - 3};
+}
+
+Colour CaptionColour(bool enabled, Colour fore_color) {
+  return enabled ? fore_color : kDisabledCaption;
+}
+
+std::string AnsiText(std::string_view caption) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < caption.size()) {
+    const std::size_t length =
+        std::min(surface::Utf8Length(static_cast<unsigned char>(caption[i])), caption.size() - i);
+    const std::string_view character = caption.substr(i, length);
+    out += EncodeCp932(character) ? std::string(character) : std::string("?");
+    i += length;
+  }
+  return out;
+}
+
+void PaintCaption(Surface& s, surface::TextRenderer& text, std::string_view caption,
+                  const surface::FontDescription& font, Colour colour) {
+  text.DrawText(s, AnsiText(caption), CaptionRect(s.Width(), s.Height()), colour, font);
+}
+
+bool ShowsFocusRect(ButtonState state, bool has_focus, bool focus_rect) {
+  return has_focus && focus_rect &&
+         (state == ButtonState::kFocused || state == ButtonState::kHot ||
+          state == ButtonState::kPressed);
+}
+
+void PaintFocusRect(Surface& s) {
+  // Drawn by inverting, so the dots show on any face whatever the drawing colour; the system sets
+  // it to black first, which the surface's inversion does not need.
+  s.DrawFocusRect(CaptionRect(s.Width(), s.Height()));
+}
+
+void PaintButton(Surface& s, ButtonState state, const ButtonLook& look,
+                 surface::TextRenderer* text) {
+  PaintBody(s, state);
+  if (text != nullptr) {
+    PaintCaption(s, *text, look.caption, look.font, CaptionColour(look.enabled, look.fore_color));
+  }
+  if (ShowsFocusRect(state, look.has_focus, look.focus_rect)) {
+    PaintFocusRect(s);
+  }
+}
+
+}  // namespace orindel::controls

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "button_state.h"
+#include "colour.h"
+#include "font_description.h"
+#include "rect.h"
+#include "region.h"
+#include "surface.h"
+#include "text_renderer.h"
+
+// The drawing of ccXPButton: stateless routines over a Surface. The button's Redraw runs them in
+// order; a picture of any state can be had from PaintButton without a button.
+namespace orindel::controls {
+
+using surface::Colour;
+
+// Drawing colours by element, indexed by ButtonState. Entries of states that never draw the
+// element are 0.
+struct ColorTable {
+  using ByState = std::array<Colour, 5>;
+  ByState border;
+  ByState inner_top_1;     // y = 1
+  ByState inner_top_2;     // y = 2
+  ByState inner_bottom_3;  // y = h - 3
+  ByState inner_bottom_2;  // y = h - 2
+  ByState band_top;
+  ByState band_bottom;
+  ByState corner_end;    // N
+  ByState corner_edge;   // E
+  ByState corner_inner;  // I
+
+  static Colour Of(const ByState& element, ButtonState s) {
+    return element[static_cast<std::size_t>(s)];
+  }
+};
+
+// The table every button draws with; filled once.
+const ColorTable& ButtonColours();
+
+inline constexpr Colour kFaceTop = surface::Rgb(252, 252, 251);
+inline constexpr Colour kFaceBottom = surface::Rgb(236, 235, 230);
+inline constexpr Colour kDisabledFace = surface::Rgb(245, 244, 234);
+inline constexpr Colour kPressedFace = surface::Rgb(231, 227, 222);
+inline constexpr Colour kDisabledCaption = surface::Rgb(161, 161, 146);
+
+// A one-pixel solid line from (x1, y1) towards (x2, y2) without the end pixel.
+void DrawLine(surface::Surface& s, int x1, int y1, int x2, int y2, Colour colour);
+// The half-open rectangle.
+void FillSolid(surface::Surface& s, const surface::Rect& rect, Colour colour);
+// bottom - top + 1 lines from y = bottom (one below the rectangle) in the bottom colour up to
+// y = top in the top colour, each x = left .. right - 1; nothing when bottom <= top.
+void DrawGradient(surface::Surface& s, const surface::Rect& rect, Colour top, Colour bottom);
+
+// Clears the image and paints border, face and corner pixels of state S at the surface's size.
+void PaintBody(surface::Surface& s, ButtonState state);
+
+// The window shape: the client area less its four extreme corner pixels.
+surface::Region ButtonShape(int width, int height);
+
+// The rectangle the caption is centred in and the focus rectangle is drawn on.
+surface::Rect CaptionRect(int width, int height);
+
+// The caption colour follows Enabled, not the state drawn.
+Colour CaptionColour(bool enabled, Colour fore_color);
+
+// The caption as the system's ANSI text function receives it: every character that code page 932
+// cannot hold becomes "?".
+std::string AnsiText(std::string_view caption);
+
+void PaintCaption(surface::Surface& s, surface::TextRenderer& text, std::string_view caption,
+                  const surface::FontDescription& font, Colour colour);
+
+// Only a focused button with FocusRect shows the rectangle, and only in Focused, Hot and Pressed.
+bool ShowsFocusRect(ButtonState state, bool has_focus, bool focus_rect);
+void PaintFocusRect(surface::Surface& s);
+
+// What the button shows in state S with these properties, all steps of a redraw at once.
+struct ButtonLook {
+  std::string caption;
+  surface::FontDescription font;
+  Colour fore_color = 0;
+  bool enabled = true;
+  bool focus_rect = true;
+  bool has_focus = false;
+};
+void PaintButton(surface::Surface& s, ButtonState state, const ButtonLook& look,
+                 surface::TextRenderer* text);
+
+}  // namespace orindel::controls

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "text_renderer.h"
+
+namespace orindel::qt {
+
+// Draws text with QPainter straight onto the Surface's pixels, through a QImage that wraps its
+// buffer. Only the glyphs are antialiased; the underline of a prefixed character is a crisp
+// rectangle, as the system draws it. Needs a QGuiApplication.
+class QtTextRenderer final : public surface::TextRenderer {
+ public:
+  void DrawText(surface::Surface& s, std::string_view text, const surface::Rect& rect,
+                surface::Colour colour, const surface::FontDescription& font) override;
+};
+
+}  // namespace orindel::qt

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "colour.h"
+#include "font_description.h"
+#include "rect.h"
+
+namespace orindel::surface {
+
+class Surface;
+
+// Text is the one drawing operation that needs a font engine, so it reaches a surface through
+// this interface; toolkit/qt has the implementation the window uses.
+class TextRenderer {
+ public:
+  virtual ~TextRenderer() = default;
+
+  // One line of `text` (UTF-8) in `colour`, centred both ways in `rect` and clipped to it, with no
+  // background, after prefix processing (PrefixText). Only the glyphs are antialiased.
+  virtual void DrawText(Surface& surface, std::string_view text, const Rect& rect, Colour colour,
+                        const FontDescription& font) = 0;
+};
+
+// A caption after the ampersand rules of the toolkit's DrawText: "&&" stands for one "&", "&x"
+// draws x underlined, and an ampersand at the very end is dropped. When several characters are
+// marked, the last one is underlined, as DrawText does.
+struct PrefixText {
+  std::string text;                                  // what is drawn
+  std::size_t underline_offset = std::string::npos;  // byte offset in `text`, npos for none
+  std::size_t underline_length = 0;                  // bytes of the underlined character
+};
+PrefixText ProcessPrefix(std::string_view caption);
+
+// Bytes of the UTF-8 character that starts with `lead`; 1 for a byte that starts none.
+std::size_t Utf8Length(unsigned char lead);
+
+}  // namespace orindel::surface
