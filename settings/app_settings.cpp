@@ -19,7 +19,9 @@ bool IsDigit(char c) {
 }  // namespace
 
 std::string SettingsFilePath(const std::string& program_folder) {
-  return WithTrailingBackslash(program_folder) + std::string(kSettingsFileName);
+  std::string path = WithTrailingBackslash(program_folder);
+  path += kSettingsFileName;
+  return path;
 }
 
 std::optional<std::string> PartCountFromText(std::string_view text) {
@@ -93,7 +95,9 @@ void SaveSettings(const std::string& program_folder, const std::string& last_sou
   const std::string section(kSettingsSection);
   WriteIniString(section, std::string(kLastSourceFolderKey), last_source_folder, file);
   WriteIniString(section, std::string(kSaveFolderKey), shown_save_folder, file);
-  WriteIniString(section, std::string(kPartCountKey), " " + std::to_string(part_count), file);
+  std::string count = " ";
+  count += std::to_string(part_count);
+  WriteIniString(section, std::string(kPartCountKey), count, file);
 }
 
 }  // namespace orindel::settings

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+
+// The toolkit contracts on Qt widgets, for the main window.
+namespace orindel::qt {
+
+// The layout's twips as whole pixels, at its 15 twips to the pixel.
+int TwipsToPixels(double twips);
+
+class QtLabel : public toolkit::Label {
+ public:
+  // A label that sizes itself keeps its left and top edges and takes the size of its text.
+  explicit QtLabel(QLabel* label, bool sizes_itself = false)
+      : label_(label), sizes_itself_(sizes_itself) {}
+  std::string Caption() const override;
+  void SetCaption(std::string caption) override;
+  QLabel* widget() const { return label_; }
+
+ private:
+  QLabel* label_;
+  bool sizes_itself_;
+};
+
+// A vertical bar whose Min may lie above its Max: with Min 99 and Max 2 the up arrow raises the
+// value, one per click. Qt's bar always runs from its smaller end at the top, so the value shown
+// is mirrored.
+class QtScrollBar : public toolkit::ScrollBar {
+ public:
+  QtScrollBar(QScrollBar* bar, int min, int max, int value);
+  int Min() const override { return min_; }
+  int Max() const override { return max_; }
+  int Value() const override;
+  bool SetValue(int value) override;
+  bool Enabled() const override;
+  void SetEnabled(bool enabled) override;
+  QScrollBar* widget() const { return bar_; }
+
+  // The bar's Change event: after every change of Value, by the user or by SetValue.
+  std::function<void()> on_change;
+
+ private:
+  int Mirrored(int value) const;
+
+  QScrollBar* bar_;
+  int min_;
+  int max_;
+};
+
+class QtListView : public toolkit::ListView {
+ public:
+  explicit QtListView(QTreeWidget* tree);
+  void AddColumn(std::string key, std::string header, int width_twips,
+                 toolkit::ColumnAlignment alignment) override;
+  int ColumnCount() const override { return static_cast<int>(keys_.size()); }
+  std::string ColumnKey(int index) const override;
+  void ClearRows() override;
+  int AddRow(std::string text) override;
+  void SetSubItem(int row, int sub_item, std::string text) override;
+  QTreeWidget* widget() const { return tree_; }
+
+ private:
+  QTreeWidget* tree_;
+  std::vector<std::string> keys_;
+  std::vector<Qt::Alignment> alignments_;
+};
+
+class QtForm : public toolkit::Form {
+ public:
+  explicit QtForm(QWidget* window) : window_(window) {}
+  toolkit::TwipsSize OuterSize() const override;
+  void Move(int left_twips, int top_twips) override;
+  // Closes the window, which raises its close event (the window's QueryUnload).
+  void Unload() override;
+
+ private:
+  QWidget* window_;
+};
+
+// Qt's own dialogs, the same on every desktop.
+class QtFileDialogs : public toolkit::FileDialogs {
+ public:
+  explicit QtFileDialogs(QWidget* owner) : owner_(owner) {}
+  std::optional<std::string> OpenFile(const toolkit::OpenFileRequest& request) override;
+  std::optional<std::string> ChooseFolder(std::string_view title,
+                                          std::string_view initial_folder) override;
+
+ private:
+  QWidget* owner_;
+};
+
+class QtApplication : public toolkit::Application {
+ public:
+  // `program_name` keys the lock that finds another running instance.
+  explicit QtApplication(std::string program_name);
+  ~QtApplication() override;
+
+  void SetPointer(toolkit::PointerShape shape) override;
+  void ShowMessage(std::string_view text, toolkit::MessageStyle style,
+                   std::string_view title) override;
+  void RunPendingEvents() override;
+  std::string GroupSeparator() const override;
+  bool PreviousInstanceRunning() override;
+  std::string ProgramFolder() const override;
+  toolkit::TwipsSize ScreenSize() const override;
+  void EndProcess() override;
+
+  // The owner of the message boxes.
+  void SetMainWindow(QWidget* window) { main_window_ = window; }
+
+ private:
+  std::string program_name_;
+  QWidget* main_window_ = nullptr;
+  bool busy_ = false;
+  int lock_fd_ = -1;
+};
+
+// The lock that tells a second instance of a program, for one user, that the first one runs.
+// It is an flock on a file in the user's runtime folder, which the kernel releases when the
+// process ends in any way, so a killed instance never leaves it stale. True when this process
+// now holds it; `fd` then stays open for the life of the process.
+bool TakeInstanceLock(const std::string& lock_path, int& fd);
+std::string InstanceLockPath(const std::string& program_name);
+
+}  // namespace orindel::qt

@@ -1,0 +1,295 @@
+#include "main_window_widget.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <algorithm>
+
+#include "cc_xp_button_widget.h"
+#include "gfx_frame_x_widget.h"
+#include "layout.h"
+#include "property_store.h"
+#include "scissors_icon.h"
+#include "surface_qt.h"
+
+namespace orindel::ui {
+
+namespace {
+
+std::string NameOf(const ControlLayout& c) {
+  return c.index >= 0 ? c.name + "(" + std::to_string(c.index) + ")" : c.name;
+}
+
+QRect PixelsOf(const ControlLayout& c) {
+  return {qt::TwipsToPixels(c.left), qt::TwipsToPixels(c.top), qt::TwipsToPixels(c.width),
+          qt::TwipsToPixels(c.height)};
+}
+
+surface::FontDescription FontOf(const LayoutFont& font) {
+  surface::FontDescription description;
+  description.name = font.name;
+  description.size = font.points;
+  description.weight = font.weight;
+  description.charset = font.charset;
+  return description;
+}
+
+// A colour of the layout: a system colour (high bit set) from the palette, any other as RGB.
+QColor ColourOf(std::uint32_t value, const QPalette& palette) {
+  switch (value) {
+    case kColourWindowText:
+      return palette.color(QPalette::Text);
+    case kColourWindow:
+      return palette.color(QPalette::Base);
+    default:
+      return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                    static_cast<int>((value >> 16) & 0xFF));
+  }
+}
+
+surface::MemoryPropertyStore StoreOf(const ControlLayout& c) {
+  surface::MemoryPropertyStore store;
+  for (const auto& [key, value] : c.stored) {
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, LayoutFont>) {
+            store.Set(key, FontOf(v));
+          } else {
+            store.Set(key, v);
+          }
+        },
+        value);
+  }
+  return store;
+}
+
+Qt::Alignment AlignmentOf(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::kRight:
+      return Qt::AlignRight | Qt::AlignTop;
+    case TextAlignment::kCentre:
+      return Qt::AlignHCenter | Qt::AlignTop;
+    case TextAlignment::kLeft:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignTop;
+}
+
+}  // namespace
+
+// The split command and the choosers as commands: enabled and disabled through the button's own
+// Enabled, which draws its disabled state.
+class MainWindowWidget::ButtonCommand : public toolkit::Command {
+ public:
+  explicit ButtonCommand(controls::ccXPButtonWidget* button) : button_(button) {}
+  bool Enabled() const override { return button_->Button().Enabled(); }
+  void SetEnabled(bool enabled) override { button_->Button().SetEnabled(enabled); }
+
+ private:
+  controls::ccXPButtonWidget* button_;
+};
+
+MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs* dialogs,
+                                   SplitJobOptions split_options)
+    : app_(app) {
+  if (dialogs == nullptr) {
+    own_dialogs_ = std::make_unique<qt::QtFileDialogs>(this);
+    dialogs = own_dialogs_.get();
+  }
+  dialogs_ = dialogs;
+  Build();
+
+  auto label = [this](const std::string& name) -> toolkit::Label& {
+    for (const auto& l : labels_) {
+      if (l->widget() == widgets_.at(name)) {
+        return *l;
+      }
+    }
+    throw std::logic_error("no label " + name);
+  };
+  auto command = [this](const std::string& name) -> toolkit::Command& {
+    auto* button = static_cast<controls::ccXPButtonWidget*>(widgets_.at(name));
+    commands_.push_back(std::make_unique<ButtonCommand>(button));
+    return *commands_.back();
+  };
+  form_ = std::make_unique<qt::QtForm>(this);
+  toolkit::Command& split = command("Cmd_Bunkatu");
+  toolkit::Command& choose_file = command("ccXPButton1");
+  toolkit::Command& choose_folder = command("ccXPButton2");
+  behaviour_ = std::make_unique<MainWindow>(
+      MainWindowParts{{label("lbl_Bun_File"), label("lbl_Bun_Folder"), *count_, label("lbl_Bunsu"),
+                       label("lbl_Cnt"), label("lbl_Cnt2"), *list_, split, app_},
+                      choose_file,
+                      choose_folder,
+                      *form_,
+                      *dialogs_},
+      split_options);
+  app_.SetMainWindow(this);
+
+  // The events the layout binds, and no others.
+  auto on_click = [this](const std::string& name, void (MainWindow::*handler)()) {
+    auto* button = static_cast<controls::ccXPButtonWidget*>(widgets_.at(name));
+    connect(button, &controls::ccXPButtonWidget::clicked, this,
+            [this, handler] { (behaviour_.get()->*handler)(); });
+  };
+  on_click("ccXPButton1", &MainWindow::ChooseFileClick);
+  on_click("ccXPButton2", &MainWindow::ChooseFolderClick);
+  on_click("Cmd_Bunkatu", &MainWindow::SplitClick);
+  on_click("Cmd_End", &MainWindow::QuitClick);
+  count_->on_change = [this] { behaviour_->CountChange(); };
+  // The end of the desktop session unloads the window as well.
+  connect(qApp, &QGuiApplication::aboutToQuit, this, [this] { SaveOnce(); });
+}
+
+MainWindowWidget::~MainWindowWidget() = default;
+
+void MainWindowWidget::Build() {
+  const WindowLayout& layout = MainWindowLayout();
+  setObjectName(QString::fromStdString(layout.name));
+  setWindowTitle(QString::fromStdString(layout.caption));
+  setWindowIcon(QIcon(QPixmap::fromImage(ScissorsIcon())));
+  // A fixed size with the close box only: no resizing, no minimise or maximise button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(qt::TwipsToPixels(layout.client_width), qt::TwipsToPixels(layout.client_height));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, qt::ToQColor(layout.back_colour));
+  setPalette(palette);
+  setAutoFillBackground(true);
+  setAcceptDrops(true);
+
+  controls::GFXFrameXWidget* frame = nullptr;
+  std::vector<std::pair<int, QWidget*>> tab_order;
+  for (const ControlLayout& c : layout.controls) {
+    QWidget* parent = c.parent == layout.name ? static_cast<QWidget*>(this) : frame;
+    QWidget* widget = nullptr;
+    switch (c.kind) {
+      case ControlKind::kShadowFrame: {
+        frame = new controls::GFXFrameXWidget(this);
+        frame->setGeometry(PixelsOf(c));
+        frame->setFocusPolicy(Qt::NoFocus);
+        frame->Load(StoreOf(c));
+        widget = frame;
+        break;
+      }
+      case ControlKind::kButton: {
+        auto* button = new controls::ccXPButtonWidget(parent);
+        button->setObjectName(QString::fromStdString(c.name));
+        button->setGeometry(PixelsOf(c));
+        button->Load(StoreOf(c));
+        widget = button;
+        break;
+      }
+      case ControlKind::kLabel: {
+        auto* label = new QLabel(parent);
+        label->setGeometry(PixelsOf(c));
+        label->setFocusPolicy(Qt::NoFocus);
+        label->setAlignment(AlignmentOf(c.alignment));
+        label->setAutoFillBackground(!c.transparent);
+        if (c.font) {
+          label->setFont(qt::ToQFont(FontOf(*c.font)));
+        }
+        QPalette colours = label->palette();
+        if (c.fore_colour) {
+          colours.setColor(QPalette::WindowText, ColourOf(*c.fore_colour, colours));
+        }
+        label->setPalette(colours);
+        if (c.border) {
+          label->setFrameShape(QFrame::Box);
+          label->setFrameShadow(QFrame::Plain);
+          label->setLineWidth(1);
+          label->setContentsMargins(1, 1, 1, 1);
+        }
+        labels_.push_back(std::make_unique<qt::QtLabel>(label, c.auto_size));
+        labels_.back()->SetCaption(c.text);
+        widget = label;
+        break;
+      }
+      case ControlKind::kScrollBar: {
+        auto* bar = new QScrollBar(Qt::Vertical, parent);
+        bar->setGeometry(PixelsOf(c));
+        bar->setFocusPolicy(Qt::StrongFocus);  // in the tab order, moved by the arrow keys
+        count_ = std::make_unique<qt::QtScrollBar>(bar, c.min, c.max, c.value);
+        widget = bar;
+        break;
+      }
+      case ControlKind::kListView: {
+        auto* tree = new QTreeWidget(parent);
+        tree->setGeometry(PixelsOf(c));
+        tree->setFocusPolicy(Qt::StrongFocus);
+        if (c.font) {
+          tree->setFont(qt::ToQFont(FontOf(*c.font)));
+        }
+        QPalette colours = tree->palette();
+        colours.setColor(QPalette::Text, ColourOf(kColourWindowText, colours));
+        colours.setColor(QPalette::Base, ColourOf(kColourWindow, colours));
+        tree->setPalette(colours);
+        // A report view: one row per piece, whole-row selection, nothing to expand or edit.
+        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+        tree->setAllColumnsShowFocus(true);
+        tree->setUniformRowHeights(true);
+        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tree->setItemsExpandable(false);
+        list_ = std::make_unique<qt::QtListView>(tree);
+        widget = tree;
+        break;
+      }
+    }
+    widgets_[NameOf(c)] = widget;
+    if (widget->focusPolicy() != Qt::NoFocus) {
+      tab_order.emplace_back(c.tab_index, widget);
+    }
+  }
+  std::sort(tab_order.begin(), tab_order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < tab_order.size(); ++i) {
+    setTabOrder(tab_order[i - 1].second, tab_order[i].second);
+  }
+}
+
+QWidget* MainWindowWidget::Control(const std::string& name) const {
+  const auto found = widgets_.find(name);
+  return found == widgets_.end() ? nullptr : found->second;
+}
+
+void MainWindowWidget::SaveOnce() {
+  if (!saved_) {
+    saved_ = true;
+    behaviour_->QueryUnload();
+  }
+}
+
+void MainWindowWidget::closeEvent(QCloseEvent* event) {
+  SaveOnce();
+  // During a split the run's own event loop is still on the stack: the process ends here, as the
+  // quit command ends it, with the half-written piece already removed.
+  if (behaviour_->splitting()) {
+    app_.EndProcess();
+  }
+  event->accept();
+}
+
+void MainWindowWidget::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (mime->hasUrls() && mime->urls().size() == 1 && mime->urls().front().isLocalFile() &&
+      !behaviour_->splitting()) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindowWidget::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls.front().isLocalFile()) {
+    behaviour_->FileDropped(urls.front().toLocalFile().toStdString());
+    event->acceptProposedAction();
+  }
+}
+
+}  // namespace orindel::ui

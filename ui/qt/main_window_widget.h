@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main_window.h"
+#include "qt_window_toolkit.h"
+
+namespace orindel::controls {
+class ccXPButtonWidget;
+class GFXFrameXWidget;
+}  // namespace orindel::controls
+
+namespace orindel::ui {
+
+// Morvane_M on Qt: the one builder that makes the window and its fourteen controls from the
+// layout table, binds their events to the window's handlers, and keeps the contracts the
+// handlers reach the controls through.
+class MainWindowWidget : public QWidget {
+ public:
+  // `dialogs` answers the two choosers; Qt's own dialogs when null.
+  explicit MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs* dialogs = nullptr,
+                            SplitJobOptions split_options = {});
+  ~MainWindowWidget() override;
+
+  MainWindow& behaviour() { return *behaviour_; }
+  // A control by its layout name ("lbl(2)" for member 2 of the array lbl).
+  QWidget* Control(const std::string& name) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  class ButtonCommand;
+
+  void Build();
+  void SaveOnce();
+
+  qt::QtApplication& app_;
+  std::unique_ptr<qt::QtFileDialogs> own_dialogs_;
+  toolkit::FileDialogs* dialogs_;
+  std::map<std::string, QWidget*> widgets_;
+  std::vector<std::unique_ptr<qt::QtLabel>> labels_;
+  std::unique_ptr<qt::QtScrollBar> count_;
+  std::unique_ptr<qt::QtListView> list_;
+  std::vector<std::unique_ptr<ButtonCommand>> commands_;
+  std::unique_ptr<qt::QtForm> form_;
+  std::unique_ptr<MainWindow> behaviour_;
+  bool saved_ = false;
+};
+
+}  // namespace orindel::ui

@@ -1,0 +1,255 @@
+#include "main_window_widget.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <string>
+#include <vector>
+
+#include "cc_xp_button_widget.h"
+#include "headless/headless.h"
+#include "test_support.h"
+
+namespace orindel::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using orindel::testing::ListFolder;
+using orindel::testing::PatternBytes;
+using orindel::testing::ReadFile;
+using orindel::testing::TempDir;
+using orindel::testing::WriteFile;
+
+// The Qt services with the program's folder in the test's own folder, and the message boxes
+// answered at once.
+class TestApplication : public qt::QtApplication {
+ public:
+  explicit TestApplication(std::string folder)
+      : QtApplication("orindel-test"), folder_(std::move(folder)) {}
+  std::string ProgramFolder() const override { return folder_; }
+  bool PreviousInstanceRunning() override { return false; }
+  void ShowMessage(std::string_view text, toolkit::MessageStyle, std::string_view) override {
+    messages.emplace_back(text);
+  }
+  void EndProcess() override { ended = true; }
+
+  std::vector<std::string> messages;
+  bool ended = false;
+
+ private:
+  std::string folder_;
+};
+
+class MainWindowWidgetTest : public ::testing::Test {
+ protected:
+  TempDir program_;
+  TempDir data_;
+  TestApplication app_{program_.path().string()};
+  headless::FileDialogs dialogs_;
+};
+
+QRect PixelsIn(QWidget* widget) {
+  return widget->geometry();
+}
+
+// A click as a user makes it: the pointer comes over the button first, then presses and lets go.
+void Click(QWidget* button) {
+  const QPoint centre = button->rect().center();
+  QMouseEvent move(QEvent::MouseMove, QPointF(centre), QPointF(button->mapToGlobal(centre)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(button, &move);
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+TEST_F(MainWindowWidgetTest, IsBuiltAsTheLayoutPlacesIt) {
+  MainWindowWidget window(app_, &dialogs_);
+  ASSERT_TRUE(window.behaviour().Load());
+  EXPECT_EQ(window.size(), QSize(545, 312));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(window.windowTitle(), "Orindel");
+
+  const std::vector<std::pair<std::string, QRect>> places = {
+      {"GFXFrameX", {12, 12, 525, 289}},   {"V_Bunsu", {60, 84, 21, 29}},
+      {"ccXPButton1", {12, 12, 113, 25}},  {"ccXPButton2", {12, 48, 113, 25}},
+      {"Cmd_Bunkatu", {12, 136, 113, 65}}, {"Cmd_End", {428, 240, 77, 25}},
+      {"ListV", {132, 84, 373, 145}},      {"lbl_Bun_File", {132, 12, 373, 29}},
+  };
+  for (const auto& [name, place] : places) {
+    ASSERT_NE(window.Control(name), nullptr) << name;
+    EXPECT_EQ(PixelsIn(window.Control(name)), place) << name;
+  }
+  EXPECT_EQ(window.Control("V_Bunsu")->parentWidget(), window.Control("GFXFrameX"));
+
+  // The keyboard goes through the commands, the bar and the list in the layout's order; labels
+  // and the frame never take the focus.
+  std::vector<QWidget*> chain;
+  QWidget* at = window.Control("ccXPButton2");
+  for (int i = 0; i < 6; ++i) {
+    chain.push_back(at);
+    do {
+      at = at->nextInFocusChain();
+    } while (at->focusPolicy() == Qt::NoFocus);
+  }
+  const std::vector<std::string> order = {"ccXPButton2", "ccXPButton1", "Cmd_Bunkatu",
+                                          "V_Bunsu",     "Cmd_End",     "ListV"};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(chain[i], window.Control(order[i]))
+        << order[i] << " is " << chain[i]->metaObject()->className() << " "
+        << chain[i]->objectName().toStdString();
+  }
+  EXPECT_EQ(window.Control("lbl_Bun_File")->focusPolicy(), Qt::NoFocus);
+}
+
+// The frame's shadow band and the body's outline as the screen shows them.
+TEST_F(MainWindowWidgetTest, ShowsTheFramesShadowBesideItsBody) {
+  MainWindowWidget window(app_, &dialogs_);
+  window.behaviour().Load();
+  const QImage picture = window.grab().toImage();
+  const int frame_left = 12, frame_top = 12;
+  for (int ring = 1; ring <= 8; ++ring) {
+    const int grey = 100 + 15 * ring;
+    EXPECT_EQ(picture.pixelColor(frame_left + 516 + ring, frame_top + 150),
+              QColor(grey, grey, grey))
+        << ring;
+    EXPECT_EQ(picture.pixelColor(frame_left + 300, frame_top + 280 + ring),
+              QColor(grey, grey, grey))
+        << ring;
+  }
+  EXPECT_EQ(picture.pixelColor(frame_left, frame_top + 150), QColor(0, 0, 0));
+  EXPECT_EQ(picture.pixelColor(frame_left + 200, frame_top + 250), QColor(224, 224, 224));
+}
+
+TEST_F(MainWindowWidgetTest, SplitsAChosenFileThroughTheButtons) {
+  MainWindowWidget window(app_, &dialogs_);
+  ASSERT_TRUE(window.behaviour().Load());
+  window.show();
+  window.activateWindow();
+  QCoreApplication::processEvents();
+  const std::string bytes = PatternBytes(100000);
+  WriteFile(data_ / "report.pdf", bytes);
+  fs::create_directory(data_ / "out");
+  dialogs_.file_answers = {(data_ / "report.pdf").string()};
+  dialogs_.folder_answers = {(data_ / "out").string()};
+
+  auto* bar = static_cast<QScrollBar*>(window.Control("V_Bunsu"));
+  // The up arrow raises the count: the top of Qt's bar is the larger count.
+  bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(static_cast<QLabel*>(window.Control("lbl_Bunsu"))->text(), "3");
+
+  Click(window.Control("ccXPButton1"));
+  Click(window.Control("ccXPButton2"));
+  auto* list = static_cast<QTreeWidget*>(window.Control("ListV"));
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(list->topLevelItem(2)->text(0), "report.pdf[03].bun");
+  EXPECT_EQ(list->topLevelItem(2)->text(1), "33");
+  EXPECT_EQ(list->headerItem()->text(1), "ｻｲｽﾞ(KB)");
+
+  Click(window.Control("Cmd_Bunkatu"));
+  ASSERT_EQ(app_.messages, std::vector<std::string>{"正常終了しました。分割数 = 3 "});
+  EXPECT_EQ(ListFolder(data_ / "out"),
+            (std::vector<std::string>{"report.pdf.bat", "report.pdf[01].bun", "report.pdf[02].bun",
+                                      "report.pdf[03].bun"}));
+  EXPECT_EQ(static_cast<QLabel*>(window.Control("lbl_Bun_File"))->text(), "");
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_FALSE(
+      static_cast<controls::ccXPButtonWidget*>(window.Control("Cmd_Bunkatu"))->Button().Enabled());
+
+  // The quit button saves the settings and ends the process.
+  Click(window.Control("Cmd_End"));
+  EXPECT_TRUE(app_.ended);
+  EXPECT_EQ(ReadFile(program_ / "Orindel.ini"),
+            "[Section]\r\n分割ファィルパス=" + data_.path().string() +
+                "\r\n分割保存フォルダ=" + (data_ / "out").string() + "\r\n分割数= 3\r\n");
+}
+
+// The arrows move the count one at a time within 2 to 99, the up arrow raising it.
+TEST_F(MainWindowWidgetTest, CountArrowsStopAtTwoAndNinetyNine) {
+  MainWindowWidget window(app_, &dialogs_);
+  window.behaviour().Load();
+  auto* bar = static_cast<QScrollBar*>(window.Control("V_Bunsu"));
+  auto* number = static_cast<QLabel*>(window.Control("lbl_Bunsu"));
+  const struct {
+    QAbstractSlider::SliderAction arrow;
+    int presses;
+    std::string shown;
+  } steps[] = {{QAbstractSlider::SliderSingleStepAdd, 5, "2"},
+               {QAbstractSlider::SliderSingleStepSub, 1, "3"},
+               {QAbstractSlider::SliderSingleStepSub, 200, "99"},
+               {QAbstractSlider::SliderSingleStepAdd, 1, "98"}};
+  for (const auto& step : steps) {
+    for (int i = 0; i < step.presses; ++i) {
+      bar->triggerAction(step.arrow);
+    }
+    EXPECT_EQ(number->text().toStdString(), step.shown);
+  }
+}
+
+TEST_F(MainWindowWidgetTest, TheCloseBoxSavesTheSettingsOnce) {
+  {
+    MainWindowWidget window(app_, &dialogs_);
+    window.behaviour().Load();
+    window.show();
+    static_cast<QScrollBar*>(window.Control("V_Bunsu"))
+        ->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    window.close();
+    EXPECT_FALSE(app_.ended);  // the window's closing ends the program as usual
+  }
+  EXPECT_EQ(ReadFile(program_ / "Orindel.ini"),
+            "[Section]\r\n分割ファィルパス=" + program_.path().string() +
+                "\r\n分割保存フォルダ=" + program_.path().string() + "\r\n分割数= 3\r\n");
+}
+
+// The lock a second instance finds goes with the process that held it, however it ended.
+TEST(InstanceLockTest, IsHeldByOneProcessAtATimeAndNeverGoesStale) {
+  TempDir dir;
+  const std::string path = (dir / "test.lock").string();
+  int first = -1;
+  ASSERT_TRUE(qt::TakeInstanceLock(path, first));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int second = -1;
+    ::_exit(qt::TakeInstanceLock(path, second) ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a second process took the lock";
+
+  // A holder that is killed releases it.
+  ::close(first);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    int fd = -1;
+    const bool held = qt::TakeInstanceLock(path, fd);
+    (void)!::write(ready[1], held ? "y" : "n", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  int again = -1;
+  EXPECT_FALSE(qt::TakeInstanceLock(path, again));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, &status, 0);
+  EXPECT_TRUE(qt::TakeInstanceLock(path, again));
+  ::close(again);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+}  // namespace
+}  // namespace orindel::ui
