@@ -152,14 +152,17 @@ void QtForm::Unload() {
 }
 
 std::optional<std::string> QtFileDialogs::OpenFile(const toolkit::OpenFileRequest& request) {
-  const QString filter = ToQ(request.filter_description) + " (" + ToQ(request.filter_pattern) + ")";
-  const QString path =
-      QFileDialog::getOpenFileName(owner_, ToQ(request.title), ToQ(request.initial_folder), filter,
-                                   nullptr, QFileDialog::DontUseNativeDialog);
-  if (path.isEmpty()) {
+  QFileDialog dialog(owner_, ToQ(request.title), ToQ(request.initial_folder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // The chooser does not insist that the file exists: a name typed in is taken as it is, and the
+  // preview and the split then tell what they make of it.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(ToQ(request.filter_description) + " (" + ToQ(request.filter_pattern) + ")");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }
-  return FromQ(QDir::toNativeSeparators(path));
+  return FromQ(QDir::toNativeSeparators(dialog.selectedFiles().front()));
 }
 
 std::optional<std::string> QtFileDialogs::ChooseFolder(std::string_view title,
