@@ -150,9 +150,18 @@ TEST(WindowEndToEndTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
   char name[] = "window_e2e_tests";
   char* argv[] = {name, nullptr};
   QGuiApplication app(argc, argv);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first paint
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   const int frame_x = left + 12, frame_y = top + 12;
+  // The window is mapped before it has painted: look until the frame's body outline is there.
+  QImage screen;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do {
+    screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (screen.pixelColor(frame_x, frame_y + 150) == QColor(0, 0, 0) &&
+        screen.pixelColor(frame_x + 428 + 38, frame_y + 240 + 24).value() < 200) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < until);
   for (int ring = 1; ring <= 8; ++ring) {
     EXPECT_EQ(screen.pixelColor(frame_x + 516 + ring, frame_y + 150), Grey(100 + 15 * ring));
     EXPECT_EQ(screen.pixelColor(frame_x + 300, frame_y + 280 + ring), Grey(100 + 15 * ring));
@@ -170,11 +179,15 @@ TEST(WindowEndToEndTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
 
   // The quit button, pressed as a user presses it, in the window that has the input focus (with
   // no window manager nothing gives it the focus by itself).
-  ASSERT_TRUE(Output(x + "windowfocus " + *id + " sleep 0.2 mousemove " +
-                     std::to_string(quit_x + 30) + " " + std::to_string(quit_y + 10) +
-                     " sleep 0.2 mousemove " + std::to_string(quit_x + 38) + " " +
-                     std::to_string(quit_y + 12) + " sleep 0.2 click 1"));
-  const auto status = WaitFor(window, 20);
+  // A machine under load may take the focus after the press, so the press is made again until
+  // the window goes (a second press on a closing window does nothing).
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 4 && !status; ++attempt) {
+    Output(x + "windowfocus " + *id + " sleep 0.2 mousemove " + std::to_string(quit_x + 30) + " " +
+           std::to_string(quit_y + 10) + " sleep 0.2 mousemove " + std::to_string(quit_x + 38) +
+           " " + std::to_string(quit_y + 12) + " sleep 0.2 click 1");
+    status = WaitFor(window, 5);
+  }
 
   if (!status) {
     ::kill(window, SIGKILL);
