@@ -120,15 +120,15 @@ void MainWindow::SplitClick() {
   }
   // Nothing the user does could change the run, but controls that look usable and do nothing
   // would puzzle: they are greyed until it ends.
-  toolkit::Command* commands[] = {&parts_.ccXPButton1, &parts_.ccXPButton2, &w.Cmd_Bunkatu};
-  for (auto* command : commands) {
-    command->SetEnabled(false);
-  }
-  w.V_Bunsu.SetEnabled(false);
+  const auto set_inputs = [&](bool enabled) {
+    parts_.ccXPButton1.SetEnabled(enabled);
+    parts_.ccXPButton2.SetEnabled(enabled);
+    w.V_Bunsu.SetEnabled(enabled);
+  };
+  set_inputs(false);
+  w.Cmd_Bunkatu.SetEnabled(false);
   split_.Run();
-  parts_.ccXPButton1.SetEnabled(true);
-  parts_.ccXPButton2.SetEnabled(true);
-  w.V_Bunsu.SetEnabled(true);
+  set_inputs(true);
   // Enabled exactly while a file is chosen: after a split the file is gone, after a failure it
   // stays for another try.
   w.Cmd_Bunkatu.SetEnabled(!w.lbl_Bun_File.Caption().empty());

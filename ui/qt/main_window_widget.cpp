@@ -106,14 +106,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
   dialogs_ = dialogs;
   Build();
 
-  auto label = [this](const std::string& name) -> toolkit::Label& {
-    for (const auto& l : labels_) {
-      if (l->widget() == widgets_.at(name)) {
-        return *l;
-      }
-    }
-    throw std::logic_error("no label " + name);
-  };
+  auto label = [this](const std::string& name) -> toolkit::Label& { return *labels_.at(name); };
   auto command = [this](const std::string& name) -> toolkit::Command& {
     auto* button = static_cast<controls::ccXPButtonWidget*>(widgets_.at(name));
     commands_.push_back(std::make_unique<ButtonCommand>(button));
@@ -207,8 +200,9 @@ void MainWindowWidget::Build() {
           label->setLineWidth(1);
           label->setContentsMargins(1, 1, 1, 1);
         }
-        labels_.push_back(std::make_unique<qt::QtLabel>(label, c.auto_size));
-        labels_.back()->SetCaption(c.text);
+        auto& adapter = labels_[NameOf(c)];
+        adapter = std::make_unique<qt::QtLabel>(label, c.auto_size);
+        adapter->SetCaption(c.text);
         widget = label;
         break;
       }

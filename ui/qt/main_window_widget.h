@@ -45,7 +45,7 @@ class MainWindowWidget : public QWidget {
   std::unique_ptr<qt::QtFileDialogs> own_dialogs_;
   toolkit::FileDialogs* dialogs_;
   std::map<std::string, QWidget*> widgets_;
-  std::vector<std::unique_ptr<qt::QtLabel>> labels_;
+  std::map<std::string, std::unique_ptr<qt::QtLabel>> labels_;  // by layout name
   std::unique_ptr<qt::QtScrollBar> count_;
   std::unique_ptr<qt::QtListView> list_;
   std::vector<std::unique_ptr<ButtonCommand>> commands_;
