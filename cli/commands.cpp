@@ -36,9 +36,6 @@ struct SourceLength {
 SourceLength ReadSourceLength(const fs::path& path) {
   std::int64_t length = 0;
   if (const auto error = SourceFileLength(path, length)) {
-    if (error == EngineErrc::kNotARegularFile) {
-      return {std::nullopt, QuotedPath(path) + " is not a regular file"};
-    }
     return {std::nullopt, CannotOpenMessage(path, error)};
   }
   return {length, {}};
@@ -74,10 +71,13 @@ class CommandLineObserver : public SplitObserver {
   CommandLineObserver(std::optional<ProgressLine>& line, std::int64_t length, int count)
       : line_(line), length_(length), count_(count) {}
 
-  void PartStarted(int index, int count) override {
+  bool RemovingEarlierFile(int, int) override { return !StopRequested(); }
+
+  bool PartStarted(int index, int count) override {
     if (line_) {
       line_->Show(index, count, PartOffset(length_, count_, index), index == 1);
     }
+    return !StopRequested();
   }
 
   bool PartProgress(int index, std::int64_t done, std::int64_t /*size*/) override {
@@ -102,22 +102,12 @@ class CommandLineObserver : public SplitObserver {
   int count_;
 };
 
-std::string SignalName(int signal_number) {
-  switch (signal_number) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    default:
-      return "signal " + std::to_string(signal_number);
-  }
-}
-
 }  // namespace
 
 void PrintError(std::string_view message) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kProgramName.size()), kProgramName.data(),
-               static_cast<int>(message.size()), message.data());
+  const std::string shown = TerminalText(message);
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(kProgramName.size()), kProgramName.data(),
+               shown.c_str());
 }
 
 int RunSplit(const SplitCommand& command) {
@@ -153,6 +143,7 @@ int RunSplit(const SplitCommand& command) {
   }
 
   if (StopRequested()) {
+    // The claim on the name goes with the run; nothing else was touched.
     PrintError("stopped by " + SignalName(StopSignal()) + " before anything was written");
     return kExitFailed;
   }
@@ -166,8 +157,7 @@ int RunSplit(const SplitCommand& command) {
   observer.Finish(!error);
   if (error) {
     if (error->failure == SplitFailure::kCancelled && StopRequested()) {
-      PrintError("stopped by " + SignalName(StopSignal()) +
-                 "; the files written by this run were removed");
+      PrintError(StoppedMessage(*error, StopSignal()));
     } else {
       PrintError(SplitErrorMessage(*error));
     }
@@ -186,7 +176,7 @@ int RunPlan(const std::string& source, int parts) {
   const std::string bare_name = fs::path(source).filename().string();
   const std::vector<std::int64_t> sizes = PartPlan(*length.length, parts);
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const std::string row = PartFileName(bare_name, static_cast<int>(i) + 1) + "\t" +
+    const std::string row = TerminalText(PartFileName(bare_name, static_cast<int>(i) + 1)) + "\t" +
                             std::to_string(sizes[i]) + "\t" + KilobyteText(sizes[i], separator) +
                             "\n";
     std::fwrite(row.data(), 1, row.size(), stdout);

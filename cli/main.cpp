@@ -1,11 +1,14 @@
 // orindel-split: the split, its preview and the join, from the command line.
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "arguments.h"
 #include "commands.h"
+#include "messages.h"
 
 namespace {
 
@@ -37,13 +40,30 @@ CLI::Validator ByteSizeValidator() {
 }
 
 std::string UsageFailure(const CLI::App* /*app*/, const CLI::Error& error) {
-  return std::string(orindel::cli::kProgramName) + ": " + error.what() + "\nRun '" +
-         std::string(orindel::cli::kProgramName) + " --help' for more information.\n";
+  return std::string(orindel::cli::kProgramName) + ": " + orindel::cli::TerminalText(error.what()) +
+         "\nRun '" + std::string(orindel::cli::kProgramName) + " --help' for more information.\n";
+}
+
+// A first word that is no command is named as such; the parser would only say that a command is
+// missing.
+bool IsUnknownCommand(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') {
+    return false;
+  }
+  const std::string_view word = argv[1];
+  return word != "split" && word != "plan" && word != "join";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (IsUnknownCommand(argc, argv)) {
+    orindel::cli::PrintError("unknown command " + orindel::cli::QuotedPath(argv[1]) +
+                             "; the commands are split, plan and join");
+    std::fprintf(stderr, "Run '%s --help' for more information.\n",
+                 std::string(orindel::cli::kProgramName).c_str());
+    return kExitUsage;
+  }
   CLI::App app(
       "Cuts a file into 2 to 99 pieces NAME[01].bun .. NAME[NN].bun of nearly equal size and "
       "writes NAME.bat beside them, a script that rebuilds the file with COPY /B on Windows.",
@@ -60,6 +80,10 @@ int main(int argc, char** argv) {
   std::string split_max_size;
   CLI::App* split_app = app.add_subcommand(
       "split", "Write the pieces and the join script, replacing those of an earlier split.");
+  split_app->footer(
+      "The script NAME.bat is put in place only once every piece is whole. A split stopped by "
+      "SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGQUIT, or one that fails, removes every file it has "
+      "written and leaves no script. Only one split of a name into a folder runs at a time.");
   split_app->add_option("SOURCE", split.source, "The file to cut")->required()->type_name("FILE");
   CLI::Option* parts_option =
       split_app->add_option("--parts", split_parts, "How many pieces, 2 to 99")

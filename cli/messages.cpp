@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "code_page.h"
+#include "errors.h"
+#include "stop_request.h"
 
 namespace orindel::cli {
 
@@ -18,24 +20,41 @@ std::string WithReason(std::string text, const std::error_code& error) {
   return text;
 }
 
-// Length of the UTF-8 sequence that starts with `lead`, 0 when it cannot start one.
-std::size_t SequenceLength(unsigned char lead) {
+// Length of the well-formed UTF-8 character at the start of `text`, 0 when none starts there
+// (a stray continuation byte, an overlong form, a surrogate, a sequence cut short).
+std::size_t CharacterLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
   if (lead < 0x80) {
     return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
   }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    return 2;
+  if (text.size() < length || byte(1) < low || byte(1) > high) {
+    return 0;
   }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    return 3;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) {
+      return 0;
+    }
   }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    return 4;
-  }
-  return 0;
+  return length;
 }
 
-std::string CodePointText(std::string_view character) {
+std::uint32_t CodePoint(std::string_view character) {
   std::uint32_t code = static_cast<unsigned char>(character[0]);
   if (character.size() > 1) {
     code &= 0xFFu >> (character.size() + 1);
@@ -43,9 +62,19 @@ std::string CodePointText(std::string_view character) {
       code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
     }
   }
+  return code;
+}
+
+std::string CodePointText(std::string_view character) {
   char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(CodePoint(character)));
   return text;
+}
+
+// Characters that a terminal takes as commands: C0, DEL and C1.
+bool IsControl(std::string_view character) {
+  const std::uint32_t code = CodePoint(character);
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
 bool IsForbiddenInWindowsNames(std::string_view character) {
@@ -66,15 +95,14 @@ struct Culprit {
 // what to rename. Nothing when each character alone would pass.
 std::optional<Culprit> UnsafeCharacter(std::string_view name, ScriptNameProblem problem) {
   for (std::size_t at = 0; at < name.size();) {
-    const std::size_t length = SequenceLength(static_cast<unsigned char>(name[at]));
-    if (length == 0 || at + length > name.size()) {
+    const std::size_t length = CharacterLength(name.substr(at));
+    if (length == 0) {
       return Culprit{{}, true};
     }
     const std::string_view character = name.substr(at, length);
-    const bool printable = static_cast<unsigned char>(character[0]) >= 0x20 && character != "\x7F";
-    const std::string shown =
-        printable ? "'" + std::string(character) + "' (" + CodePointText(character) + ")"
-                  : CodePointText(character);
+    const std::string shown = IsControl(character) ? CodePointText(character)
+                                                   : "'" + std::string(character) + "' (" +
+                                                         CodePointText(character) + ")";
     if (problem == ScriptNameProblem::kForbiddenCharacter && IsForbiddenInWindowsNames(character)) {
       return Culprit{shown};
     }
@@ -105,19 +133,73 @@ std::string UnsafeNameMessage(const SplitError& error) {
       return "the name " + quoted + " holds" + (culprit ? which : " a character") +
              ", which the Japanese code page of the join script (932) cannot hold; the script "
              "could not name the file";
+    case ScriptNameProblem::kDeviceName:
+      return "the name " + quoted +
+             " is one that Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to "
+             "LPT9, with any extension); the join script could not rebuild the file under it";
+    case ScriptNameProblem::kTrailingDotOrSpace:
+      return "the name " + quoted +
+             " ends in a dot or a space, which Windows drops from file names; the join script "
+             "could not rebuild the file under it";
     case ScriptNameProblem::kNone:
       break;
   }
   return "the join script cannot name " + quoted;
 }
 
+// What became of the files once a run that was under way stopped, after "; ".
+std::string Aftermath(const SplitError& error) {
+  if (!error.left_behind.empty()) {
+    std::string text = "these files written by this run could not be removed:";
+    for (const auto& path : error.left_behind) {
+      text += " " + QuotedPath(path);
+    }
+    return text;
+  }
+  if (error.wrote_files) {
+    return "the files written by this run were removed";
+  }
+  if (error.earlier_split_removed) {
+    return "nothing new was written, but files of the earlier split were removed already";
+  }
+  return "nothing was written";
+}
+
 }  // namespace
 
+std::string TerminalText(std::string_view text) {
+  std::string shown;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = CharacterLength(text.substr(at));
+    const std::string_view character = text.substr(at, length == 0 ? 1 : length);
+    if (length != 0 && !IsControl(character)) {
+      shown += character;
+    } else if (character == "\t") {
+      shown += "\\t";
+    } else if (character == "\n") {
+      shown += "\\n";
+    } else if (character == "\r") {
+      shown += "\\r";
+    } else {
+      for (const char c : character) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+        shown += escaped;
+      }
+    }
+    at += character.size();
+  }
+  return shown;
+}
+
 std::string QuotedPath(const std::filesystem::path& path) {
-  return "'" + path.string() + "'";
+  return "'" + TerminalText(path.string()) + "'";
 }
 
 std::string CannotOpenMessage(const std::filesystem::path& path, const std::error_code& error) {
+  if (error == EngineErrc::kSizeUnknown || error == EngineErrc::kNotARegularFile) {
+    return "cannot split " + QuotedPath(path) + ": " + error.message();
+  }
   return WithReason("cannot open " + QuotedPath(path), error);
 }
 
@@ -125,11 +207,11 @@ std::string SplitErrorMessage(const SplitError& error) {
   const std::string path = QuotedPath(error.path);
   switch (error.failure) {
     case SplitFailure::kSourceUnreadable:
-      if (!error.error) {
-        return "cannot split " + path + ": not a regular file";
-      }
       return CannotOpenMessage(error.path, error.error);
     case SplitFailure::kFolderMissing:
+      if (error.error == std::errc::not_a_directory) {
+        return path + " is not a folder";
+      }
       return WithReason("the folder " + path + " does not exist", error.error);
     case SplitFailure::kFolderNotWritable:
       return WithReason("cannot write into the folder " + path, error.error);
@@ -139,24 +221,50 @@ std::string SplitErrorMessage(const SplitError& error) {
              " are free";
     case SplitFailure::kUnsafeName:
       return UnsafeNameMessage(error);
+    case SplitFailure::kNameTooLong:
+      return "the name is too long for the folder " + QuotedPath(error.path.parent_path()) + ": " +
+             QuotedPath(error.path.filename()) + " takes " + std::to_string(error.needed) +
+             " bytes, and its file system takes at most " + std::to_string(error.available);
+    case SplitFailure::kSourceIsOutput:
+      return "the source is " + path + ", one of the files the split would replace";
+    case SplitFailure::kSplitUnderWay:
+      return "another split of " + QuotedPath(error.path.filename()) + " into the folder " +
+             QuotedPath(error.path.parent_path()) + " is under way; try again once it has ended";
+    case SplitFailure::kFileInTheWay:
+      if (error.path.extension() == ".tmp") {
+        return path +
+               " was not left by an earlier split; it stays, and the split cannot use "
+               "its name for the script it writes";
+      }
+      return path +
+             " is not a join script that Orindel wrote; it stays, and the split cannot "
+             "put its own script there";
     case SplitFailure::kReadFailed:
-      return WithReason("cannot read " + path, error.error) +
-             "; the files written by this run were removed";
+      return WithReason("cannot read " + path, error.error) + "; " + Aftermath(error);
     case SplitFailure::kSourceShrunk:
-      return path + " became shorter during the split; the files written by this run were removed";
+      return path + " became shorter during the split; " + Aftermath(error);
     case SplitFailure::kWriteFailed:
-      return WithReason("cannot write " + path, error.error) +
-             "; the files written by this run were removed";
+      return WithReason("cannot write " + path, error.error) + "; " + Aftermath(error);
     case SplitFailure::kCancelled:
-      return "stopped; the files written by this run were removed";
+      return "stopped; " + Aftermath(error);
   }
   return WithReason("the split of " + path + " failed", error.error);
+}
+
+std::string StoppedMessage(const SplitError& error, int signal_number) {
+  return "stopped by " + SignalName(signal_number) + "; " + Aftermath(error);
 }
 
 std::string JoinErrorMessage(const JoinError& error) {
   const std::string path = QuotedPath(error.path);
   switch (error.failure) {
     case JoinFailure::kScriptUnreadable:
+      if (error.error == std::errc::is_a_directory) {
+        return path + " is a folder, not a join script";
+      }
+      if (error.error == EngineErrc::kNotARegularFile) {
+        return path + " is not a regular file, so it is no join script";
+      }
       return WithReason("cannot read the join script " + path, error.error);
     case JoinFailure::kNotAJoinScript:
       return path + " is not a join script that Orindel wrote";
@@ -164,6 +272,10 @@ std::string JoinErrorMessage(const JoinError& error) {
       return path + " already exists; the join does not replace it";
     case JoinFailure::kPieceMissing:
       return WithReason("cannot open the piece " + path, error.error) + "; nothing was written";
+    case JoinFailure::kPiecesDoNotFit:
+      return "the piece " + path + " is " + std::to_string(error.size) +
+             " bytes and the first one " + std::to_string(error.first_size) +
+             ", which no single split gives; nothing was written";
     case JoinFailure::kReadFailed:
       return WithReason("cannot read " + path, error.error) + "; nothing was written";
     case JoinFailure::kWriteFailed:

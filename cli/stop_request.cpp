@@ -1,6 +1,7 @@
 #include "stop_request.h"
 
 #include <signal.h>
+#include <string.h>
 
 #include <csignal>
 
@@ -20,10 +21,15 @@ void CatchStopSignals() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   // Restarted system calls keep a signal from turning into a failed read or write: the stop is
-  // taken at the next chunk, as a cancellation.
+  // taken at the next step, as a cancellation.
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
+    sigaction(signal_number, &action, nullptr);
+  }
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool StopRequested() {
@@ -32,6 +38,12 @@ bool StopRequested() {
 
 int StopSignal() {
   return g_stop_signal;
+}
+
+std::string SignalName(int signal_number) {
+  const char* abbreviation = ::sigabbrev_np(signal_number);
+  return abbreviation != nullptr ? std::string("SIG") + abbreviation
+                                 : "signal " + std::to_string(signal_number);
 }
 
 }  // namespace orindel::cli

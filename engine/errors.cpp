@@ -19,6 +19,14 @@ class EngineCategoryImpl : public std::error_category {
         return "not a join script that Orindel wrote";
       case EngineErrc::kNotARegularFile:
         return "not a regular file";
+      case EngineErrc::kSizeUnknown:
+        return "its size is not known (a file of /proc or /sys, say)";
+      case EngineErrc::kSplitUnderWay:
+        return "another split of the same name into the same folder is under way";
+      case EngineErrc::kNotOurs:
+        return "not a file that Orindel wrote";
+      case EngineErrc::kPiecesDoNotFit:
+        return "the pieces' sizes do not fit one split";
     }
     return "unknown error";
   }

@@ -10,6 +10,10 @@ enum class EngineErrc {
   kCancelled,         // the caller asked the run to stop
   kNotAJoinScript,    // a script that Orindel did not write, or that was edited
   kNotARegularFile,   // a folder, a device or a pipe where a file's bytes are needed
+  kSizeUnknown,       // a file whose length the kernel does not know (those of /proc and /sys)
+  kSplitUnderWay,     // another run is splitting a file of the same name into the same folder
+  kNotOurs,           // a file in the way that this program did not write, left alone
+  kPiecesDoNotFit,    // pieces whose sizes no split could have given
 };
 
 const std::error_category& EngineCategory();

@@ -2,27 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "unique_fd.h"
 
 namespace orindel {
 
-bool FileExists(const std::string& path) {
-  std::string name = path;
-  if (!name.empty() && name.back() == '/') {
-    name.pop_back();
-  }
-  if (name.empty()) {
-    return false;
-  }
+bool FileExists(int folder, const std::string& name) {
   // Non-blocking, so that a FIFO with no writer does not hang the caller.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    return false;
-  }
+  const UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat info {};
-  const bool readable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  ::close(fd);
-  return readable;
+  return fd && ::fstat(fd.get(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 }  // namespace orindel

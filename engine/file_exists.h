@@ -4,8 +4,9 @@
 
 namespace orindel {
 
-// True when `path` names something that can be opened for reading and is not a folder. One
-// trailing separator is dropped first. Never blocks (a FIFO counts as readable) and never fails.
-bool FileExists(const std::string& path);
+// True when the entry `name` of the open folder `folder` can be opened for reading and is not a
+// folder (a link to such a file counts). Never blocks (a FIFO counts as readable) and never fails.
+// The split finds what an earlier one left with it.
+bool FileExists(int folder, const std::string& name);
 
 }  // namespace orindel

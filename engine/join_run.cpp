@@ -2,16 +2,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "errors.h"
+#include "folder.h"
 #include "join_script.h"
+#include "unique_fd.h"
 
 namespace orindel {
 
@@ -27,104 +27,120 @@ JoinOutcome Failed(JoinFailure failure, fs::path path, std::error_code error) {
   return {std::nullopt, JoinError{failure, std::move(path), error}};
 }
 
-// Gives `from` the name `to` unless `to` exists: a file that appeared meanwhile is never replaced.
-std::error_code RenameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return {};
-  }
-  if (errno != EINVAL && errno != ENOSYS) {
-    return LastError();
-  }
-  // File systems without RENAME_NOREPLACE: a hard link fails just as well when the name is taken.
-  if (::link(from.c_str(), to.c_str()) != 0) {
-    return LastError();
-  }
-  ::unlink(from.c_str());
-  return {};
-}
-
 struct OpenPiece {
-  int fd = -1;
+  UniqueFd fd;
   std::int64_t length = 0;
 };
+
+// A new file of a short name of its own in `folder`, hidden where the system hides dot files:
+// the rebuilt file's name may already be as long as the folder allows.
+std::error_code MakeTemporaryFile(int folder, std::string& name, UniqueFd& file) {
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[8] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      return LastError();
+    }
+    name = ".orindel-";
+    for (const unsigned char byte : random) {
+      name += kLetters[byte % (sizeof kLetters - 1)];
+    }
+    // 0666 less the umask: the file a copy would make.
+    file.reset(
+        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file) {
+      return {};
+    }
+    if (errno != EEXIST) {
+      return LastError();
+    }
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
 
 }  // namespace
 
 JoinOutcome JoinPieces(const fs::path& script, const fs::path& output_folder, CopyOptions copy,
                        const JoinProgress& progress) {
-  std::ifstream in(script, std::ios::binary);
-  if (!in) {
-    return Failed(JoinFailure::kScriptUnreadable, script, LastError());
+  const fs::path piece_folder = script.parent_path().empty() ? fs::path(".") : script.parent_path();
+  const fs::path folder = output_folder.empty() ? piece_folder : output_folder;
+
+  // Both folders are opened once; every name is looked up in them from here on.
+  UniqueFd pieces_at;
+  if (auto error = OpenFolder(piece_folder, pieces_at)) {
+    return Failed(JoinFailure::kScriptUnreadable, script, error);
   }
-  // A script Orindel wrote is a few kilobytes; anything much larger is not one.
-  constexpr std::size_t kLargestScript = 64 * 1024;
-  std::string bytes(kLargestScript + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) {
-    return Failed(JoinFailure::kScriptUnreadable, script,
-                  std::make_error_code(std::errc::io_error));
+  UniqueFd out_at;
+  if (auto error = OpenFolder(folder, out_at)) {
+    return Failed(JoinFailure::kWriteFailed, folder, error);
   }
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  const auto contents = bytes.size() > kLargestScript ? std::nullopt : ParseJoinScript(bytes);
+
+  // The script is read without waiting on it: a pipe or a device given by mistake is refused at
+  // once. A script as large as one this program can write for the longest name is taken.
+  std::string bytes;
+  const auto read = ReadSmallFile(pieces_at.get(), script.filename().string(),
+                                  JoinScriptSizeLimit(LongestNameIn(pieces_at.get())), true, bytes);
+  if (read == std::errc::file_too_large) {
+    return Failed(JoinFailure::kNotAJoinScript, script, EngineErrc::kNotAJoinScript);
+  }
+  if (read) {
+    return Failed(JoinFailure::kScriptUnreadable, script, read);
+  }
+  const auto contents = ParseJoinScript(bytes);
   if (!contents) {
     return Failed(JoinFailure::kNotAJoinScript, script, EngineErrc::kNotAJoinScript);
   }
-
-  const fs::path piece_folder = script.parent_path().empty() ? fs::path(".") : script.parent_path();
-  const fs::path folder = output_folder.empty() ? piece_folder : output_folder;
   const fs::path target = folder / contents->name;
 
   // Refuse before reading anything, as the script does.
-  struct stat info {};
-  if (::lstat(target.c_str(), &info) == 0) {
+  if (StatEntry(out_at.get(), contents->name)) {
     return Failed(JoinFailure::kTargetExists, target, std::make_error_code(std::errc::file_exists));
   }
-
-  // Every piece must be there and readable before a byte is written.
-  std::vector<OpenPiece> pieces;
-  auto close_all = [&pieces] {
-    for (const auto& piece : pieces) {
-      ::close(piece.fd);
-    }
-  };
-  for (const auto& name : contents->pieces) {
-    const fs::path path = piece_folder / name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-      const auto error = LastError();
-      close_all();
-      return Failed(JoinFailure::kPieceMissing, path, error);
-    }
-    pieces.push_back({fd, 0});
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      close_all();
-      return Failed(JoinFailure::kPieceMissing, path, EngineErrc::kNotARegularFile);
-    }
-    pieces.back().length = info.st_size;
+  if (contents->name.size() > LongestNameIn(out_at.get())) {
+    return Failed(JoinFailure::kWriteFailed, target,
+                  std::make_error_code(std::errc::filename_too_long));
   }
 
-  // The bytes go to a hidden temporary file beside the target, which takes the target's name only
-  // once it is complete and on disk.
-  std::string temporary = (folder / ("." + contents->name + ".orindel-XXXXXX")).string();
-  const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (out < 0) {
-    const auto error = LastError();
-    close_all();
+  // Every piece must be there, readable and of the size a split gives it before a byte is
+  // written: pieces of two different splits mixed do not rebuild the file.
+  std::vector<OpenPiece> pieces;
+  for (const auto& name : contents->pieces) {
+    const fs::path path = piece_folder / name;
+    UniqueFd fd(
+        ::openat(pieces_at.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) {
+      return Failed(JoinFailure::kPieceMissing, path, LastError());
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return Failed(JoinFailure::kPieceMissing, path, EngineErrc::kNotARegularFile);
+    }
+    pieces.push_back({std::move(fd), info.st_size});
+  }
+  const std::int64_t stride = pieces.front().length;
+  const auto count = static_cast<std::int64_t>(pieces.size());
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    const std::int64_t length = pieces[i].length;
+    const bool last = i + 1 == pieces.size();
+    if (last ? length < stride || length - stride >= count : length != stride) {
+      JoinOutcome outcome = Failed(JoinFailure::kPiecesDoNotFit, piece_folder / contents->pieces[i],
+                                   EngineErrc::kPiecesDoNotFit);
+      outcome.error->size = length;
+      outcome.error->first_size = stride;
+      return outcome;
+    }
+  }
+
+  std::string temporary;
+  UniqueFd out;
+  if (auto error = MakeTemporaryFile(out_at.get(), temporary, out)) {
     return Failed(JoinFailure::kWriteFailed, folder, error);
   }
   auto abandon = [&](JoinFailure failure, fs::path path, std::error_code error) {
-    ::close(out);
-    ::unlink(temporary.c_str());
-    close_all();
+    out.reset();
+    ::unlinkat(out_at.get(), temporary.c_str(), 0);
     return Failed(failure, std::move(path), error);
   };
-
-  // A file as a copy would make it: what the user's umask allows of rw for everybody.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(out, 0666 & ~mask) != 0) {
-    return abandon(JoinFailure::kWriteFailed, temporary, LastError());
-  }
 
   std::int64_t total = 0;
   for (const auto& piece : pieces) {
@@ -135,7 +151,7 @@ JoinOutcome JoinPieces(const fs::path& script, const fs::path& output_folder, Co
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const fs::path path = piece_folder / contents->pieces[i];
     const auto copied = copier.CopyTo(
-        pieces[i].fd, 0, pieces[i].length, out, position,
+        pieces[i].fd.get(), 0, pieces[i].length, out.get(), position,
         [&](std::int64_t done) { return !progress || progress(position + done, total); });
     if (copied == EngineErrc::kCancelled) {
       return abandon(JoinFailure::kCancelled, target, copied);
@@ -143,26 +159,26 @@ JoinOutcome JoinPieces(const fs::path& script, const fs::path& output_folder, Co
     if (copied) {
       const bool reading = copier.failed_side() == CopySide::kSource;
       return abandon(reading ? JoinFailure::kReadFailed : JoinFailure::kWriteFailed,
-                     reading ? path : fs::path(temporary), copied);
+                     reading ? path : folder / temporary, copied);
     }
     position += pieces[i].length;
   }
-  if (::fsync(out) != 0) {
+  if (progress && !progress(position, total)) {
+    return abandon(JoinFailure::kCancelled, target, EngineErrc::kCancelled);
+  }
+  if (::fsync(out.get()) != 0) {
     return abandon(JoinFailure::kWriteFailed, target, LastError());
   }
-  if (::close(out) != 0) {
-    const auto error = LastError();
-    ::unlink(temporary.c_str());
-    close_all();
-    return Failed(JoinFailure::kWriteFailed, target, error);
+  if (const int error = out.Close(); error != 0) {
+    return abandon(JoinFailure::kWriteFailed, target, {error, std::system_category()});
   }
-  close_all();
-  if (auto error = RenameNoReplace(temporary, target)) {
-    ::unlink(temporary.c_str());
+  if (auto error = RenameNoReplace(out_at.get(), temporary, contents->name)) {
+    ::unlinkat(out_at.get(), temporary.c_str(), 0);
     return Failed(
         error == std::errc::file_exists ? JoinFailure::kTargetExists : JoinFailure::kWriteFailed,
         target, error);
   }
+  SyncFolder(out_at.get());
   return {JoinResult{target, position}, std::nullopt};
 }
 

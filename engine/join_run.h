@@ -16,6 +16,7 @@ enum class JoinFailure {
   kNotAJoinScript,  // not a script that Orindel wrote
   kTargetExists,    // the rebuilt file's name is taken in the output folder, as the script refuses
   kPieceMissing,    // a listed piece does not exist or cannot be read
+  kPiecesDoNotFit,  // the pieces' sizes are not those of one split (path: the first that is off)
   kWriteFailed,
   kReadFailed,
   kCancelled,  // the progress callback asked the join to stop
@@ -25,6 +26,9 @@ struct JoinError {
   JoinFailure failure;
   std::filesystem::path path;
   std::error_code error;
+  // kPiecesDoNotFit: the size of the piece at `path`, and that of the first piece.
+  std::int64_t size = 0;
+  std::int64_t first_size = 0;
 };
 
 struct JoinResult {
@@ -35,8 +39,10 @@ struct JoinResult {
 // Rebuilds the file that `script` (a join script Orindel wrote) names from the pieces it lists, in
 // its order, without a command interpreter. Pieces are read from the script's folder; the file is
 // written into `output_folder` (the script's folder when empty). Every piece is checked before
-// anything is written; the bytes go to a temporary file in the output folder that takes the name
-// only when all of them are written, so a failed join leaves nothing behind.
+// anything is written, their sizes included: all but the last of one size, and the last that size
+// plus less than the count, as a split makes them. The bytes go to a temporary file of a short
+// name of its own in the output folder, which takes the file's name only when all of them are
+// written, so a failed join leaves nothing behind.
 struct JoinOutcome {
   std::optional<JoinResult> result;
   std::optional<JoinError> error;

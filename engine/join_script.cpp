@@ -1,9 +1,5 @@
 #include "join_script.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "code_page.h"
 #include "part_plan.h"
 
@@ -55,18 +51,23 @@ std::string TwoDigits(int index) {
   return {static_cast<char>('0' + index / 10), static_cast<char>('0' + index % 10)};
 }
 
-std::error_code WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return {errno, std::system_category()};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+// The names Windows keeps for devices. A name is one of them when what stands before its first
+// dot, with blanks at its end dropped, matches without regard to case: "aux.txt", "Nul.tar.gz"
+// and "com1 .log" all open the device instead of a file.
+bool IsDeviceName(std::string_view name) {
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') {
+    base.remove_suffix(1);
   }
-  return {};
+  std::string upper;
+  for (const char c : base) {
+    upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") {
+    return true;
+  }
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
 }
 
 }  // namespace
@@ -84,11 +85,21 @@ ScriptNameProblem CheckScriptName(std::string_view bare_name) {
   if (!EncodeCp932(bare_name)) {
     return ScriptNameProblem::kNotInCodePage;
   }
+  if (IsDeviceName(bare_name)) {
+    return ScriptNameProblem::kDeviceName;
+  }
+  if (bare_name.back() == '.' || bare_name.back() == ' ') {
+    return ScriptNameProblem::kTrailingDotOrSpace;
+  }
   return ScriptNameProblem::kNone;
 }
 
 std::string JoinScriptFileName(std::string_view bare_name) {
   return std::string(bare_name) + ".bat";
+}
+
+std::string JoinScriptDraftName(std::string_view bare_name) {
+  return JoinScriptFileName(bare_name) + ".tmp";
 }
 
 std::string JoinScriptFirstLine(std::string_view bare_name) {
@@ -134,65 +145,33 @@ std::optional<std::string> JoinScriptBytes(std::string_view bare_name, int count
   return bytes;
 }
 
-JoinScriptWriter::~JoinScriptWriter() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
+std::size_t JoinScriptSizeLimit(std::size_t longest_name) {
+  return JoinScriptBytes(std::string(longest_name, '%'), kMaxPartCount)->size();
 }
 
-std::error_code JoinScriptWriter::Create(const std::filesystem::path& path, std::string bare_name) {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
+bool IsJoinScriptOf(std::string_view bytes, std::string_view bare_name) {
+  const auto contents = ParseJoinScript(bytes);
+  if (contents) {
+    return contents->name == bare_name;
   }
-  bare_name_ = std::move(bare_name);
-  // Whatever stands at the path goes first, and the script is made with O_EXCL and O_NOFOLLOW, so
-  // it is always a new file and never written through a link someone left there.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    return {errno, std::system_category()};
+  // The first line and whole piece lines only, in order: a prefix of the longest script that
+  // ends at a line end before the closing lines.
+  const auto longest = JoinScriptBytes(bare_name, kMaxPartCount);
+  if (!longest || bytes.empty() || !longest->starts_with(bytes) || !bytes.ends_with("\r\n")) {
+    return false;
   }
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    return {errno, std::system_category()};
-  }
-  return WriteLine(JoinScriptFirstLine(bare_name_));
+  const std::size_t closing = longest->find("\r\nGOTO END\r\n") + 2;
+  return bytes.size() <= closing;
 }
 
-std::error_code JoinScriptWriter::WritePartLine(int index) {
-  return WriteLine(JoinScriptPartLine(bare_name_, index));
-}
-
-std::error_code JoinScriptWriter::WriteClosingLines() {
-  for (const auto& line : JoinScriptClosingLines(bare_name_)) {
-    if (auto error = WriteLine(line)) {
-      return error;
+bool IsJoinScriptDraftOf(std::string_view bytes, std::string_view bare_name) {
+  for (int count = kMinPartCount; count <= kMaxPartCount; ++count) {
+    const auto whole = JoinScriptBytes(bare_name, count);
+    if (whole && whole->starts_with(bytes)) {
+      return true;
     }
   }
-  return {};
-}
-
-std::error_code JoinScriptWriter::Close() {
-  if (fd_ < 0) {
-    return {};
-  }
-  const int result = ::close(fd_);
-  fd_ = -1;
-  if (result != 0) {
-    return {errno, std::system_category()};
-  }
-  return {};
-}
-
-std::error_code JoinScriptWriter::WriteLine(std::string_view utf8_line) {
-  if (fd_ < 0) {
-    return std::make_error_code(std::errc::bad_file_descriptor);
-  }
-  auto encoded = EncodeCp932(utf8_line);
-  if (!encoded) {
-    return std::make_error_code(std::errc::illegal_byte_sequence);
-  }
-  *encoded += "\r\n";
-  return WriteAll(fd_, *encoded);
+  return false;
 }
 
 std::optional<JoinScriptContents> ParseJoinScript(std::string_view bytes) {

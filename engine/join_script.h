@@ -1,10 +1,9 @@
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace orindel {
@@ -26,13 +25,20 @@ enum class ScriptNameProblem {
   kEmpty,
   kForbiddenCharacter,  // a character that Windows does not allow in a file name
   kNotInCodePage,       // a character that code page 932 cannot hold exactly (or not UTF-8)
+  kDeviceName,          // CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with any extension
+  kTrailingDotOrSpace,  // Windows drops a dot or a space at the end of a name
 };
 
-// Whether a script can name the source and its pieces; anything but kNone means it cannot.
+// Whether a script can name the source and its pieces, and Windows can hold the file it
+// rebuilds; anything but kNone means it cannot.
 ScriptNameProblem CheckScriptName(std::string_view bare_name);
 
 // "report.pdf" gives "report.pdf.bat".
 std::string JoinScriptFileName(std::string_view bare_name);
+
+// The name the script has while its split runs: "report.pdf.bat.tmp". It is no longer than the
+// pieces' names, so a name whose pieces fit the folder fits here too.
+std::string JoinScriptDraftName(std::string_view bare_name);
 
 // The script's lines in UTF-8, escaped, without line ends.
 std::string JoinScriptFirstLine(std::string_view bare_name);
@@ -43,28 +49,18 @@ std::vector<std::string> JoinScriptClosingLines(std::string_view bare_name);
 // name cannot be written (CheckScriptName).
 std::optional<std::string> JoinScriptBytes(std::string_view bare_name, int count);
 
-// Writes a script line by line while a split runs: each line reaches the file as soon as it is
-// written, so a run that ends early leaves the lines of the pieces it finished.
-class JoinScriptWriter {
- public:
-  JoinScriptWriter() = default;
-  JoinScriptWriter(const JoinScriptWriter&) = delete;
-  JoinScriptWriter& operator=(const JoinScriptWriter&) = delete;
-  ~JoinScriptWriter();
+// The most bytes a script can take whose name is at most `longest_name` bytes of UTF-8: every
+// byte of the name at most doubles ("%" becomes "%%") and code page 932 is never longer.
+std::size_t JoinScriptSizeLimit(std::size_t longest_name);
 
-  // Removes what stands at `path` (a link is removed, never followed), creates the script anew and
-  // writes its first line. The name must pass CheckScriptName.
-  std::error_code Create(const std::filesystem::path& path, std::string bare_name);
-  std::error_code WritePartLine(int index);
-  std::error_code WriteClosingLines();
-  std::error_code Close();
+// Whether `bytes` are a script this program wrote for `bare_name`: a whole one for any count, or
+// the first lines of one as versions that wrote the script line by line left after a stopped run
+// (the first line and the lines of the pieces they finished).
+bool IsJoinScriptOf(std::string_view bytes, std::string_view bare_name);
 
- private:
-  std::error_code WriteLine(std::string_view utf8_line);
-
-  int fd_ = -1;
-  std::string bare_name_;
-};
+// Whether `bytes` are the start of a whole script for `bare_name` (nothing at all included): what
+// a draft holds after its run was killed while writing it.
+bool IsJoinScriptDraftOf(std::string_view bytes, std::string_view bare_name);
 
 // What a join script that Orindel wrote says: the name it rebuilds and the pieces in their order.
 struct JoinScriptContents {

@@ -22,6 +22,16 @@ std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& so
     error = std::make_error_code(std::errc::is_a_directory);
   } else if (!S_ISREG(info.st_mode)) {
     error = EngineErrc::kNotARegularFile;
+  } else if (info.st_size == 0) {
+    // The files of /proc and /sys say they are empty and yet hold bytes: their length is made up
+    // as they are read, so no plan can be made for them. A file that is truly empty reads none.
+    char byte = 0;
+    const ssize_t got = ::pread(fd, &byte, 1, 0);
+    if (got > 0) {
+      error = EngineErrc::kSizeUnknown;
+    } else if (got < 0) {
+      error = {errno, std::system_category()};
+    }
   }
   if (error) {
     ::close(fd);

@@ -14,8 +14,9 @@ struct SourceFile {
 };
 
 // Opens `path` for reading. Only a regular file counts: a folder gives errc::is_a_directory and
-// a device or a pipe EngineErrc::kNotARegularFile. The open never blocks, so a FIFO given by
-// mistake is refused instead of waited on.
+// a device or a pipe EngineErrc::kNotARegularFile, and a file that says it is empty but reads
+// bytes all the same (those of /proc and /sys) EngineErrc::kSizeUnknown. The open never blocks,
+// so a FIFO given by mistake is refused instead of waited on.
 std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& source);
 
 // The length of the regular file at `path` as it is now, or the reason there is none.

@@ -11,6 +11,7 @@
 
 #include "errors.h"
 #include "file_exists.h"
+#include "folder.h"
 #include "source_file.h"
 
 namespace orindel {
@@ -23,27 +24,22 @@ std::error_code LastError() {
   return {errno, std::system_category()};
 }
 
-// Bytes that removing the file at `path` gives back to its file system: none for a file that
-// another name still holds.
-std::int64_t FreedByRemoving(const fs::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || info.st_nlink > 1) {
-    return 0;
-  }
-  return static_cast<std::int64_t>(info.st_blocks) * 512;
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The pieces an earlier split of the same source left: numbered from 01 without a gap.
-std::vector<fs::path> StaleParts(const fs::path& folder, std::string_view bare_name) {
-  std::vector<fs::path> parts;
-  for (int index = 1; index <= kMaxPartCount; ++index) {
-    fs::path part = PartPath(folder, bare_name, index);
-    if (!FileExists(part.string())) {
-      break;
-    }
-    parts.push_back(std::move(part));
+std::int64_t RoundUp(std::int64_t bytes, std::int64_t block) {
+  return (bytes + block - 1) / block * block;
+}
+
+// Bytes that removing the entry gives back to its file system: none for a file that another name
+// still holds, or for anything but a file.
+std::int64_t FreedByRemoving(int folder, const std::string& name) {
+  const auto info = StatEntry(folder, name);
+  if (!info || !S_ISREG(info->st_mode) || info->st_nlink > 1) {
+    return 0;
   }
-  return parts;
+  return static_cast<std::int64_t>(info->st_blocks) * 512;
 }
 
 }  // namespace
@@ -61,183 +57,296 @@ SplitRun::SplitRun(SplitRequest request, CopyOptions copy)
   assert(IsValidPartCount(request_.count));
 }
 
-SplitRun::~SplitRun() {
-  if (source_fd_ >= 0) {
-    ::close(source_fd_);
-  }
+SplitRun::~SplitRun() = default;
+
+fs::path SplitRun::InFolder(const std::string& name) const {
+  return request_.folder / name;
+}
+
+std::optional<SplitError> SplitRun::Refuse(SplitError error) {
+  draft_.Release();
+  folder_.reset();
+  source_.reset();
+  return error;
 }
 
 std::optional<SplitError> SplitRun::Prepare() {
   prepared_ = false;
+  abandoned_ = false;
+  draft_.Release();
   const fs::path& source = request_.source;
   const fs::path& folder = request_.folder;
 
-  // The source: a regular file that opens for reading, measured now and never again.
-  if (source_fd_ >= 0) {
-    ::close(source_fd_);
-    source_fd_ = -1;
-  }
+  // The source: a regular file of known size that opens for reading, measured now and never again.
   SourceFile opened;
   if (auto error = OpenSourceFile(source, opened)) {
-    return SplitError{SplitFailure::kSourceUnreadable, source, error};
+    return Refuse({SplitFailure::kSourceUnreadable, source, error});
   }
-  source_fd_ = opened.fd;
+  source_.reset(opened.fd);
   length_ = opened.length;
+  allocated_ = opened.allocated;
+  if (::fstat(source_.get(), &source_identity_) != 0) {
+    return Refuse({SplitFailure::kSourceUnreadable, source, LastError()});
+  }
   bare_name_ = source.filename().string();
-  // Pieces are written sparse where the source has holes, so only its allocated bytes need room.
-  const std::int64_t source_bytes = std::min(length_, opened.allocated);
 
   // The name: the script must be able to name the source and every piece.
   if (const auto problem = CheckScriptName(bare_name_); problem != ScriptNameProblem::kNone) {
     SplitError error{SplitFailure::kUnsafeName, source, {}};
     error.name_problem = problem;
-    return error;
+    return Refuse(std::move(error));
   }
 
-  // The folder: there, a folder, and writable.
-  struct stat folder_info {};
-  if (::stat(folder.c_str(), &folder_info) != 0) {
-    return SplitError{SplitFailure::kFolderMissing, folder, LastError()};
-  }
-  if (!S_ISDIR(folder_info.st_mode)) {
-    return SplitError{SplitFailure::kFolderMissing, folder,
-                      std::make_error_code(std::errc::not_a_directory)};
+  // The folder: there, a folder, and writable. From here on it is named through its descriptor.
+  if (auto error = OpenFolder(folder, folder_)) {
+    return Refuse({error == std::errc::permission_denied ? SplitFailure::kFolderNotWritable
+                                                         : SplitFailure::kFolderMissing,
+                   folder, error});
   }
   struct statvfs volume {};
-  if (::statvfs(folder.c_str(), &volume) != 0) {
-    return SplitError{SplitFailure::kFolderNotWritable, folder, LastError()};
+  if (::fstatvfs(folder_.get(), &volume) != 0) {
+    return Refuse({SplitFailure::kFolderNotWritable, folder, LastError()});
   }
   if ((volume.f_flag & ST_RDONLY) != 0) {
-    return SplitError{SplitFailure::kFolderNotWritable, folder,
-                      std::make_error_code(std::errc::read_only_file_system)};
+    return Refuse({SplitFailure::kFolderNotWritable, folder,
+                   std::make_error_code(std::errc::read_only_file_system)});
   }
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return SplitError{SplitFailure::kFolderNotWritable, folder, LastError()};
+  if (::faccessat(folder_.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    return Refuse({SplitFailure::kFolderNotWritable, folder, LastError()});
   }
 
-  // The room: the source's bytes and the script, less what the stale files give back.
-  std::int64_t freed = FreedByRemoving(ScriptPath(folder, bare_name_));
-  for (const auto& part : StaleParts(folder, bare_name_)) {
-    freed += FreedByRemoving(part);
+  // Every name the run makes must fit the folder's file system, or the run would fail half-way.
+  const std::string longest_piece = PartFileName(bare_name_, kMaxPartCount);
+  const std::string draft_name = JoinScriptDraftName(bare_name_);
+  const std::string& longest =
+      draft_name.size() > longest_piece.size() ? draft_name : longest_piece;
+  const std::size_t limit = LongestNameIn(folder_.get());
+  if (longest.size() > limit) {
+    SplitError error{SplitFailure::kNameTooLong, InFolder(longest),
+                     std::make_error_code(std::errc::filename_too_long)};
+    error.needed = static_cast<std::int64_t>(longest.size());
+    error.available = static_cast<std::int64_t>(limit);
+    return Refuse(std::move(error));
   }
+
+  // This name in this folder is this run's from here on, until it ends.
+  if (auto error = draft_.Claim(folder_.get(), bare_name_)) {
+    if (error == EngineErrc::kSplitUnderWay) {
+      return Refuse({SplitFailure::kSplitUnderWay, InFolder(bare_name_), error});
+    }
+    if (error == EngineErrc::kNotOurs) {
+      return Refuse({SplitFailure::kFileInTheWay, InFolder(draft_name), error});
+    }
+    return Refuse({SplitFailure::kWriteFailed, InFolder(draft_name), error});
+  }
+  if (auto refused = CheckFolderContents()) {
+    return Refuse(std::move(*refused));
+  }
+  prepared_ = true;
+  return std::nullopt;
+}
+
+std::optional<SplitError> SplitRun::CheckFolderContents() {
+  const int folder = folder_.get();
+  const std::string script = JoinScriptFileName(bare_name_);
+
+  // What an earlier split left: its script, and its pieces numbered from 01 without a gap.
+  earlier_.clear();
+  if (StatEntry(folder, script)) {
+    earlier_.push_back(script);
+  }
+  for (int index = 1; index <= kMaxPartCount; ++index) {
+    std::string piece = PartFileName(bare_name_, index);
+    if (!FileExists(folder, piece)) {
+      break;
+    }
+    earlier_.push_back(std::move(piece));
+  }
+
+  // Every entry the run removes or replaces: those, and the pieces of its own count.
+  std::vector<std::string> replaced = earlier_;
+  for (int index = 1; index <= request_.count; ++index) {
+    std::string piece = PartFileName(bare_name_, index);
+    if (std::find(replaced.begin(), replaced.end(), piece) == replaced.end()) {
+      replaced.push_back(std::move(piece));
+    }
+  }
+  if (std::find(replaced.begin(), replaced.end(), script) == replaced.end()) {
+    replaced.push_back(script);
+  }
+
+  // The source must survive the run: it is none of those files, nor the draft.
+  for (const std::string& name : replaced) {
+    const auto info = StatEntry(folder, name);
+    if (info && SameFile(*info, source_identity_)) {
+      return SplitError{SplitFailure::kSourceIsOutput, InFolder(name), {}};
+    }
+  }
+  if (SameFile(draft_.identity(), source_identity_)) {
+    return SplitError{SplitFailure::kSourceIsOutput, InFolder(JoinScriptDraftName(bare_name_)), {}};
+  }
+
+  // A NAME.bat that is not a script this program wrote is the user's, and is not removed.
+  if (!earlier_.empty() && earlier_.front() == script) {
+    std::string bytes;
+    const auto read =
+        ReadSmallFile(folder, script, JoinScriptSizeLimit(LongestNameIn(folder)), false, bytes);
+    if (read || !IsJoinScriptOf(bytes, bare_name_)) {
+      return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
+    }
+  }
+
+  // The room: what the files will take on the disk, block by block, less what the earlier ones
+  // give back.
+  struct statvfs volume {};
+  if (::fstatvfs(folder, &volume) != 0) {
+    return SplitError{SplitFailure::kFolderNotWritable, request_.folder, LastError()};
+  }
+  const auto block =
+      static_cast<std::int64_t>(volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize);
+  const int count = request_.count;
+  std::int64_t pieces = 0;
+  for (int index = 1; index <= count; ++index) {
+    pieces += RoundUp(PartSize(length_, count, index), block);
+  }
+  // Pieces are written sparse where the source has holes, so only its allocated bytes need room,
+  // and at most a block more for each piece whose ends fall inside one.
+  pieces = std::min(pieces, RoundUp(allocated_, block) + count * block);
   const std::int64_t needed =
-      source_bytes + static_cast<std::int64_t>(JoinScriptBytes(bare_name_, request_.count)->size());
+      pieces +
+      RoundUp(static_cast<std::int64_t>(JoinScriptBytes(bare_name_, count)->size()), block);
+  std::int64_t freed = draft_.stale_bytes();
+  for (const std::string& name : replaced) {
+    freed += FreedByRemoving(folder, name);
+  }
   const std::int64_t available =
       static_cast<std::int64_t>(volume.f_bavail) * static_cast<std::int64_t>(volume.f_frsize) +
       freed;
   if (available < needed) {
-    SplitError error{SplitFailure::kNotEnoughSpace, folder, {}};
+    SplitError error{SplitFailure::kNotEnoughSpace, request_.folder, {}};
     error.needed = needed;
     error.available = available;
     return error;
   }
-
-  prepared_ = true;
   return std::nullopt;
 }
 
 std::optional<SplitError> SplitRun::Execute(SplitObserver& observer) {
   assert(prepared_);
-  const fs::path& folder = request_.folder;
+  const int folder = folder_.get();
   const int count = request_.count;
   written_.clear();
+  current_.reset();
+  earlier_removed_ = false;
 
-  // What an earlier split left goes first. A stale file that cannot be removed does not stop the
-  // run: creating the new file in its place then reports the failure.
-  for (const auto& part : StaleParts(folder, bare_name_)) {
-    ::unlink(part.c_str());
+  // The earlier script goes first, so that at no moment a script lists pieces that are gone. A
+  // stale piece that cannot be removed does not stop the run: writing the new piece of its number
+  // then reports the failure, and one of a higher number is no part of the new split.
+  const int total = static_cast<int>(earlier_.size());
+  for (int i = 0; i < total; ++i) {
+    if (!observer.RemovingEarlierFile(i + 1, total) || abandoned_) {
+      return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
+    }
+    if (::unlinkat(folder, earlier_[i].c_str(), 0) == 0) {
+      earlier_removed_ = true;
+    } else if (errno != ENOENT && earlier_[i] == JoinScriptFileName(bare_name_)) {
+      return Fail(SplitFailure::kWriteFailed, InFolder(earlier_[i]), LastError());
+    }
   }
 
-  const fs::path script_path = ScriptPath(folder, bare_name_);
-  JoinScriptWriter script;
-  written_.push_back(script_path);
-  if (auto error = script.Create(script_path, bare_name_)) {
-    return Fail(SplitFailure::kWriteFailed, script_path, error);
+  const std::string draft_name = JoinScriptDraftName(bare_name_);
+  if (auto error = draft_.Write(*JoinScriptBytes(bare_name_, count))) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(draft_name), error);
   }
 
   RangeCopier copier(copy_);
   for (int index = 1; index <= count; ++index) {
-    observer.PartStarted(index, count);
+    if (!observer.PartStarted(index, count) || abandoned_) {
+      return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
+    }
     const std::int64_t size = PartSize(length_, count, index);
-    const fs::path part = PartPath(folder, bare_name_, index);
+    const std::string name = PartFileName(bare_name_, index);
 
-    // Always a new file: whatever stands at the path, a link included, is removed first.
-    if (::unlink(part.c_str()) != 0 && errno != ENOENT) {
-      return Fail(SplitFailure::kWriteFailed, part, LastError());
+    // Always a new file: whatever stands at the name, a link included, is removed first.
+    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+      return Fail(SplitFailure::kWriteFailed, InFolder(name), LastError());
     }
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      return Fail(SplitFailure::kWriteFailed, part, LastError());
+    UniqueFd piece(
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!piece) {
+      return Fail(SplitFailure::kWriteFailed, InFolder(name), LastError());
     }
-    written_.push_back(part);
-    current_ = part;
-    const auto copied =
-        copier.Copy(source_fd_, PartOffset(length_, count, index), size, fd,
-                    [&](std::int64_t done) { return observer.PartProgress(index, done, size); });
-    const int closed = ::close(fd);
-    const std::error_code close_error = closed != 0 ? LastError() : std::error_code{};
+    written_.push_back(name);
+    current_ = name;
+    const auto copied = copier.Copy(
+        source_.get(), PartOffset(length_, count, index), size, piece.get(),
+        [&](std::int64_t done) { return observer.PartProgress(index, done, size) && !abandoned_; });
+    const int close_error = piece.Close();
     if (copied) {
       if (copied == EngineErrc::kSourceShrunk) {
         return Fail(SplitFailure::kSourceShrunk, request_.source, copied);
       }
       if (copied == EngineErrc::kCancelled) {
-        return Fail(SplitFailure::kCancelled, part, copied);
+        return Fail(SplitFailure::kCancelled, InFolder(name), copied);
       }
       if (copier.failed_side() == CopySide::kSource) {
         return Fail(SplitFailure::kReadFailed, request_.source, copied);
       }
-      return Fail(SplitFailure::kWriteFailed, part, copied);
+      return Fail(SplitFailure::kWriteFailed, InFolder(name), copied);
     }
-    if (close_error) {
-      return Fail(SplitFailure::kWriteFailed, part, close_error);
+    if (close_error != 0) {
+      return Fail(SplitFailure::kWriteFailed, InFolder(name),
+                  {close_error, std::system_category()});
     }
     current_.reset();
-
-    if (auto error = script.WritePartLine(index)) {
-      return Fail(SplitFailure::kWriteFailed, script_path, error);
-    }
     observer.PartFinished(index);
   }
 
-  if (auto error = script.WriteClosingLines()) {
-    return Fail(SplitFailure::kWriteFailed, script_path, error);
+  // Every piece is whole: now, and only now, the script takes its name.
+  if (abandoned_) {
+    return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
   }
-  if (auto error = script.Close()) {
-    return Fail(SplitFailure::kWriteFailed, script_path, error);
+  if (auto error = draft_.Publish()) {
+    return Fail(SplitFailure::kWriteFailed, ScriptPath(request_.folder, bare_name_), error);
   }
-  ::close(source_fd_);
-  source_fd_ = -1;
+  source_.reset();
+  folder_.reset();
   prepared_ = false;
   return std::nullopt;
 }
 
-void SplitRun::AbandonCurrentPart() {
+void SplitRun::Abandon() {
   abandoned_ = true;
   if (current_) {
-    ::unlink(current_->c_str());
+    ::unlinkat(folder_.get(), current_->c_str(), 0);
     current_.reset();
   }
+  draft_.Discard();
 }
 
 std::optional<SplitError> SplitRun::Fail(SplitFailure failure, fs::path path,
                                          std::error_code error) {
+  SplitError result{failure, std::move(path), error};
+  result.earlier_split_removed = earlier_removed_;
+  result.wrote_files = !written_.empty();
+  // A run abandoned for the process's end keeps its whole pieces; any other leaves nothing.
   if (!abandoned_) {
-    RemoveWritten();
-  }
-  if (source_fd_ >= 0) {
-    ::close(source_fd_);
-    source_fd_ = -1;
-  }
-  prepared_ = false;
-  return SplitError{failure, std::move(path), error};
-}
-
-void SplitRun::RemoveWritten() {
-  for (const auto& path : written_) {
-    ::unlink(path.c_str());
+    for (const std::string& name : written_) {
+      if (::unlinkat(folder_.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+        result.left_behind.push_back(InFolder(name));
+      }
+    }
+    if (draft_.Discard() != 0) {
+      result.left_behind.push_back(InFolder(JoinScriptDraftName(bare_name_)));
+    }
   }
   written_.clear();
   current_.reset();
+  draft_.Release();
+  source_.reset();
+  folder_.reset();
+  prepared_ = false;
+  return result;
 }
 
 }  // namespace orindel

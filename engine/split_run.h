@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,6 +12,8 @@
 #include "copier.h"
 #include "join_script.h"
 #include "part_plan.h"
+#include "script_draft.h"
+#include "unique_fd.h"
 
 namespace orindel {
 
@@ -20,14 +24,18 @@ struct SplitRequest {
 };
 
 enum class SplitFailure {
-  kSourceUnreadable,  // the source cannot be opened or is not a regular file
+  kSourceUnreadable,  // the source cannot be opened, is not a regular file or has no known size
   kFolderMissing,     // the save folder does not exist or is not a folder
   kFolderNotWritable,
   kNotEnoughSpace,  // needed and available say how much
   kUnsafeName,      // name_problem says why the script could not name the source
+  kNameTooLong,     // path is the longest name; needed its bytes, available the folder's limit
+  kSourceIsOutput,  // path is the file in the save folder that the source is
+  kSplitUnderWay,   // another run splits a file of this name into this folder (path: NAME there)
+  kFileInTheWay,    // path is a NAME.bat (or draft) that this program did not write; it stays
   kReadFailed,      // reading the source failed during the run
   kSourceShrunk,    // the source ended before all of its planned bytes were read
-  kWriteFailed,     // a piece or the script could not be created or written
+  kWriteFailed,     // a piece or the script could not be removed, created or written
   kCancelled,       // the observer asked the run to stop
 };
 
@@ -35,23 +43,30 @@ struct SplitError {
   SplitFailure failure;
   std::filesystem::path path;  // the file or folder the failure concerns
   std::error_code error;       // the system's reason, where there is one
-  std::int64_t needed = 0;     // kNotEnoughSpace: bytes the run needs, and bytes free
+  std::int64_t needed = 0;     // kNotEnoughSpace, kNameTooLong: what it takes, and what there is
   std::int64_t available = 0;
   ScriptNameProblem name_problem = ScriptNameProblem::kNone;
+  // For a run that stopped once under way: whether it had removed files of an earlier split by
+  // then, whether it had written any of its own, and those of its own it could not remove again.
+  bool earlier_split_removed = false;
+  bool wrote_files = false;
+  std::vector<std::filesystem::path> left_behind = {};
 };
 
-// What a run tells while it works. Every call comes from inside Execute, on its thread.
+// What a run tells while it works, and where it may be stopped. Every call comes from inside
+// Execute, on its thread; a call that returns false stops the run (kCancelled).
 class SplitObserver {
  public:
   virtual ~SplitObserver() = default;
+  // Before file `index` of the `total` files an earlier split left is removed.
+  virtual bool RemovingEarlierFile(int /*index*/, int /*total*/) { return true; }
   // Before piece `index` of `count` is cut.
-  virtual void PartStarted(int /*index*/, int /*count*/) {}
-  // During a piece, after each chunk: `done` of `size` bytes of this piece are written. Returning
-  // false stops the run (kCancelled).
+  virtual bool PartStarted(int /*index*/, int /*count*/) { return true; }
+  // During a piece, after each chunk: `done` of `size` bytes of this piece are written.
   virtual bool PartProgress(int /*index*/, std::int64_t /*done*/, std::int64_t /*size*/) {
     return true;
   }
-  // After piece `index` is written and closed and its line is in the script.
+  // After piece `index` is written and closed.
   virtual void PartFinished(int /*index*/) {}
 };
 
@@ -61,10 +76,13 @@ std::filesystem::path PartPath(const std::filesystem::path& folder, std::string_
 std::filesystem::path ScriptPath(const std::filesystem::path& folder, std::string_view bare_name);
 
 // One split of one source. Prepare checks everything it can before anything in the save folder is
-// touched; Execute then removes what an earlier split of the same source left (parts numbered from
-// 01 without a gap, and the script), writes the pieces one after the other with the script's line
-// for each, and closes the script. A failure during Execute removes every file this run wrote,
-// since pieces with a script that rebuilds a wrong file are worse than none.
+// touched, and claims the name there for this run; Execute then removes what an earlier split of
+// the same name left (its script first, then its pieces numbered from 01 without a gap), writes
+// the pieces one after the other and, once all are whole, puts the script in place. Every file is
+// named through the save folder opened once, so a folder renamed or replaced by a link meanwhile
+// takes the files with it. A failure during Execute removes every file this run wrote, since
+// pieces with a script that rebuilds a wrong file are worse than none; the script never exists
+// beside pieces that are not all there.
 class SplitRun {
  public:
   explicit SplitRun(SplitRequest request, CopyOptions copy = {});
@@ -72,36 +90,47 @@ class SplitRun {
   SplitRun(const SplitRun&) = delete;
   SplitRun& operator=(const SplitRun&) = delete;
 
-  // Opens the source and takes its length; checks the count, the name, the folder (exists, may be
-  // written) and the free space there (counting what removing stale files frees).
+  // Opens the source and takes its length; checks the count, the name (for the script, for
+  // Windows and for the folder's file system), the folder (exists, may be written), that no other
+  // run splits this name into it, that the source is none of the files the split replaces, that
+  // a NAME.bat there is a script this program wrote, and the room the files will take (counting
+  // what removing the earlier ones gives back).
   std::optional<SplitError> Prepare();
 
   // Runs the split; Prepare must have succeeded.
   std::optional<SplitError> Execute(SplitObserver& observer);
 
   // For a process that ends during Execute (from inside an observer call): removes the piece being
-  // written, so that every piece left behind is whole. The script keeps the lines written so far,
-  // and the whole pieces stay even if the run then stops with a failure.
-  void AbandonCurrentPart();
+  // written and the draft script, so that what stays is whole pieces and no script. The run
+  // stops at its next step, keeping those pieces.
+  void Abandon();
 
   const SplitRequest& request() const { return request_; }
   const std::string& bare_name() const { return bare_name_; }
   std::int64_t source_length() const { return length_; }
 
  private:
+  std::optional<SplitError> Refuse(SplitError error);
+  std::optional<SplitError> CheckFolderContents();
   std::optional<SplitError> Fail(SplitFailure failure, std::filesystem::path path,
                                  std::error_code error);
-  void RemoveWritten();
+  std::filesystem::path InFolder(const std::string& name) const;
 
   SplitRequest request_;
   CopyOptions copy_;
   std::string bare_name_;
   std::int64_t length_ = 0;
-  int source_fd_ = -1;
+  std::int64_t allocated_ = 0;
+  UniqueFd source_;
+  struct stat source_identity_ {};
+  UniqueFd folder_;
+  ScriptDraft draft_;
+  std::vector<std::string> earlier_;  // what an earlier split left: its script first, then pieces
   bool prepared_ = false;
   bool abandoned_ = false;
-  std::vector<std::filesystem::path> written_;    // files this run created, in order
-  std::optional<std::filesystem::path> current_;  // the piece being written, if any
+  bool earlier_removed_ = false;
+  std::vector<std::string> written_;    // pieces this run created, in order
+  std::optional<std::string> current_;  // the piece being written, if any
 };
 
 }  // namespace orindel

@@ -12,26 +12,44 @@ using toolkit::MessageStyle;
 using toolkit::PointerShape;
 
 // Shows each piece in the progress labels and lets the window's events run: once per piece, as
-// soon as the labels say which one, and again between chunks of a piece that takes long.
+// soon as the labels say which one, and again between chunks of a piece that takes long. Removing
+// an earlier split's files, which takes a while on a slow stick too, shows the busy label alone.
+// A quit while events run stops the run at its next step.
 class SplitJob::Progress : public SplitObserver {
  public:
   explicit Progress(SplitJob& job) : job_(job) {}
 
-  void PartStarted(int index, int count) override {
-    job_.window_.lbl_Cnt.SetCaption(ProgressText(index, count));
-    job_.window_.lbl_Cnt2.SetCaption(std::string(kBusyText));
-    job_.LetEventsRun();
-  }
-
-  bool PartProgress(int, std::int64_t, std::int64_t) override {
-    if (!job_.abandoned_ &&
-        std::chrono::steady_clock::now() - job_.last_events_ >= job_.options_.event_interval) {
+  bool RemovingEarlierFile(int index, int) override {
+    if (index == 1) {
+      job_.window_.lbl_Cnt.SetCaption("");
+      job_.window_.lbl_Cnt2.SetCaption(std::string(kBusyText));
       job_.LetEventsRun();
+    } else {
+      LetEventsRunWhenDue();
     }
     return !job_.abandoned_;
   }
 
+  bool PartStarted(int index, int count) override {
+    job_.window_.lbl_Cnt.SetCaption(ProgressText(index, count));
+    job_.window_.lbl_Cnt2.SetCaption(std::string(kBusyText));
+    job_.LetEventsRun();
+    return !job_.abandoned_;
+  }
+
+  bool PartProgress(int, std::int64_t, std::int64_t) override {
+    LetEventsRunWhenDue();
+    return !job_.abandoned_;
+  }
+
  private:
+  void LetEventsRunWhenDue() {
+    if (!job_.abandoned_ &&
+        std::chrono::steady_clock::now() - job_.last_events_ >= job_.options_.event_interval) {
+      job_.LetEventsRun();
+    }
+  }
+
   SplitJob& job_;
 };
 
@@ -105,7 +123,7 @@ void SplitJob::Run() {
 
 void SplitJob::AbandonForQuit() {
   if (run_ != nullptr) {
-    run_->AbandonCurrentPart();
+    run_->Abandon();
     abandoned_ = true;
   }
 }

@@ -33,8 +33,9 @@ class SplitJob {
   void Run();
   bool running() const { return running_; }
 
-  // For the quit command during a run, just before the process ends: removes the piece being
-  // written, so that every piece left behind is whole. The run stops at its next step.
+  // For a quit during a run (the quit command, the close box, the session's end): removes the
+  // piece being written and the unfinished script, so that what stays is whole pieces and no
+  // script. The run stops at its next step, without a message.
   void AbandonForQuit();
 
  private:

@@ -19,6 +19,12 @@ std::string NameProblemText(ScriptNameProblem problem) {
       return "シフトJIS (コードページ 932) で表せない文字が含まれています。";
     case ScriptNameProblem::kEmpty:
       return "ファイル名がありません。";
+    case ScriptNameProblem::kDeviceName:
+      return "Windows が装置名として予約している名前 (CON, PRN, AUX, NUL, COM1～COM9, LPT1～LPT9) "
+             "です。";
+    case ScriptNameProblem::kTrailingDotOrSpace:
+      return "名前がピリオドまたは空白で終わっています。Windows "
+             "ではこの名前のファイルを作れません。";
     case ScriptNameProblem::kNone:
       break;
   }
@@ -43,6 +49,24 @@ std::string Compose(std::string_view headline, const std::filesystem::path& path
   return text;
 }
 
+// What became of the files once a run that was under way stopped.
+std::string Aftermath(const SplitError& error) {
+  if (!error.left_behind.empty()) {
+    std::string text = "書き込んだ次のファイルを削除できませんでした:";
+    for (const auto& path : error.left_behind) {
+      text += "\n" + path.string();
+    }
+    return text;
+  }
+  if (error.wrote_files) {
+    return std::string(kFilesRemoved);
+  }
+  if (error.earlier_split_removed) {
+    return "新しいファイルは書き込んでいませんが、前回の分割ファイルの一部は削除済みです。";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string ProgressText(int index, int count) {
@@ -59,6 +83,9 @@ std::string ReasonText(const std::error_code& error) {
   }
   if (error == EngineErrc::kNotARegularFile) {
     return "通常のファイルではありません。";
+  }
+  if (error == EngineErrc::kSizeUnknown) {
+    return "ファイルのサイズがわかりません (/proc や /sys のファイルなど)。";
   }
   if (error.category() == std::system_category() || error.category() == std::generic_category()) {
     switch (error.value()) {
@@ -81,6 +108,10 @@ std::string ReasonText(const std::error_code& error) {
         return "ファイルではなくフォルダです。";
       case EFBIG:
         return "ファイルが大きすぎます。";
+      case ENAMETOOLONG:
+        return "ファイル名が長すぎます。";
+      case EEXIST:
+        return "同じ名前のファイルがあります。";
       default:
         break;
     }
@@ -92,6 +123,9 @@ std::string FailureMessage(const SplitError& error, std::string_view group_separ
   const std::string reason = ReasonText(error.error);
   switch (error.failure) {
     case SplitFailure::kSourceUnreadable:
+      if (error.error == EngineErrc::kSizeUnknown || error.error == EngineErrc::kNotARegularFile) {
+        return Compose("このファイルは分割できません。", error.path, {reason});
+      }
       return Compose("分割するファイルを開けません。", error.path, {reason});
     case SplitFailure::kFolderMissing:
       return Compose("保存フォルダが見つかりません。", error.path, {reason});
@@ -106,15 +140,31 @@ std::string FailureMessage(const SplitError& error, std::string_view group_separ
     case SplitFailure::kUnsafeName:
       return Compose("このファイル名は結合用のバッチファイルに書けないため、分割できません。",
                      error.path, {NameProblemText(error.name_problem)});
+    case SplitFailure::kNameTooLong: {
+      const std::string limit = "このフォルダのファイル名は " + std::to_string(error.available) +
+                                " バイトまでですが、" + std::to_string(error.needed) +
+                                " バイトになります。";
+      return Compose("ファイル名が長すぎるため、分割ファイルを作れません。", error.path, {limit});
+    }
+    case SplitFailure::kSourceIsOutput:
+      return Compose("分割するファイルが、分割で置き換えられるファイルと同じです。", error.path,
+                     {});
+    case SplitFailure::kSplitUnderWay:
+      return Compose("同じ名前のファイルの分割が、この保存フォルダで実行中です。", error.path,
+                     {"終わってからやり直してください。"});
+    case SplitFailure::kFileInTheWay:
+      return Compose(
+          "保存フォルダに、このプログラムが作ったものではない同じ名前のファイルがあります。",
+          error.path, {"このファイルは削除しないため、分割できません。"});
     case SplitFailure::kReadFailed:
       return Compose("分割するファイルを読み込めませんでした。", error.path,
-                     {reason, kFilesRemoved});
+                     {reason, Aftermath(error)});
     case SplitFailure::kSourceShrunk:
-      return Compose("分割中にファイルが短くなりました。", error.path, {kFilesRemoved});
+      return Compose("分割中にファイルが短くなりました。", error.path, {Aftermath(error)});
     case SplitFailure::kWriteFailed:
-      return Compose("ファイルを書き込めませんでした。", error.path, {reason, kFilesRemoved});
+      return Compose("ファイルを書き込めませんでした。", error.path, {reason, Aftermath(error)});
     case SplitFailure::kCancelled:
-      return Compose("分割を中止しました。", error.path, {});
+      return Compose("分割を中止しました。", {}, {Aftermath(error)});
   }
   return Compose("分割できませんでした。", error.path, {reason});
 }

@@ -2,6 +2,7 @@
 // what it prints and the files it leaves.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -68,6 +69,7 @@ ProcessOptions In(const fs::path& folder) {
 struct UsageCase {
   const char* label;
   std::vector<std::string> args;  // run in a folder holding src.bin, 990 bytes
+  std::string message_part = "";  // somewhere in the message, when given
 };
 
 void PrintTo(const UsageCase& row, std::ostream* out) {
@@ -84,6 +86,7 @@ TEST_P(UsageErrorTest, ExitsWithTwoAndWritesNothing) {
 
   EXPECT_EQ(result.exit_status, 2) << result.err;
   EXPECT_EQ(result.err.rfind("orindel-split: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(GetParam().message_part), std::string::npos) << result.err;
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"src.bin"});
 }
 
@@ -91,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrorTest,
     ::testing::Values(
         UsageCase{"no subcommand", {}},
-        UsageCase{"unknown subcommand", {"cut", "src.bin", "--parts", "2"}},
+        UsageCase{
+            "unknown subcommand", {"cut", "src.bin", "--parts", "2"}, "unknown command 'cut'"},
         UsageCase{"split without a count or size", {"split", "src.bin"}},
         UsageCase{"split with both a count and a size",
                   {"split", "src.bin", "--parts", "3", "--max-size", "1K"}},
@@ -129,6 +133,13 @@ TEST(HelpTest, PrintsUsageAndExitsWithZero) {
     EXPECT_NE(result.out.find("Usage:"), std::string::npos) << result.out;
     EXPECT_TRUE(ListFolder(dir.path()).empty());
   }
+  // The split's help says what a stop by a signal leaves.
+  TempDir dir;
+  const ProcessResult split = RunSplitter({"split", "--help"}, In(dir.path()));
+  for (const char* signal_name : {"SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE", "SIGQUIT"}) {
+    EXPECT_NE(split.out.find(signal_name), std::string::npos) << split.out;
+  }
+  EXPECT_NE(split.out.find("removes every file"), std::string::npos) << split.out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,6 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"ninety-nine pieces", "a b [c].d.e", 100003, 99, false},
         RoundTripCase{"Japanese name", "ソフト表.txt", 40961, 4, false},
         RoundTripCase{"percent, ampersand and caret", "50% & more^.txt", 1000, 2, false},
+        // The longest name the pieces allow, every byte doubled in the script: its largest.
+        RoundTripCase{"longest name of percent signs in 99 pieces", std::string(247, '%'), 1000, 99,
+                      false},
         RoundTripCase{"several chunks a piece", "large.bin", (20u << 20) + 3, 2, false},
         RoundTripCase{"current folder", "here.bin", 12345, 5, true}),
     [](const auto& test) { return TestName(test.param.label); });
@@ -379,6 +393,8 @@ TEST_P(FailureTest, ExitsWithOneNamingTheProblem) {
     EXPECT_NE(result.err.find(part), std::string::npos)
         << "no \"" << part << "\" in " << result.err;
   }
+  // A name never reaches the terminal with its control characters.
+  EXPECT_EQ(result.err.find_first_of(std::string("\x1b\r\t\x07", 4)), std::string::npos);
   EXPECT_TRUE(ListFolder(dir / "out").empty());
   EXPECT_EQ(Snapshot(dir / "in"), before);
 }
@@ -413,6 +429,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   "café.txt",
                                   {"split", "in/café.txt", "--parts", "2", "--to", "out"},
                                   {"'café.txt'", "'é'", "932"}},
+                      FailureCase{"save folder that is a file",
+                                  "data.bin",
+                                  {"split", "in/data.bin", "--parts", "2", "--to", "in/data.bin"},
+                                  {"'in/data.bin' is not a folder"}},
+                      FailureCase{"name Windows keeps for a device",
+                                  "aux.txt",
+                                  {"split", "in/aux.txt", "--parts", "2", "--to", "out"},
+                                  {"'aux.txt'", "device"}},
+                      FailureCase{"name ending in a dot",
+                                  "notes.",
+                                  {"split", "in/notes.", "--parts", "2", "--to", "out"},
+                                  {"'notes.'", "ends in a dot or a space"}},
+                      FailureCase{"file whose size is not known",
+                                  "",
+                                  {"split", "/proc/self/status", "--parts", "2", "--to", "out"},
+                                  {"'/proc/self/status'", "size is not known"}},
+                      FailureCase{"name with control characters, shown escaped",
+                                  "a\x1b[31m\tb",
+                                  {"split", "in/a\x1b[31m\tb", "--parts", "2", "--to", "out"},
+                                  {"'a\\x1B[31m\\tb'"}},
                       FailureCase{"name that is not UTF-8",
                                   "bad\xff.txt",
                                   {"split", "in/bad\xff.txt", "--parts", "2", "--to", "out"},
@@ -444,6 +480,26 @@ TEST(FolderFailureTest, AFullOrReadOnlyFolderIsReportedBeforeAnythingIsWritten) 
     EXPECT_NE(result.err.find("'" + mount.path().string()), std::string::npos) << result.err;
     EXPECT_TRUE(ListFolder(mount.path()).empty());
   }
+}
+
+// A piece larger than the process may write fails with a message, not by the signal that would
+// end the process half-way, and what the run wrote goes.
+TEST(FileSizeLimitTest, APieceOverTheLimitFailsWithAMessage) {
+  TempDir dir;
+  WriteFile(dir / "data.bin", PatternBytes(std::size_t{1} << 20));
+  fs::create_directories(dir / "out");
+
+  // ulimit -f counts kilobytes: the limit is half a piece.
+  const ProcessResult result =
+      RunProcess({"bash", "-c", "ulimit -f 256 && exec \"$0\" split data.bin --parts 2 --to out",
+                  kSplitterPath},
+                 In(dir.path()));
+
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("the files written by this run were removed"), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(ListFolder(dir / "out").empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -510,6 +566,31 @@ INSTANTIATE_TEST_SUITE_P(
                                         return pieces / "notes.bat";
                                       },
                                       {"notes.bat'", "not a join script"}},
+                      JoinRefusalCase{"script that is a folder",
+                                      [](const fs::path& pieces, const fs::path&) {
+                                        fs::create_directory(pieces / "folder.bat");
+                                        return pieces / "folder.bat";
+                                      },
+                                      {"folder.bat' is a folder"}},
+                      // Opened without waiting for a writer, which would never come.
+                      JoinRefusalCase{"script that is a FIFO",
+                                      [](const fs::path& pieces, const fs::path&) {
+                                        ::mkfifo((pieces / "fifo.bat").c_str(), 0600);
+                                        return pieces / "fifo.bat";
+                                      },
+                                      {"fifo.bat' is not a regular file"}},
+                      JoinRefusalCase{
+                          "script that is a device",
+                          [](const fs::path&, const fs::path&) { return fs::path("/dev/zero"); },
+                          {"'/dev/zero' is not a regular file"}},
+                      // What two splits of one name racing each other left, before runs were
+                      // kept apart: the script of one and a piece of the other.
+                      JoinRefusalCase{"pieces of two splits mixed",
+                                      [](const fs::path& pieces, const fs::path&) {
+                                        WriteFile(pieces / "data.bin[02].bun", PatternBytes(2000));
+                                        return pieces / "data.bin.bat";
+                                      },
+                                      {"data.bin[02].bun' is 2000 bytes", "3333"}},
                       JoinRefusalCase{"edited join script",
                                       [](const fs::path& pieces, const fs::path&) {
                                         const fs::path script = pieces / "data.bin.bat";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,33 +115,88 @@ TEST(ProgressTest, ShowsProgressOnATerminalUnlessQuiet) {
                                       "data.bin[03].bun"}));
 }
 
-// A stop asked for during a piece ends the run at the next chunk with status 1, and what the run
-// wrote is gone. The signal goes out once the first progress line shows the run under way; the
-// source is large enough that the run is still in its first piece then.
-TEST(StopSignalTest, StopsTheRunAndRemovesWhatItWrote) {
+// Runs `attempt` until it says it saw what it was after. A test that acts on a process as soon as
+// its output says it is under way can still find it finished on a loaded machine; that try shows
+// nothing, and is made again, instead of waiting for some time and hoping.
+bool UntilConclusive(const std::function<bool()>& attempt) {
+  for (int tries = 0; tries < 5; ++tries) {
+    if (attempt()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A stop asked for during a piece ends the run at the next chunk with status 1, and every file
+// the run wrote is gone: the same for each signal that asks a program to stop. The signal goes
+// out once the first progress line shows the run under way.
+TEST(StopSignalTest, EverySignalThatStopsTheRunRemovesWhatItWrote) {
   TempDir dir;
   WriteLargeSource(dir / "data.bin", 512);
-  for (const int signal_number : {SIGINT, SIGTERM}) {
-    const std::string name = signal_number == SIGINT ? "SIGINT" : "SIGTERM";
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
+    const std::string name = "SIG" + std::string(::sigabbrev_np(signal_number));
     SCOPED_TRACE(name);
-    fs::create_directories(dir / "out");
-
-    bool sent = false;
-    const TerminalResult result =
-        RunOnTerminal({"split", "data.bin", "--parts", "2", "--to", "out"}, dir.path(),
-                      [&](pid_t pid, const std::string& output) {
-                        if (!sent && output.find("piece 1/2") != std::string::npos) {
-                          ::kill(pid, signal_number);
-                          sent = true;
-                        }
-                      });
-
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(result.exit_status, 1) << result.output;
-    EXPECT_NE(result.output.find("stopped by " + name), std::string::npos) << result.output;
-    EXPECT_TRUE(ListFolder(dir / "out").empty());
-    fs::remove_all(dir / "out");
+    const bool stopped = UntilConclusive([&] {
+      fs::remove_all(dir / "out");
+      fs::create_directories(dir / "out");
+      bool sent = false;
+      const TerminalResult result =
+          RunOnTerminal({"split", "data.bin", "--parts", "2", "--to", "out"}, dir.path(),
+                        [&](pid_t pid, const std::string& output) {
+                          if (!sent && output.find("piece 1/2") != std::string::npos) {
+                            ::kill(pid, signal_number);
+                            sent = true;
+                          }
+                        });
+      EXPECT_TRUE(sent);
+      if (result.exit_status == 0) {
+        return false;  // done before the signal came
+      }
+      EXPECT_EQ(result.exit_status, 1) << result.output;
+      EXPECT_NE(
+          result.output.find("stopped by " + name + "; the files written by this run were removed"),
+          std::string::npos)
+          << result.output;
+      EXPECT_TRUE(ListFolder(dir / "out").empty());
+      return true;
+    });
+    EXPECT_TRUE(stopped) << "every run ended before the signal came";
   }
+}
+
+// A second split of the same name into the same folder, started while the first runs, is
+// refused at once and leaves the first to finish: no mixed set of pieces.
+TEST(ConcurrentSplitTest, ASecondRunOfTheNameIsRefusedWhileTheFirstGoesOn) {
+  TempDir dir;
+  WriteLargeSource(dir / "data.bin", 256);
+  ProcessOptions here;
+  here.working_folder = dir.path();
+  const bool refused = UntilConclusive([&] {
+    fs::remove_all(dir / "out");
+    fs::create_directories(dir / "out");
+    std::optional<ProcessResult> second;
+    const TerminalResult first = RunOnTerminal(
+        {"split", "data.bin", "--parts", "3", "--to", "out"}, dir.path(),
+        [&](pid_t, const std::string& output) {
+          if (!second && output.find("piece 1/3") != std::string::npos) {
+            second = RunSplitter({"split", "data.bin", "--parts", "5", "--to", "out"}, here);
+          }
+        });
+    EXPECT_TRUE(second);
+    EXPECT_EQ(first.exit_status, 0) << first.output;
+    if (!second || second->exit_status == 0) {
+      return false;  // the first was done before the second started
+    }
+    EXPECT_EQ(second->exit_status, 1) << second->err;
+    EXPECT_NE(second->err.find("another split of 'data.bin' into the folder 'out' is under way"),
+              std::string::npos)
+        << second->err;
+    EXPECT_EQ(ListFolder(dir / "out"),
+              (std::vector<std::string>{"data.bin.bat", "data.bin[01].bun", "data.bin[02].bun",
+                                        "data.bin[03].bun"}));
+    return true;
+  });
+  EXPECT_TRUE(refused) << "every first run ended before the second started";
 }
 
 }  // namespace

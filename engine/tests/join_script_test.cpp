@@ -148,25 +148,34 @@ TEST(JoinScriptTest, RefusesScriptsItDidNotWrite) {
   }
 }
 
-TEST(JoinScriptWriterTest, WritesEachLineAsItGoesAndNeverThroughALink) {
-  TempDir dir;
-  const auto outside = dir / "outside.txt";
-  WriteFile(outside, "keep me");
-  const auto script = dir / "a.bin.bat";
-  ASSERT_EQ(::symlink(outside.c_str(), script.c_str()), 0);
-
-  JoinScriptWriter writer;
-  ASSERT_FALSE(writer.Create(script, "a.bin"));
-  EXPECT_EQ(ReadFile(outside), "keep me");
-  EXPECT_FALSE(std::filesystem::is_symlink(script));
-  EXPECT_EQ(ReadFile(script), "IF EXIST \"a.bin\" GOTO ERROR\r\n");
-
-  ASSERT_FALSE(writer.WritePartLine(1));
-  EXPECT_EQ(Lines(ReadFile(script)).size(), 2u);
-  ASSERT_FALSE(writer.WritePartLine(2));
-  ASSERT_FALSE(writer.WriteClosingLines());
-  ASSERT_FALSE(writer.Close());
-  EXPECT_EQ(ReadFile(script), JoinScriptBytes("a.bin", 2));
+// What a split may remove at NAME.bat, and take over at its temporary name: only what this
+// program writes there.
+TEST(JoinScriptTest, KnowsTheScriptsItWroteFromAnyOtherFile) {
+  const std::string whole = *JoinScriptBytes("a.bin", 3);
+  const std::string head = whole.substr(0, whole.find("GOTO END"));  // three lines, as cut off
+  struct Case {
+    std::string label;
+    std::string bytes;
+    bool script;  // IsJoinScriptOf
+    bool draft;   // IsJoinScriptDraftOf
+  };
+  const std::vector<Case> cases = {
+      {"whole script", whole, true, true},
+      {"whole script of 99 pieces", *JoinScriptBytes("a.bin", 99), true, true},
+      {"first line and whole piece lines, as line-by-line writing left them", head, true, true},
+      {"first line only", whole.substr(0, whole.find("\r\n") + 2), true, true},
+      {"cut inside a line", whole.substr(0, 40), false, true},
+      {"cut inside the closing lines", whole.substr(0, whole.size() - 4), false, true},
+      {"empty", "", false, true},
+      {"another name's script", *JoinScriptBytes("b.bin", 3), false, false},
+      {"the user's own", "@ECHO OFF\r\nCOPY a b\r\n", false, false},
+      {"a script with a line added", whole + "DEL *.*\r\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(IsJoinScriptOf(c.bytes, "a.bin"), c.script);
+    EXPECT_EQ(IsJoinScriptDraftOf(c.bytes, "a.bin"), c.draft);
+  }
 }
 
 }  // namespace

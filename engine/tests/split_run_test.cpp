@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <csignal>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,10 +31,15 @@ using testing::WriteFile;
 
 // An observer whose calls a test can hook.
 struct Hooks : SplitObserver {
+  std::function<bool(int)> removing = [](int) { return true; };
   std::function<void(int)> started = [](int) {};
   std::function<bool(int, std::int64_t)> progress = [](int, std::int64_t) { return true; };
   std::function<void(int)> finished = [](int) {};
-  void PartStarted(int index, int) override { started(index); }
+  bool RemovingEarlierFile(int index, int) override { return removing(index); }
+  bool PartStarted(int index, int) override {
+    started(index);
+    return true;
+  }
   bool PartProgress(int index, std::int64_t done, std::int64_t) override {
     return progress(index, done);
   }
@@ -164,14 +173,13 @@ TEST(SplitRunTest, RemovesStalePiecesUpToTheFirstGap) {
   }
 }
 
-TEST(SplitRunTest, WritesNewFilesInsteadOfFollowingLinksLeftAtTheirPaths) {
+TEST(SplitRunTest, WritesNewPiecesInsteadOfFollowingLinksLeftAtTheirPaths) {
   TempDir dir;
   WriteFile(dir / "a.bin", PatternBytes(10));
   WriteFile(dir / "precious", "keep");
   fs::create_directory(dir / "out");
   fs::create_symlink(dir / "precious", PartPath(dir / "out", "a.bin", 1));
   fs::create_symlink(dir / "precious", PartPath(dir / "out", "a.bin", 2));
-  fs::create_symlink(dir / "precious", ScriptPath(dir / "out", "a.bin"));
   fs::create_symlink(dir / "nowhere", PartPath(dir / "out", "a.bin", 3));
   ASSERT_EQ(Split(dir / "a.bin", dir / "out", 3), std::nullopt);
   EXPECT_EQ(ReadFile(dir / "precious"), "keep");
@@ -193,27 +201,41 @@ struct RefusalCase {
   std::string folder;
   SplitFailure failure;
   ScriptNameProblem name_problem = ScriptNameProblem::kNone;
+  std::error_code error = {};  // checked when set
 };
 
 // Every refusal comes before anything in the save folder is touched: its stale piece and script
-// are still there, unchanged.
+// (a file of the user's, not a join script) are still there, unchanged.
 TEST(SplitRunTest, RefusesBeforeTouchingTheSaveFolder) {
   const std::vector<RefusalCase> cases = {
       {"missing source", "missing.bin", "out", SplitFailure::kSourceUnreadable},
       {"source is a folder", "folder", "out", SplitFailure::kSourceUnreadable},
       {"missing folder", "a.bin", "nowhere", SplitFailure::kFolderMissing},
-      {"folder is a file", "a.bin", "a.bin", SplitFailure::kFolderMissing},
+      {"folder is a file", "a.bin", "a.bin", SplitFailure::kFolderMissing, ScriptNameProblem::kNone,
+       std::make_error_code(std::errc::not_a_directory)},
+      {"size the kernel does not know", "/proc/self/status", "out", SplitFailure::kSourceUnreadable,
+       ScriptNameProblem::kNone, EngineErrc::kSizeUnknown},
       {"forbidden character", "a|b.bin", "out", SplitFailure::kUnsafeName,
        ScriptNameProblem::kForbiddenCharacter},
       {"control character", "a\tb.bin", "out", SplitFailure::kUnsafeName,
        ScriptNameProblem::kForbiddenCharacter},
       {"outside the code page", "¥100.bin", "out", SplitFailure::kUnsafeName,
        ScriptNameProblem::kNotInCodePage},
+      {"device name", "aux.txt", "out", SplitFailure::kUnsafeName, ScriptNameProblem::kDeviceName},
+      {"device name in another case, two extensions", "Nul.tar.gz", "out",
+       SplitFailure::kUnsafeName, ScriptNameProblem::kDeviceName},
+      {"trailing dot", "report.", "out", SplitFailure::kUnsafeName,
+       ScriptNameProblem::kTrailingDotOrSpace},
+      {"trailing space", "report ", "out", SplitFailure::kUnsafeName,
+       ScriptNameProblem::kTrailingDotOrSpace},
+      {"the user's script of that name", "a.bin", "out", SplitFailure::kFileInTheWay,
+       ScriptNameProblem::kNone, EngineErrc::kNotOurs},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    for (const std::string name : {"a.bin", "a|b.bin", "a\tb.bin", "¥100.bin"}) {
+    for (const std::string name : {"a.bin", "a|b.bin", "a\tb.bin", "¥100.bin", "aux.txt",
+                                   "Nul.tar.gz", "report.", "report "}) {
       WriteFile(dir / name, PatternBytes(100));
     }
     fs::create_directory(dir / "folder");
@@ -228,6 +250,9 @@ TEST(SplitRunTest, RefusesBeforeTouchingTheSaveFolder) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->failure, c.failure);
     EXPECT_EQ(error->name_problem, c.name_problem);
+    if (c.error) {
+      EXPECT_TRUE(error->error == c.error.default_error_condition()) << error->error.message();
+    }
     EXPECT_EQ(ListFolder(dir.path()), before);
     EXPECT_EQ(ReadFile(stale), "old piece");
     EXPECT_EQ(ReadFile(script), "old script");
@@ -331,8 +356,8 @@ TEST(SplitRunTest, FailuresDuringTheRunRemoveWhatItWrote) {
 }
 
 // A process that ends in the middle of a piece (the window's quit command) leaves only whole
-// pieces, and a script that lists just those: whether it ends at once or the run first stops.
-TEST(SplitRunTest, AbandoningTheRunRemovesOnlyTheHalfWrittenPiece) {
+// pieces and no script: whether it ends at once or the run first stops.
+TEST(SplitRunTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
   for (const bool ends_at_once : {true, false}) {
     SCOPED_TRACE(ends_at_once ? "ends at once" : "run stops first");
     TempDir dir;
@@ -345,7 +370,7 @@ TEST(SplitRunTest, AbandoningTheRunRemovesOnlyTheHalfWrittenPiece) {
       Hooks hooks;
       hooks.progress = [&](int index, std::int64_t done) {
         if (index == 2 && done >= 5000) {
-          run.AbandonCurrentPart();
+          run.Abandon();
           if (ends_at_once) {
             ::_exit(0);
           }
@@ -363,13 +388,260 @@ TEST(SplitRunTest, AbandoningTheRunRemovesOnlyTheHalfWrittenPiece) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ListFolder(dir.path()),
-              (std::vector<std::string>{"a.bin", "a.bin.bat", "a.bin[01].bun"}));
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"a.bin", "a.bin[01].bun"}));
     EXPECT_EQ(ReadFile(PartPath(dir.path(), "a.bin", 1)), bytes.substr(0, 10000));
-    EXPECT_EQ(ReadFile(ScriptPath(dir.path(), "a.bin")),
-              "IF EXIST \"a.bin\" GOTO ERROR\r\nCOPY /B \"a.bin[01].bun\" \"a.bin\"\r\n");
   }
 }
+
+// A process killed outright stops where it is: its pieces so far and the draft of the script
+// stay, but no NAME.bat that would rebuild a file cut short. The next split of the name takes the
+// draft over.
+TEST(SplitRunTest, AKilledRunLeavesNoScriptAndTheNextRunTakesOver) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(30000);
+  WriteFile(dir / "a.bin", bytes);
+  fs::create_directory(dir / "out");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Hooks hooks;
+    hooks.started = [](int index) {
+      if (index == 2) {
+        ::raise(SIGKILL);
+      }
+    };
+    Split(dir / "a.bin", dir / "out", 3, hooks);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ListFolder(dir / "out"), (std::vector<std::string>{"a.bin.bat.tmp", "a.bin[01].bun"}));
+
+  ASSERT_EQ(Split(dir / "a.bin", dir / "out", 2), std::nullopt);
+  EXPECT_EQ(ListFolder(dir / "out"), ExpectedFiles("a.bin", 2));
+  fs::create_directory(dir / "joined");
+  const auto joined = JoinPieces(ScriptPath(dir / "out", "a.bin"), dir / "joined");
+  ASSERT_TRUE(joined.result);
+  EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
+}
+
+// What a hostile user can arrange around a split: a save folder holding an earlier split, a
+// source, and whatever a case puts in their way before or while the run goes.
+struct Scene {
+  TempDir dir;
+  fs::path folder = dir / "out";  // the save folder the run is given
+  fs::path look_in = folder;      // where its files are looked at afterwards
+  std::string bare = "t.bin";
+  std::string bytes = PatternBytes(30000);
+  fs::path source = dir / "src" / bare;
+  int count = 3;
+  Hooks hooks;
+  std::optional<ScratchMount> mount;
+  std::unique_ptr<SplitRun> rival;  // a second run a case starts
+  std::optional<SplitError> rival_error;
+
+  void WriteSource() {
+    fs::create_directories(source.parent_path());
+    WriteFile(source, bytes);
+  }
+  // The split an earlier run left in the save folder, of the same source.
+  void EarlierSplit(int pieces) { ASSERT_EQ(Split(source, folder, pieces), std::nullopt); }
+  std::string Script() const { return JoinScriptFileName(bare); }
+};
+
+struct HostileCase {
+  const char* label;
+  // Sets the scene up; false when it cannot be set up here (no right to mount).
+  std::function<bool(Scene&)> arrange;
+  std::optional<SplitFailure> failure;                          // nothing: the split succeeds
+  std::function<std::vector<std::string>(const Scene&)> files;  // in look_in afterwards
+  std::function<void(const Scene&, const std::optional<SplitError>&)> also =
+      [](const Scene&, const std::optional<SplitError>&) {};
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class HostileSplitTest : public ::testing::TestWithParam<HostileCase> {};
+
+// Every row: the outcome, the exact files left, the source as it was, and a script there (if any
+// is a join script) that rebuilds the source byte for byte.
+TEST_P(HostileSplitTest, EndsInTheRightResultOrLeavesTheFolderAsItWas) {
+  const HostileCase& c = GetParam();
+  Scene scene;
+  fs::create_directory(scene.folder);
+  scene.WriteSource();
+  if (!c.arrange(scene)) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  const std::string source_before = ReadFile(scene.source);
+
+  const auto error = Split(scene.source, scene.folder, scene.count, scene.hooks, {4096});
+
+  if (c.failure) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->failure, *c.failure);
+  } else {
+    EXPECT_EQ(error, std::nullopt)
+        << static_cast<int>(error->failure) << " " << error->error.message();
+  }
+  EXPECT_EQ(ListFolder(scene.look_in), c.files(scene));
+  EXPECT_TRUE(ReadFile(scene.source) == source_before) << "the source changed";
+  const fs::path script = scene.look_in / scene.Script();
+  if (fs::exists(script) && IsJoinScriptOf(ReadFile(script), scene.bare)) {
+    fs::create_directory(scene.dir / "rebuilt");
+    const auto joined = JoinPieces(script, scene.dir / "rebuilt");
+    ASSERT_TRUE(joined.result) << joined.error->path;
+    EXPECT_TRUE(ReadFile(joined.result->target) == scene.bytes)
+        << "the script rebuilds another file";
+  }
+  c.also(scene, error);
+}
+
+std::function<std::vector<std::string>(const Scene&)> SplitOf(int count) {
+  return [count](const Scene& s) { return ExpectedFiles(s.bare, count); };
+}
+
+std::function<std::vector<std::string>(const Scene&)> Only(std::vector<std::string> names) {
+  return [names](const Scene&) { return names; };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileSplitTest,
+    ::testing::Values(
+        HostileCase{"folder renamed and replaced by a link during the run",
+                    [](Scene& s) {
+                      s.EarlierSplit(5);
+                      fs::create_directory(s.dir / "elsewhere");
+                      WriteFile(s.dir / "elsewhere" / "t.bin[02].bun", "theirs");
+                      s.look_in = s.dir / "out.old";
+                      s.hooks.started = [&s](int index) {
+                        if (index == 2) {
+                          fs::rename(s.folder, s.look_in);
+                          fs::create_directory_symlink(s.dir / "elsewhere", s.folder);
+                        }
+                      };
+                      return true;
+                    },
+                    std::nullopt, SplitOf(3),
+                    [](const Scene& s, const auto&) {
+                      EXPECT_EQ(ListFolder(s.dir / "elsewhere"),
+                                std::vector<std::string>{"t.bin[02].bun"});
+                      EXPECT_EQ(ReadFile(s.dir / "elsewhere" / "t.bin[02].bun"), "theirs");
+                    }},
+        HostileCase{"a second run of the name into the folder during the run",
+                    [](Scene& s) {
+                      s.EarlierSplit(2);
+                      s.hooks.started = [&s](int index) {
+                        if (index == 2) {
+                          s.rival = std::make_unique<SplitRun>(SplitRequest{s.source, s.folder, 5});
+                          s.rival_error = s.rival->Prepare();
+                        }
+                      };
+                      return true;
+                    },
+                    std::nullopt, SplitOf(3),
+                    [](const Scene& s, const auto&) {
+                      ASSERT_TRUE(s.rival_error);
+                      EXPECT_EQ(s.rival_error->failure, SplitFailure::kSplitUnderWay);
+                    }},
+        HostileCase{"source that is a link to a piece of the earlier split",
+                    [](Scene& s) {
+                      s.EarlierSplit(2);
+                      fs::rename(s.source, s.dir / "moved");
+                      fs::create_symlink(s.folder / "t.bin[01].bun", s.source);
+                      return true;
+                    },
+                    SplitFailure::kSourceIsOutput, SplitOf(2)},
+        HostileCase{"the user's own script of the name",
+                    [](Scene& s) {
+                      WriteFile(s.folder / s.Script(), "@ECHO OFF\r\nECHO mine\r\n");
+                      return true;
+                    },
+                    SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
+                    [](const Scene& s, const auto&) {
+                      EXPECT_EQ(ReadFile(s.folder / s.Script()), "@ECHO OFF\r\nECHO mine\r\n");
+                    }},
+        HostileCase{"a link at the script's name",
+                    [](Scene& s) {
+                      WriteFile(s.dir / "precious", "keep");
+                      fs::create_symlink(s.dir / "precious", s.folder / s.Script());
+                      return true;
+                    },
+                    SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
+                    [](const Scene& s, const auto&) {
+                      EXPECT_TRUE(fs::is_symlink(s.folder / s.Script()));
+                      EXPECT_EQ(ReadFile(s.dir / "precious"), "keep");
+                    }},
+        HostileCase{"a file of the user's at the script's temporary name",
+                    [](Scene& s) {
+                      WriteFile(s.folder / "t.bin.bat.tmp", "notes");
+                      return true;
+                    },
+                    SplitFailure::kFileInTheWay, Only({"t.bin.bat.tmp"}),
+                    [](const Scene& s, const auto&) {
+                      EXPECT_EQ(ReadFile(s.folder / "t.bin.bat.tmp"), "notes");
+                    }},
+        HostileCase{"the draft a killed run left",
+                    [](Scene& s) {
+                      s.EarlierSplit(4);
+                      WriteFile(s.folder / "t.bin.bat.tmp",
+                                JoinScriptBytes(s.bare, 7)->substr(0, 90));
+                      return true;
+                    },
+                    std::nullopt, SplitOf(3)},
+        // Each of 99 small pieces takes a whole block: the bytes alone would fit.
+        HostileCase{"pieces that fit byte for byte but not block for block",
+                    [](Scene& s) {
+                      s.mount.emplace(256 << 10);
+                      if (!s.mount->mounted()) {
+                        return false;
+                      }
+                      s.folder = s.look_in = s.mount->path();
+                      s.bytes = PatternBytes(99 * 100);
+                      s.WriteSource();
+                      s.EarlierSplit(2);
+                      s.count = 99;
+                      return true;
+                    },
+                    SplitFailure::kNotEnoughSpace, SplitOf(2)},
+        // 248 bytes: the pieces' names would be 256, one more than the file system takes.
+        HostileCase{"a name too long for the pieces",
+                    [](Scene& s) {
+                      s.bare = std::string(244, 'n') + ".bin";
+                      s.source = s.dir / "src" / s.bare;
+                      s.WriteSource();
+                      WriteFile(s.folder / s.Script(), "@ECHO OFF\r\n");
+                      return true;
+                    },
+                    SplitFailure::kNameTooLong,
+                    [](const Scene& s) { return std::vector<std::string>{s.Script()}; },
+                    [](const Scene& s, const auto&) {
+                      EXPECT_EQ(ReadFile(s.folder / s.Script()), "@ECHO OFF\r\n");
+                    }},
+        // The script goes first: what stays is pieces, never a script that lacks some.
+        HostileCase{"stopped while the earlier split is removed",
+                    [](Scene& s) {
+                      s.EarlierSplit(5);
+                      s.hooks.removing = [](int index) { return index < 3; };
+                      return true;
+                    },
+                    SplitFailure::kCancelled,
+                    Only({"t.bin[02].bun", "t.bin[03].bun", "t.bin[04].bun", "t.bin[05].bun"}),
+                    [](const Scene&, const std::optional<SplitError>& error) {
+                      ASSERT_TRUE(error);
+                      EXPECT_TRUE(error->earlier_split_removed);
+                      EXPECT_FALSE(error->wrote_files);
+                    }}),
+    [](const auto& info) {
+      std::string name;
+      for (const char c : std::string(info.param.label)) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      }
+      return name;
+    });
 
 }  // namespace
 }  // namespace orindel

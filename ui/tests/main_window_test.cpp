@@ -277,7 +277,8 @@ TEST(MainWindowTest, QuittingDuringASplitSavesTheSettingsAndLeavesOnlyWholePiece
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ListFolder(data / "out"), (std::vector<std::string>{"a.bin.bat", "a.bin[01].bun"}));
+  // The whole first piece, and neither the half-written second nor a script that lacks it.
+  EXPECT_EQ(ListFolder(data / "out"), (std::vector<std::string>{"a.bin[01].bun"}));
   EXPECT_EQ(ReadFile(data / "out" / "a.bin[01].bun"), bytes.substr(0, 10000));
   EXPECT_EQ(ReadFile(program / "Orindel.ini"),
             Settings(data.path().string(), (data / "out").string(), 3));

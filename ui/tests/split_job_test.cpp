@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "headless_window.h"
 #include "join_script.h"
+#include "split_run.h"
 #include "test_support.h"
 
 namespace orindel::ui {
@@ -137,6 +139,7 @@ class SplitJobTest : public ::testing::Test {
   std::vector<Pump> pumps_;
   std::function<void()> during_;  // what the user does while events run
   std::optional<ScratchMount> mount_;
+  std::unique_ptr<SplitRun> rival_;  // another run holding a name, as a second process would
 };
 
 struct RefusalCase {
@@ -489,6 +492,26 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFile(f.out_ / "a|b.txt.bat", "stale");
                       return FailureExpectation{{"a|b.txt", "使えない文字"}, {"a|b.txt.bat"}};
                     }},
+        FailureCase{"NameWindowsKeepsForADevice",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      f.Choose("aux.txt", 100, 3);
+                      return FailureExpectation{{"aux.txt", "予約"}, {}};
+                    }},
+        FailureCase{"TheUsersOwnScriptOfTheName",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      f.Choose("setup", 100, 3);
+                      WriteFile(f.out_ / "setup.bat", "@ECHO OFF\r\n");
+                      return FailureExpectation{
+                          {"このプログラムが作ったものではない", (f.out_ / "setup.bat").string()},
+                          {"setup.bat"}};
+                    }},
+        FailureCase{"AnotherSplitOfTheNameUnderWay",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      const fs::path source = f.Choose("a.bin", 100, 3);
+                      f.rival_ = std::make_unique<SplitRun>(SplitRequest{source, f.out_, 2});
+                      EXPECT_EQ(f.rival_->Prepare(), std::nullopt);
+                      return FailureExpectation{{"実行中"}, {"a.bin.bat.tmp"}};
+                    }},
         FailureCase{"NameOutsideCodePage",
                     [](SplitJobTest& f) -> std::optional<FailureExpectation> {
                       f.Choose("smile\U0001F600.txt", 100, 3);
@@ -496,32 +519,55 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto& row) { return std::string(row.param.test_name); });
 
-// The quit command during a run removes the piece being written before the process ends, so the
-// pieces left are whole; the script keeps the lines of those pieces.
-using SplitJobDeathTest = SplitJobTest;
+// Removing what an earlier split left takes a while on a slow stick: the busy label shows, and
+// events run between the files as between chunks.
+TEST_F(SplitJobTest, RemovingAnEarlierSplitShowsTheBusyLabelAndLetsEventsRun) {
+  const fs::path source = Choose("e.bin", 5000, 5);
+  SplitJob(w_.controls, OncePerPiece()).Run();
+  ASSERT_EQ(ListFolder(out_), FilesOfSplit("e.bin", 5));
+  w_.ChooseFile(source.string());
+  ASSERT_TRUE(w_.V_Bunsu.SetValue(2));
+  pumps_.clear();
 
-TEST_F(SplitJobDeathTest, QuitDuringAPieceLeavesOnlyWholePieces) {
-  const std::size_t stride = 3 * 4096;
-  const fs::path source = Choose("q.bin", 3 * stride, 3);
+  SplitJob(w_.controls, EveryChunk()).Run();
+
+  // The script and the five pieces, one pump before each, then the two new pieces.
+  std::vector<Pump> expected(6, Pump{"", "処理中", PointerShape::kBusy});
+  for (const Pump& piece : PumpsOfWholeRun(2)) {
+    expected.push_back(piece);
+  }
+  EXPECT_EQ(std::vector<Pump>(pumps_.begin(), pumps_.begin() + 6),
+            std::vector<Pump>(expected.begin(), expected.begin() + 6));
+  EXPECT_EQ(pumps_.back(), expected.back());
+  EXPECT_EQ(ListFolder(out_), FilesOfSplit("e.bin", 2));
+  EXPECT_EQ(w_.app.messages().back().text, Completion(2));
+}
+
+// A quit while the earlier split is removed (the session's end, which unloads the window and
+// returns to the event loop) stops the run there, without a message: no script is left to list
+// pieces that are gone, and nothing new is written.
+TEST_F(SplitJobTest, AQuitWhileTheEarlierSplitIsRemovedStopsTheRun) {
+  const fs::path source = Choose("q.bin", 5000, 5);
+  SplitJob(w_.controls, OncePerPiece()).Run();
+  w_.ChooseFile(source.string());
+  ASSERT_TRUE(w_.V_Bunsu.SetValue(2));
+  const std::size_t messages_before = w_.app.messages().size();
   SplitJob job(w_.controls, EveryChunk());
-  const fs::path second = out_ / "q.bin[02].bun";
+  int pumps = 0;
   during_ = [&] {
-    std::error_code missing;
-    const auto written = fs::file_size(second, missing);
-    if (w_.lbl_Cnt.Caption() == "2/3" && !missing && written > 0) {
+    if (++pumps == 2) {  // the script is gone, the pieces not yet
       job.AbandonForQuit();
-      std::_Exit(0);  // what the quit command does next
     }
   };
 
-  EXPECT_EXIT(job.Run(), ::testing::ExitedWithCode(0), "");
+  job.Run();
 
-  EXPECT_EQ(ListFolder(out_), (std::vector<std::string>{"q.bin.bat", "q.bin[01].bun"}));
-  EXPECT_EQ(ReadFile(out_ / "q.bin[01].bun"), ReadFile(source).substr(0, stride));
-  // Line 1 and the line of piece 1, each with its CR LF.
-  const std::string script = *JoinScriptBytes("q.bin", 3);
-  const std::size_t second_line_end = script.find("\r\n", script.find("\r\n") + 2) + 2;
-  EXPECT_EQ(ReadFile(out_ / "q.bin.bat"), script.substr(0, second_line_end));
+  EXPECT_EQ(w_.app.messages().size(), messages_before);
+  EXPECT_FALSE(job.running());
+  EXPECT_EQ(ListFolder(out_),
+            (std::vector<std::string>{"q.bin[01].bun", "q.bin[02].bun", "q.bin[03].bun",
+                                      "q.bin[04].bun", "q.bin[05].bun"}));
+  EXPECT_EQ(w_.lbl_Cnt2.Caption(), "");
 }
 
 }  // namespace
