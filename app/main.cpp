@@ -1,13 +1,18 @@
 // orindel: the window.
 #include <QApplication>
+#include <csignal>
 #include <cstring>
 
 #include "main_window_widget.h"
 #include "qt_window_toolkit.h"
 #include "scissors_icon.h"
+#include "stop_signals.h"
 #include "surface_qt.h"
 
 int main(int argc, char** argv) {
+  // A piece larger than the process may write then fails with EFBIG, which the split reports and
+  // cleans up after, instead of ending the process half-way.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   // For the installation: the program's icon as a PNG file.
   if (argc == 3 && std::strcmp(argv[1], "--write-icon") == 0) {
@@ -19,6 +24,7 @@ int main(int argc, char** argv) {
   if (!window.behaviour().Load()) {
     return 0;  // another instance runs
   }
+  orindel::qt::CallOnStopSignals([&window] { window.close(); });
   window.show();
   return application.exec();
 }

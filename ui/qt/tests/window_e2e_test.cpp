@@ -194,9 +194,24 @@ TEST(WindowEndToEndTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
     ::waitpid(window, nullptr, 0);
   }
   ASSERT_EQ(status, 0) << "the window did not close";
-  EXPECT_EQ(ReadFile(dir / "Orindel.ini"), "[Section]\r\n分割ファィルパス=" + dir.path().string() +
-                                               "\r\n分割保存フォルダ=" + dir.path().string() +
-                                               "\r\n分割数= 2\r\n");
+  const std::string saved = "[Section]\r\n分割ファィルパス=" + dir.path().string() +
+                            "\r\n分割保存フォルダ=" + dir.path().string() + "\r\n分割数= 2\r\n";
+  EXPECT_EQ(ReadFile(dir / "Orindel.ini"), saved);
+
+  // The end of a desktop session, as a SIGTERM, closes the window as its close box does: the
+  // settings are saved, and the program ends of its own accord.
+  fs::remove(dir / "Orindel.ini");
+  const pid_t again = Start({program.string()}, env);
+  ASSERT_GT(again, 0);
+  ASSERT_TRUE(Output(x + "search --sync --onlyvisible --name '^Orindel$'")) << "no window";
+  ::kill(again, SIGTERM);
+  const std::optional<int> ended = WaitFor(again, 10);
+  if (!ended) {
+    ::kill(again, SIGKILL);
+    ::waitpid(again, nullptr, 0);
+  }
+  EXPECT_EQ(ended, 0) << "SIGTERM did not close the window";
+  EXPECT_EQ(ReadFile(dir / "Orindel.ini"), saved);
 }
 
 }  // namespace
