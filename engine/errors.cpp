@@ -1,5 +1,6 @@
 #include "errors.h"
 
+#include <cerrno>
 #include <string>
 
 namespace orindel {
@@ -41,6 +42,10 @@ const std::error_category& EngineCategory() {
 
 std::error_code make_error_code(EngineErrc e) {
   return {static_cast<int>(e), EngineCategory()};
+}
+
+std::error_code LastError() {
+  return {errno, std::system_category()};
 }
 
 }  // namespace orindel

@@ -10,14 +10,6 @@
 
 namespace orindel {
 
-namespace {
-
-std::error_code LastError() {
-  return {errno, std::system_category()};
-}
-
-}  // namespace
-
 std::error_code OpenFolder(const std::filesystem::path& path, UniqueFd& folder) {
   // O_PATH needs no right to list the folder, only to pass through it: a folder that may be
   // written but not read is still a save folder.

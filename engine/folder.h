@@ -20,6 +20,11 @@ namespace orindel {
 // folder gives errc::not_a_directory.
 std::error_code OpenFolder(const std::filesystem::path& path, UniqueFd& folder);
 
+// Whether two stats are of one file: the same inode on the same device.
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // The folder entry `name` itself, a link not followed; nothing when there is none.
 std::optional<struct stat> StatEntry(int folder, const std::string& name);
 

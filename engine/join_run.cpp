@@ -19,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::error_code LastError() {
-  return {errno, std::system_category()};
-}
-
 JoinOutcome Failed(JoinFailure failure, fs::path path, std::error_code error) {
   return {std::nullopt, JoinError{failure, std::move(path), error}};
 }

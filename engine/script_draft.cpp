@@ -11,18 +11,6 @@
 
 namespace orindel {
 
-namespace {
-
-std::error_code LastError() {
-  return {errno, std::system_category()};
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
-
 void ScriptDraft::Release() {
   if (ours_) {
     Discard();

@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::error_code LastError() {
-  return {errno, std::system_category()};
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 std::int64_t RoundUp(std::int64_t bytes, std::int64_t block) {
   return (bytes + block - 1) / block * block;
 }

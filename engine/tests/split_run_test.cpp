@@ -635,9 +635,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(error->earlier_split_removed);
                       EXPECT_FALSE(error->wrote_files);
                     }}),
-    [](const auto& info) {
+    [](const auto& row) {
       std::string name;
-      for (const char c : std::string(info.param.label)) {
+      for (const char c : std::string(row.param.label)) {
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       }
       return name;
