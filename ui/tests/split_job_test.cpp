@@ -531,14 +531,11 @@ TEST_F(SplitJobTest, RemovingAnEarlierSplitShowsTheBusyLabelAndLetsEventsRun) {
 
   SplitJob(w_.controls, EveryChunk()).Run();
 
-  // The script and the five pieces, one pump before each, then the two new pieces.
-  std::vector<Pump> expected(6, Pump{"", "処理中", PointerShape::kBusy});
-  for (const Pump& piece : PumpsOfWholeRun(2)) {
-    expected.push_back(piece);
-  }
+  // One pump before the script and each of the five pieces goes, then those of the new pieces.
+  ASSERT_GT(pumps_.size(), 6u);
   EXPECT_EQ(std::vector<Pump>(pumps_.begin(), pumps_.begin() + 6),
-            std::vector<Pump>(expected.begin(), expected.begin() + 6));
-  EXPECT_EQ(pumps_.back(), expected.back());
+            std::vector<Pump>(6, Pump{"", "処理中", PointerShape::kBusy}));
+  EXPECT_EQ(pumps_[6], (Pump{"1/2", "処理中", PointerShape::kBusy}));
   EXPECT_EQ(ListFolder(out_), FilesOfSplit("e.bin", 2));
   EXPECT_EQ(w_.app.messages().back().text, Completion(2));
 }
