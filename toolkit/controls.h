@@ -54,6 +54,8 @@ class Command {
   virtual ~Command() = default;
   virtual bool Enabled() const = 0;
   virtual void SetEnabled(bool enabled) = 0;
+  // Gives the command the keyboard focus; a disabled command does not take it.
+  virtual void SetFocus() = 0;
 };
 
 enum class PointerShape { kDefault, kBusy };

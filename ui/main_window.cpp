@@ -119,19 +119,21 @@ void MainWindow::SplitClick() {
     return;
   }
   // Nothing the user does could change the run, but controls that look usable and do nothing
-  // would puzzle: they are greyed until it ends.
+  // would puzzle: the choosers and the count are greyed until it ends. The split command stays
+  // enabled, ignoring presses, so that it keeps the keyboard focus: disabled, it would hand the
+  // focus on to the quit command, and a second Enter would end the program half-way.
   const auto set_inputs = [&](bool enabled) {
     parts_.ccXPButton1.SetEnabled(enabled);
     parts_.ccXPButton2.SetEnabled(enabled);
     w.V_Bunsu.SetEnabled(enabled);
   };
   set_inputs(false);
-  w.Cmd_Bunkatu.SetEnabled(false);
   split_.Run();
   set_inputs(true);
   // Enabled exactly while a file is chosen: after a split the file is gone, after a failure it
-  // stays for another try.
+  // stays for another try. The focus goes to the file chooser, which is always safe to press.
   w.Cmd_Bunkatu.SetEnabled(!w.lbl_Bun_File.Caption().empty());
+  parts_.ccXPButton1.SetFocus();
 }
 
 void MainWindow::QuitClick() {

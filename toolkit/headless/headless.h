@@ -82,11 +82,21 @@ class ListView : public toolkit::ListView {
   std::vector<Row> rows_;
 };
 
+// A command that knows whether it holds the focus; taking it from the others of one window is the
+// test's to arrange, through `focus_owner`.
 class Command : public toolkit::Command {
  public:
   explicit Command(bool enabled = true) : enabled_(enabled) {}
   bool Enabled() const override { return enabled_; }
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
+  void SetFocus() override {
+    if (enabled_ && focus_owner != nullptr) {
+      *focus_owner = this;
+    }
+  }
+
+  // The window's one focused command, shared by its commands; null leaves focus unrecorded.
+  const toolkit::Command** focus_owner = nullptr;
 
  private:
   bool enabled_;

@@ -91,6 +91,7 @@ class MainWindowWidget::ButtonCommand : public toolkit::Command {
   explicit ButtonCommand(controls::ccXPButtonWidget* button) : button_(button) {}
   bool Enabled() const override { return button_->Button().Enabled(); }
   void SetEnabled(bool enabled) override { button_->Button().SetEnabled(enabled); }
+  void SetFocus() override { button_->setFocus(Qt::OtherFocusReason); }
 
  private:
   controls::ccXPButtonWidget* button_;

@@ -40,6 +40,9 @@ struct Window {
       behaviour.CountChange();
     };
     form.on_query_unload = [this] { behaviour.QueryUnload(); };
+    for (headless::Command* command : {&Cmd_Bunkatu, &ccXPButton1, &ccXPButton2}) {
+      command->focus_owner = &focused;
+    }
   }
 
   headless::Label lbl_Bun_File, lbl_Bun_Folder, lbl_Bunsu{"99"}, lbl_Cnt{"99/99"},
@@ -51,6 +54,7 @@ struct Window {
   headless::Form form{{8000, 5000}};
   headless::FileDialogs dialogs;
   int count_changes = 0;
+  const toolkit::Command* focused = nullptr;  // the command with the keyboard focus
   MainWindow behaviour;
 };
 
@@ -211,6 +215,8 @@ TEST(MainWindowTest, ACancelledFolderChoiceEmptiesOnlyTheLabel) {
   EXPECT_EQ(next.lbl_Bun_Folder.Caption(), program.path().string());
 }
 
+// The split command stays enabled, ignoring presses, so that it keeps the keyboard focus; after
+// the run the focus goes to the file chooser.
 TEST(MainWindowTest, GreysTheInputsDuringASplitAndLeavesTheWindowReadyAfter) {
   struct Case {
     std::string label;
@@ -236,13 +242,14 @@ TEST(MainWindowTest, GreysTheInputsDuringASplitAndLeavesTheWindowReadyAfter) {
     };
     w.behaviour.SplitClick();
     if (c.folder_exists) {
-      EXPECT_EQ(seen, (std::vector<bool>{false, false, false, false}));
+      EXPECT_EQ(seen, (std::vector<bool>{false, false, false, true}));
       EXPECT_EQ(ListFolder(data / "out").size(), 3u);
     }
     EXPECT_TRUE(w.ccXPButton1.Enabled());
     EXPECT_TRUE(w.ccXPButton2.Enabled());
     EXPECT_TRUE(w.V_Bunsu.Enabled());
     EXPECT_EQ(w.Cmd_Bunkatu.Enabled(), c.split_enabled_after);
+    EXPECT_EQ(w.focused, &w.ccXPButton1);
   }
 }
 

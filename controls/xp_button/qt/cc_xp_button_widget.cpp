@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -128,14 +130,30 @@ void ccXPButtonWidget::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, image_);
 }
 
+// A window that appears or vanishes under a still pointer (a dialog that closes) makes the system
+// send the window beneath a mouse move, so a button knows the pointer is inside before it is
+// pressed. Qt sends an Enter then and no move; the Enter, and the press itself, say where the
+// pointer is instead.
+void ccXPButtonWidget::PointerAt(QPointF position, Qt::MouseButtons buttons,
+                                 Qt::KeyboardModifiers modifiers) {
+  button_.MouseMove(ButtonCode(buttons), ShiftCode(modifiers), static_cast<float>(position.x()),
+                    static_cast<float>(position.y()));
+}
+
 void ccXPButtonWidget::mousePressEvent(QMouseEvent* event) {
+  if (!button_.MouseInside()) {
+    PointerAt(event->position(), event->buttons() & ~event->button(), event->modifiers());
+  }
   button_.MouseDown(ButtonCode(event->button()));
 }
 
 void ccXPButtonWidget::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF p = event->position();
-  button_.MouseMove(ButtonCode(event->buttons()), ShiftCode(event->modifiers()),
-                    static_cast<float>(p.x()), static_cast<float>(p.y()));
+  PointerAt(event->position(), event->buttons(), event->modifiers());
+}
+
+void ccXPButtonWidget::enterEvent(QEnterEvent* event) {
+  PointerAt(event->position(), QGuiApplication::mouseButtons(),
+            QGuiApplication::keyboardModifiers());
 }
 
 void ccXPButtonWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -50,10 +50,13 @@ class ccXPButtonWidget : public QWidget, private ccXPButtonHost, private ccXPBut
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The pointer's place as a move notification, for the times Qt sends none.
+  void PointerAt(QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;

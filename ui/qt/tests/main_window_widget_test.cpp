@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,9 +44,16 @@ class TestApplication : public qt::QtApplication {
     messages.emplace_back(text);
   }
   void EndProcess() override { ended = true; }
+  void RunPendingEvents() override {
+    QtApplication::RunPendingEvents();
+    if (during_events) {
+      during_events();
+    }
+  }
 
   std::vector<std::string> messages;
   bool ended = false;
+  std::function<void()> during_events;  // what the user does while a split lets events run
 
  private:
   std::string folder_;
@@ -171,6 +182,50 @@ TEST_F(MainWindowWidgetTest, SplitsAChosenFileThroughTheButtons) {
   EXPECT_EQ(ReadFile(program_ / "Orindel.ini"),
             "[Section]\r\n分割ファィルパス=" + data_.path().string() +
                 "\r\n分割保存フォルダ=" + (data_ / "out").string() + "\r\n分割数= 3\r\n");
+}
+
+// The keyboard focus stays on the split command while it runs, so that a second Enter goes to a
+// command that ignores it, and comes back to the file chooser after: never to the quit command.
+TEST_F(MainWindowWidgetTest, TheFocusNeverFallsToTheQuitCommand) {
+  SplitJobOptions options;
+  options.copy.chunk_size = 4096;
+  options.event_interval = std::chrono::milliseconds(0);
+  MainWindowWidget window(app_, &dialogs_, options);
+  ASSERT_TRUE(window.behaviour().Load());
+  window.show();
+  window.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.isActiveWindow());
+  fs::create_directory(data_ / "out");
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a run that fails" : "a run that succeeds");
+    WriteFile(data_ / "a.bin", PatternBytes(40000));
+    if (fails) {
+      WriteFile(data_ / "out" / "a.bin.bat", "@ECHO OFF\r\n");  // the user's: the split refuses
+    }
+    dialogs_.file_answers = {(data_ / "a.bin").string()};
+    dialogs_.folder_answers = {(data_ / "out").string()};
+    Click(window.Control("ccXPButton1"));
+    Click(window.Control("ccXPButton2"));
+    QWidget* split = window.Control("Cmd_Bunkatu");
+    split->setFocus();
+    std::vector<QWidget*> focused_during;
+    app_.during_events = [&] {
+      focused_during.push_back(QApplication::focusWidget());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // ignored
+    };
+    QTest::keyClick(split, Qt::Key_Return);
+    app_.during_events = nullptr;
+
+    EXPECT_EQ(app_.messages.size(), 1u);
+    EXPECT_FALSE(app_.ended);
+    EXPECT_EQ(std::count(focused_during.begin(), focused_during.end(), split),
+              static_cast<std::ptrdiff_t>(focused_during.size()));
+    EXPECT_EQ(QApplication::focusWidget(), window.Control("ccXPButton1"));
+    app_.messages.clear();
+    fs::remove_all(data_ / "out");
+    fs::create_directory(data_ / "out");
+  }
 }
 
 // The arrows move the count one at a time within 2 to 99, the up arrow raising it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,6 +65,29 @@ TEST_F(ButtonWindowTest, ClickOverTheButtonRaisesClick) {
   QTest::mouseRelease(button_, Qt::LeftButton, {}, QPoint(50, 12));
   EXPECT_EQ(State(), ButtonState::kHot);
   EXPECT_EQ(clicks_->count(), 1);
+}
+
+// A modal dialog that closes over a still pointer: the pointer left the button when the dialog
+// came, and no move follows when it goes. The click made then counts, told by the Enter that Qt
+// sends, or by the press alone.
+TEST_F(ButtonWindowTest, AClickWithoutAMoveAfterADialogCounts) {
+  for (const bool entered : {true, false}) {
+    SCOPED_TRACE(entered ? "with an Enter" : "the press alone");
+    MoveTo(button_, QPoint(50, 12));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button_, &leave);
+    ASSERT_FALSE(button_->Button().MouseInside());
+    if (entered) {
+      QEnterEvent enter(QPointF(50, 12), QPointF(50, 12),
+                        QPointF(button_->mapToGlobal(QPoint(50, 12))));
+      QCoreApplication::sendEvent(button_, &enter);
+      EXPECT_EQ(State(), ButtonState::kHot);
+    }
+    const auto before = clicks_->count();
+    QTest::mousePress(button_, Qt::LeftButton, {}, QPoint(50, 12));
+    QTest::mouseRelease(button_, Qt::LeftButton, {}, QPoint(50, 12));
+    EXPECT_EQ(clicks_->count(), before + 1);
+  }
 }
 
 TEST_F(ButtonWindowTest, SpaceBarPressesAndClicksOnRelease) {
