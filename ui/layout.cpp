@@ -56,6 +56,8 @@ ControlLayout PathLabel(std::string name, int top, int tab) {
   c.fore_colour = kColourWindowText;
   c.back_colour = kColourWindow;
   c.border = true;
+  // A long path keeps its start and its file name in sight.
+  c.elide_middle = true;
   return c;
 }
 

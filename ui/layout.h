@@ -42,10 +42,11 @@ struct ControlLayout {
   std::optional<std::uint32_t> fore_colour;
   std::optional<std::uint32_t> back_colour;
   TextAlignment alignment = TextAlignment::kLeft;
-  bool transparent = false;         // labels: the background does not show
-  bool auto_size = false;           // labels: take the size of the text, keeping left and top
-  bool border = false;              // labels: a single-line border
-  int min = 0, max = 0, value = 0;  // scroll bar
+  bool transparent = false;   // labels: the background does not show
+  bool auto_size = false;     // labels: take the size of the text, keeping left and top
+  bool border = false;        // labels: a single-line border
+  bool elide_middle = false;  // labels: a text too wide loses its middle, and shows whole as a tip
+  int min = 0, max = 0, value = 0;                          // scroll bar
   std::vector<std::pair<std::string, StoredValue>> stored;  // keys in lower case
 };
 

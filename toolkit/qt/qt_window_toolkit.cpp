@@ -36,14 +36,29 @@ int TwipsToPixels(double twips) {
   return static_cast<int>(std::lround(twips / kTwipsPerPixel));
 }
 
-std::string QtLabel::Caption() const {
-  return FromQ(label_->text());
-}
-
 void QtLabel::SetCaption(std::string caption) {
-  label_->setText(ToQ(caption));
-  if (sizes_itself_) {
-    label_->adjustSize();
+  caption_ = std::move(caption);
+  const QString text = ToQ(caption_);
+  switch (fit_) {
+    case Fit::kClip:
+      label_->setText(text);
+      break;
+    case Fit::kSizeToText:
+      label_->setText(text);
+      label_->adjustSize();
+      break;
+    case Fit::kElideMiddle: {
+      // A framed label indents its text by half an "x" on the side it is aligned to.
+      const QFontMetrics metrics = label_->fontMetrics();
+      const int indent = label_->indent() >= 0 ? label_->indent()
+                         : label_->frameWidth() > 0
+                             ? metrics.horizontalAdvance(QLatin1Char('x')) / 2
+                             : 0;
+      const int room = label_->contentsRect().width() - 2 * label_->margin() - indent;
+      label_->setText(metrics.elidedText(text, Qt::ElideMiddle, room));
+      label_->setToolTip(text);
+      break;
+    }
   }
 }
 
@@ -88,6 +103,8 @@ void QtScrollBar::SetEnabled(bool enabled) {
 QtListView::QtListView(QTreeWidget* tree) : tree_(tree) {
   tree_->setColumnCount(0);
   tree_->setRootIsDecorated(false);
+  // A piece's name loses its middle, never its "[NN].bun"; the whole shows as a tooltip.
+  tree_->setTextElideMode(Qt::ElideMiddle);
 }
 
 void QtListView::AddColumn(std::string key, std::string header, int width_twips,
@@ -119,6 +136,7 @@ void QtListView::ClearRows() {
 int QtListView::AddRow(std::string text) {
   auto* item = new QTreeWidgetItem(tree_);
   item->setText(0, ToQ(text));
+  item->setToolTip(0, ToQ(text));
   if (!alignments_.empty()) {
     item->setTextAlignment(0, alignments_[0]);
   }

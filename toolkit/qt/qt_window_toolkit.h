@@ -18,16 +18,21 @@ int TwipsToPixels(double twips);
 
 class QtLabel : public toolkit::Label {
  public:
-  // A label that sizes itself keeps its left and top edges and takes the size of its text.
-  explicit QtLabel(QLabel* label, bool sizes_itself = false)
-      : label_(label), sizes_itself_(sizes_itself) {}
-  std::string Caption() const override;
+  enum class Fit {
+    kClip,         // the text as it is, cut at the label's edge
+    kSizeToText,   // the label keeps its left and top edges and takes the size of its text
+    kElideMiddle,  // a text too wide loses its middle to "…"; the whole shows as a tooltip
+  };
+  explicit QtLabel(QLabel* label, Fit fit = Fit::kClip) : label_(label), fit_(fit) {}
+  // The caption as set, whatever the label shows of it.
+  std::string Caption() const override { return caption_; }
   void SetCaption(std::string caption) override;
   QLabel* widget() const { return label_; }
 
  private:
   QLabel* label_;
-  bool sizes_itself_;
+  Fit fit_;
+  std::string caption_;
 };
 
 // A vertical bar whose Min may lie above its Max: with Min 99 and Max 2 the up arrow raises the

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -10,8 +11,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 #include "cc_xp_button_widget.h"
+#include "focus_widgets.h"
 #include "gfx_frame_x_widget.h"
 #include "layout.h"
 #include "property_store.h"
@@ -202,13 +205,16 @@ void MainWindowWidget::Build() {
           label->setContentsMargins(1, 1, 1, 1);
         }
         auto& adapter = labels_[NameOf(c)];
-        adapter = std::make_unique<qt::QtLabel>(label, c.auto_size);
+        adapter =
+            std::make_unique<qt::QtLabel>(label, c.elide_middle ? qt::QtLabel::Fit::kElideMiddle
+                                                 : c.auto_size  ? qt::QtLabel::Fit::kSizeToText
+                                                                : qt::QtLabel::Fit::kClip);
         adapter->SetCaption(c.text);
         widget = label;
         break;
       }
       case ControlKind::kScrollBar: {
-        auto* bar = new QScrollBar(Qt::Vertical, parent);
+        auto* bar = new qt::FocusScrollBar(Qt::Vertical, parent);
         bar->setGeometry(PixelsOf(c));
         bar->setFocusPolicy(Qt::StrongFocus);  // in the tab order, moved by the arrow keys
         count_ = std::make_unique<qt::QtScrollBar>(bar, c.min, c.max, c.value);
@@ -216,7 +222,7 @@ void MainWindowWidget::Build() {
         break;
       }
       case ControlKind::kListView: {
-        auto* tree = new QTreeWidget(parent);
+        auto* tree = new qt::FocusTreeWidget(parent);
         tree->setGeometry(PixelsOf(c));
         tree->setFocusPolicy(Qt::StrongFocus);
         if (c.font) {
@@ -271,19 +277,48 @@ void MainWindowWidget::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void MainWindowWidget::dragEnterEvent(QDragEnterEvent* event) {
-  const QMimeData* mime = event->mimeData();
-  if (mime->hasUrls() && mime->urls().size() == 1 && mime->urls().front().isLocalFile() &&
-      !behaviour_->splitting()) {
-    event->acceptProposedAction();
+namespace {
+
+// The one local file a drag carries, or nothing: a folder, several files or a remote address
+// cannot be split, and the pointer says so while they are still being dragged.
+std::optional<QString> DroppableFile(const QMimeData* mime) {
+  if (!mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile()) {
+    return std::nullopt;
   }
+  const QString path = mime->urls().front().toLocalFile();
+  if (QFileInfo(path).isDir()) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+// A drop is taken as a copy, whatever the file manager proposes: one that moved the file would
+// delete the source.
+template <typename Event>
+bool AcceptAsCopy(Event* event, bool splitting) {
+  if (splitting || !DroppableFile(event->mimeData()) ||
+      !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
+void MainWindowWidget::dragEnterEvent(QDragEnterEvent* event) {
+  AcceptAsCopy(event, behaviour_->splitting());
+}
+
+void MainWindowWidget::dragMoveEvent(QDragMoveEvent* event) {
+  AcceptAsCopy(event, behaviour_->splitting());
 }
 
 void MainWindowWidget::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() == 1 && urls.front().isLocalFile()) {
-    behaviour_->FileDropped(urls.front().toLocalFile().toStdString());
-    event->acceptProposedAction();
+  if (AcceptAsCopy(event, behaviour_->splitting())) {
+    behaviour_->FileDropped(DroppableFile(event->mimeData())->toStdString());
   }
 }
 

@@ -7,11 +7,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -225,6 +229,114 @@ TEST_F(MainWindowWidgetTest, TheFocusNeverFallsToTheQuitCommand) {
     app_.messages.clear();
     fs::remove_all(data_ / "out");
     fs::create_directory(data_ / "out");
+  }
+}
+
+// Tab reaches the count bar and the list too, and each then shows a dotted rectangle inside its
+// edge: every other pixel of it inverted, nothing else changed.
+TEST_F(MainWindowWidgetTest, TheCountBarAndTheListShowTheKeyboardFocus) {
+  MainWindowWidget window(app_, &dialogs_);
+  ASSERT_TRUE(window.behaviour().Load());
+  window.show();
+  window.activateWindow();
+  QCoreApplication::processEvents();
+  for (const char* name : {"V_Bunsu", "ListV"}) {
+    SCOPED_TRACE(name);
+    QWidget* control = window.Control(name);
+    auto* list = qobject_cast<QTreeWidget*>(control);
+    QWidget* painted = list != nullptr ? list->viewport() : control;
+    window.Control("Cmd_End")->setFocus();
+    QCoreApplication::processEvents();
+    const QImage before = painted->grab().toImage();
+    control->setFocus();
+    QCoreApplication::processEvents();
+    const QImage after = painted->grab().toImage();
+
+    const QRect edge = painted->rect().adjusted(1, 1, -1, -1);
+    int inverted = 0;
+    for (int y = 0; y < before.height(); ++y) {
+      for (int x = 0; x < before.width(); ++x) {
+        const bool on_edge =
+            (x == edge.left() || x == edge.right() || y == edge.top() || y == edge.bottom()) &&
+            edge.contains(x, y);
+        const QRgb was = before.pixel(x, y);
+        const QRgb now = after.pixel(x, y);
+        if (on_edge && ((x + y) & 1) == 0) {
+          EXPECT_EQ(qRed(now), 255 - qRed(was)) << x << "," << y;
+          inverted += now != was;
+        } else {
+          EXPECT_EQ(now, was) << x << "," << y;
+        }
+      }
+    }
+    EXPECT_GT(inverted, edge.width());
+  }
+}
+
+// A long path keeps its beginning and its file name in sight, and shows whole as a tooltip; the
+// window still works with the whole path. The preview's rows keep their "[NN].bun".
+TEST_F(MainWindowWidgetTest, LongNamesLoseTheirMiddleAndShowWholeAsATooltip) {
+  MainWindowWidget window(app_, &dialogs_);
+  ASSERT_TRUE(window.behaviour().Load());
+  window.show();
+  window.activateWindow();
+  QCoreApplication::processEvents();
+  const std::string name = std::string(60, 'n') + ".bin";
+  const fs::path folder = data_ / std::string(80, 'f') / std::string(80, 'g');
+  fs::create_directories(folder);
+  WriteFile(folder / name, PatternBytes(1000));
+  dialogs_.file_answers = {(folder / name).string()};
+  Click(window.Control("ccXPButton1"));
+
+  auto* label = static_cast<QLabel*>(window.Control("lbl_Bun_File"));
+  const std::string shown = label->text().toStdString();
+  EXPECT_NE(shown.find("…"), std::string::npos) << shown;
+  EXPECT_EQ(shown.rfind(data_.path().string().substr(0, 10), 0), 0u) << shown;
+  EXPECT_TRUE(shown.ends_with(".bin")) << shown;
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+  EXPECT_EQ(label->toolTip().toStdString(), (folder / name).string());
+  EXPECT_EQ(window.behaviour().app_settings().LastSourceFolder, folder.string());
+
+  auto* list = static_cast<QTreeWidget*>(window.Control("ListV"));
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+  EXPECT_EQ(list->topLevelItem(1)->toolTip(0).toStdString(), name + "[02].bun");
+}
+
+// Only one local file can be dropped, and the pointer says so while it is being dragged; a drop
+// is always a copy, so that a file manager never deletes the file it offered as a move.
+TEST_F(MainWindowWidgetTest, TakesOneDroppedFileAsACopyAndRefusesAnythingElse) {
+  WriteFile(data_ / "a.bin", PatternBytes(100));
+  WriteFile(data_ / "b.bin", PatternBytes(100));
+  const QUrl file = QUrl::fromLocalFile(QString::fromStdString((data_ / "a.bin").string()));
+  const QUrl other = QUrl::fromLocalFile(QString::fromStdString((data_ / "b.bin").string()));
+  const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(data_.path().string()));
+  struct Case {
+    const char* label;
+    QList<QUrl> urls;
+    bool taken;
+  };
+  for (const Case& c : {Case{"one file", {file}, true}, Case{"a folder", {folder}, false},
+                        Case{"two files", {file, other}, false}}) {
+    SCOPED_TRACE(c.label);
+    MainWindowWidget window(app_, &dialogs_);
+    ASSERT_TRUE(window.behaviour().Load());
+    QMimeData mime;
+    mime.setUrls(c.urls);
+    const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction;
+    QDragEnterEvent enter(QPoint(200, 150), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.taken);
+    QDropEvent drop(QPointF(200, 150), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(drop.isAccepted(), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    }
+    EXPECT_EQ(static_cast<QLabel*>(window.Control("lbl_Bun_File"))->text().toStdString(),
+              c.taken ? (data_ / "a.bin").string() : "");
   }
 }
 
