@@ -1,11 +1,13 @@
 #include "main_window.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "choosers.h"
 #include "folders.h"
 #include "part_plan.h"
 #include "refresh_part_preview.h"
+#include "split_messages.h"
 
 namespace orindel::ui {
 
@@ -89,8 +91,18 @@ void MainWindow::Choose(const std::string& path) {
   WindowControls& w = parts_.controls;
   w.lbl_Bun_File.SetCaption(path);
   settings_.LastSourceFolder = settings::FolderOfPath(path);
-  w.Cmd_Bunkatu.SetEnabled(true);
+  // A name the join script could not hold is told at once, in the split's own words, instead of
+  // after the user has set everything else up; the split command stays disabled for it.
+  const ScriptNameProblem problem =
+      CheckScriptName(std::filesystem::path(path).filename().string());
+  w.Cmd_Bunkatu.SetEnabled(problem == ScriptNameProblem::kNone);
   RefreshPartPreview(w);
+  if (problem != ScriptNameProblem::kNone) {
+    SplitError refused{SplitFailure::kUnsafeName, path, {}};
+    refused.name_problem = problem;
+    w.app.ShowMessage(FailureMessage(refused, w.app.GroupSeparator()),
+                      toolkit::MessageStyle::kWarning, kMessageTitle);
+  }
 }
 
 void MainWindow::ChooseFolderClick() {

@@ -14,10 +14,12 @@ using toolkit::PointerShape;
 // Shows each piece in the progress labels and lets the window's events run: once per piece, as
 // soon as the labels say which one, and again between chunks of a piece that takes long. Removing
 // an earlier split's files, which takes a while on a slow stick too, shows the busy label alone.
-// A quit while events run stops the run at its next step.
+// A quit while events run stops the run at its next step. While pieces are written the busy label
+// also gives the whole run's percentage, since one large piece on a slow stick can show the same
+// "1/2" for minutes.
 class SplitJob::Progress : public SplitObserver {
  public:
-  explicit Progress(SplitJob& job) : job_(job) {}
+  Progress(SplitJob& job, std::int64_t length) : job_(job), length_(length) {}
 
   bool RemovingEarlierFile(int index, int) override {
     if (index == 1) {
@@ -31,26 +33,40 @@ class SplitJob::Progress : public SplitObserver {
   }
 
   bool PartStarted(int index, int count) override {
+    count_ = count;
     job_.window_.lbl_Cnt.SetCaption(ProgressText(index, count));
-    job_.window_.lbl_Cnt2.SetCaption(std::string(kBusyText));
+    job_.window_.lbl_Cnt2.SetCaption(BusyText(Percent(PartOffset(length_, count, index))));
     job_.LetEventsRun();
     return !job_.abandoned_;
   }
 
-  bool PartProgress(int, std::int64_t, std::int64_t) override {
-    LetEventsRunWhenDue();
+  bool PartProgress(int index, std::int64_t done, std::int64_t) override {
+    if (Due()) {
+      job_.window_.lbl_Cnt2.SetCaption(
+          BusyText(Percent(PartOffset(length_, count_, index) + done)));
+      job_.LetEventsRun();
+    }
     return !job_.abandoned_;
   }
 
  private:
+  bool Due() const {
+    return !job_.abandoned_ &&
+           std::chrono::steady_clock::now() - job_.last_events_ >= job_.options_.event_interval;
+  }
   void LetEventsRunWhenDue() {
-    if (!job_.abandoned_ &&
-        std::chrono::steady_clock::now() - job_.last_events_ >= job_.options_.event_interval) {
+    if (Due()) {
       job_.LetEventsRun();
     }
   }
+  // Whole percent of the source written, cut toward zero: 100 only once every byte is.
+  int Percent(std::int64_t written) const {
+    return length_ > 0 ? static_cast<int>(static_cast<long double>(written) * 100 / length_) : 0;
+  }
 
   SplitJob& job_;
+  std::int64_t length_;
+  int count_ = 1;
 };
 
 SplitJob::SplitJob(WindowControls& window, SplitJobOptions options)
@@ -94,7 +110,7 @@ void SplitJob::Run() {
     last_events_ = std::chrono::steady_clock::now();
     error = run.Prepare();
     if (!error) {
-      Progress progress(*this);
+      Progress progress(*this, run.source_length());
       error = run.Execute(progress);
     }
     run_ = nullptr;

@@ -69,6 +69,10 @@ std::string Aftermath(const SplitError& error) {
 
 }  // namespace
 
+std::string BusyText(int percent) {
+  return std::string(kBusyText) + " " + std::to_string(percent) + "%";
+}
+
 std::string ProgressText(int index, int count) {
   return std::to_string(index) + "/" + std::to_string(count);
 }

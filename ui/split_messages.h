@@ -15,6 +15,9 @@ inline constexpr std::string_view kChooseSourceMessage = "分割するファイ�
 inline constexpr std::string_view kChooseFolderMessage = "保存フォルダを選択してください。";
 inline constexpr std::string_view kBusyText = "処理中";
 
+// "処理中 37%": the busy label while pieces are written, with the whole run's percentage.
+std::string BusyText(int percent);
+
 // "3/12": the piece being cut and the count, plain decimal.
 std::string ProgressText(int index, int count);
 

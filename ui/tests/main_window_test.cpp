@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "split_messages.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -174,6 +175,34 @@ TEST(MainWindowTest, ChoosingAFileFillsThePreviewAtOnceAndACancelChangesNothing)
   w.behaviour.FileDropped((data / "other.bin").string());
   EXPECT_EQ(w.lbl_Bun_File.Caption(), (data / "other.bin").string());
   EXPECT_EQ(w.ListV.Rows().front().front(), "other.bin[01].bun");
+}
+
+// A name the join script cannot hold is told as soon as the file is chosen, with the warning the
+// split would give, and the split command stays disabled until a file it can take is chosen.
+TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
+  TempDir program;
+  TempDir data;
+  Window w(program.path());
+  w.behaviour.Load();
+  for (const std::string name : {"a|b.txt", "aux.txt", "notes."}) {
+    SCOPED_TRACE(name);
+    WriteFile(data / "ok.bin", PatternBytes(10));
+    w.behaviour.FileDropped((data / "ok.bin").string());
+    ASSERT_TRUE(w.Cmd_Bunkatu.Enabled());
+    const std::size_t messages = w.app.messages().size();
+    WriteFile(data / name, PatternBytes(10));
+    w.dialogs.file_answers = {(data / name).string()};
+    w.behaviour.ChooseFileClick();
+
+    ASSERT_EQ(w.app.messages().size(), messages + 1);
+    const auto& shown = w.app.messages().back();
+    EXPECT_EQ(shown.style, toolkit::MessageStyle::kWarning);
+    SplitError refused{SplitFailure::kUnsafeName, data / name, {}};
+    refused.name_problem = CheckScriptName(name);
+    EXPECT_EQ(shown.text, FailureMessage(refused, w.app.GroupSeparator()));
+    EXPECT_FALSE(w.Cmd_Bunkatu.Enabled());
+    EXPECT_EQ(w.lbl_Bun_File.Caption(), (data / name).string());
+  }
 }
 
 // A cancelled folder choice empties the label only: the split asks for a folder, the next

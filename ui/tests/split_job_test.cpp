@@ -69,11 +69,14 @@ struct Pump {
   }
 };
 
-std::vector<Pump> PumpsOfWholeRun(int count) {
+// One pump as each piece starts: the piece, and the share of the source written before it.
+std::vector<Pump> PumpsOfWholeRun(int count, std::size_t length) {
   std::vector<Pump> pumps;
   for (int i = 1; i <= count; ++i) {
-    pumps.push_back(
-        {std::to_string(i) + "/" + std::to_string(count), "処理中", PointerShape::kBusy});
+    const std::size_t before = (length / count) * (i - 1);
+    const std::size_t percent = length == 0 ? 0 : before * 100 / length;
+    pumps.push_back({std::to_string(i) + "/" + std::to_string(count),
+                     "処理中 " + std::to_string(percent) + "%", PointerShape::kBusy});
   }
   return pumps;
 }
@@ -210,7 +213,7 @@ TEST_P(SplitRunTest, WritesThePiecesAndResetsTheWindow) {
   SplitJob job(w_.controls, OncePerPiece());
   job.Run();
 
-  EXPECT_EQ(pumps_, PumpsOfWholeRun(c.count));
+  EXPECT_EQ(pumps_, PumpsOfWholeRun(c.count, c.length));
   EXPECT_EQ(w_.app.messages(),
             (std::vector<Message>{{Completion(c.count), MessageStyle::kInformation, "Orindel"}}));
   // While the message is up the progress is cleared but the file and its list still show.
@@ -250,27 +253,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"JapaneseNameWithBrackets", "報告[1] 書.pdf", 65'539, 4, false}),
     [](const auto& row) { return std::string(row.param.test_name); });
 
-// Between chunks of a long piece the window gets its turn too, and sees the piece in progress.
-TEST_F(SplitJobTest, LetsEventsRunWithinALongPiece) {
-  const fs::path source = Choose("long.bin", 2 * 3 * 4096, 2);
-  std::vector<Pump> within_piece;
+// Between chunks of a long piece the window gets its turn too: the labels show the piece, and the
+// busy label the share of the whole source on disk so far.
+TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
+  const std::size_t length = 2 * 3 * 4096;
+  const fs::path source = Choose("long.bin", length, 2);
+  int within_piece = 0;
   during_ = [&] {
-    const fs::path piece = out_ / Piece("long.bin", w_.lbl_Cnt.Caption() == "1/2" ? 1 : 2);
-    std::error_code missing;
-    const auto size = fs::file_size(piece, missing);
-    if (!missing && size > 0 && size < 3 * 4096) {
-      within_piece.push_back(pumps_.back());
+    std::uintmax_t written = 0;
+    for (int i = 1; i <= 2; ++i) {
+      std::error_code missing;
+      const auto size = fs::file_size(out_ / Piece("long.bin", i), missing);
+      written += missing ? 0 : size;
     }
+    EXPECT_EQ(w_.lbl_Cnt2.Caption(), "処理中 " + std::to_string(written * 100 / length) + "%");
+    within_piece += written % (3 * 4096) != 0;
   };
 
   SplitJob job(w_.controls, EveryChunk());
   job.Run();
 
-  ASSERT_FALSE(within_piece.empty());
-  EXPECT_EQ(within_piece.front(), (Pump{"1/2", "処理中", PointerShape::kBusy}));
-  EXPECT_EQ(within_piece.back(), (Pump{"2/2", "処理中", PointerShape::kBusy}));
+  EXPECT_GT(within_piece, 0);
+  EXPECT_EQ(pumps_.back().progress, "2/2");
   EXPECT_EQ(Joined(out_, "long.bin", 2), ReadFile(source));
   EXPECT_EQ(w_.app.messages().back().text, Completion(2));
+  EXPECT_EQ(w_.lbl_Cnt2.Caption(), "");
 }
 
 // What a user can reach while the split lets events run.
@@ -535,7 +542,7 @@ TEST_F(SplitJobTest, RemovingAnEarlierSplitShowsTheBusyLabelAndLetsEventsRun) {
   ASSERT_GT(pumps_.size(), 6u);
   EXPECT_EQ(std::vector<Pump>(pumps_.begin(), pumps_.begin() + 6),
             std::vector<Pump>(6, Pump{"", "処理中", PointerShape::kBusy}));
-  EXPECT_EQ(pumps_[6], (Pump{"1/2", "処理中", PointerShape::kBusy}));
+  EXPECT_EQ(pumps_[6], (Pump{"1/2", "処理中 0%", PointerShape::kBusy}));
   EXPECT_EQ(ListFolder(out_), FilesOfSplit("e.bin", 2));
   EXPECT_EQ(w_.app.messages().back().text, Completion(2));
 }
