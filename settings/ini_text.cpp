@@ -15,9 +15,13 @@ struct Line {
   std::string text;    // UTF-8, without its line end
   std::string ending;  // "\r\n", "\r", "\n" or "" (the last line of a file may have none)
   bool readable = true;
+  // The bytes of a code page 932 line as the file holds them, until the line is rewritten.
+  // Decoding and encoding again need not give them back (two forms of one character become
+  // one), so a line the write does not own is copied, not converted.
+  std::optional<std::string> original{};
 };
 
-enum class Encoding { kUtf8, kCp932 };
+enum class Encoding { kUtf8, kCp932, kUtf16Le };
 
 struct ParsedFile {
   std::vector<Line> lines;
@@ -68,8 +72,9 @@ bool IsValidUtf8(std::string_view text) {
 
 namespace {
 
-std::optional<std::string> DecodeUtf16Le(std::string_view bytes) {
-  iconv_t cd = ::iconv_open("UTF-8", "UTF-16LE");
+// Between UTF-8 and UTF-16LE, all or nothing. Neither direction more than doubles the size.
+std::optional<std::string> Recode(const char* to, const char* from, std::string_view bytes) {
+  iconv_t cd = ::iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     return std::nullopt;
   }
@@ -88,18 +93,21 @@ std::optional<std::string> DecodeUtf16Le(std::string_view bytes) {
 }
 
 // Windows reads a file with a UTF-16LE byte-order mark as UTF-16LE and any other as ANSI
-// text; text that is valid UTF-8 is taken as UTF-8 (what this program writes), the rest as
+// text; text that is valid UTF-8 is taken as UTF-8 (files this program starts), the rest as
 // code page 932 (what earlier runs on Windows wrote).
 ParsedFile Parse(std::string_view file) {
   ParsedFile parsed;
   std::string converted;
   if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
-    if (auto text = DecodeUtf16Le(file.substr(2))) {
+    if (auto text = Recode("UTF-8", "UTF-16LE", file.substr(2))) {
       converted = std::move(*text);
       file = converted;
+      parsed.encoding = Encoding::kUtf16Le;
     }
   }
-  parsed.encoding = IsValidUtf8(file) ? Encoding::kUtf8 : Encoding::kCp932;
+  if (parsed.encoding != Encoding::kUtf16Le) {
+    parsed.encoding = IsValidUtf8(file) ? Encoding::kUtf8 : Encoding::kCp932;
+  }
   std::size_t start = 0;
   while (start < file.size()) {
     std::size_t end = file.find_first_of("\r\n", start);
@@ -114,13 +122,16 @@ ParsedFile Parse(std::string_view file) {
       line.ending = std::string(file.substr(end, ending));
       start = end + ending;
     }
-    if (parsed.encoding == Encoding::kUtf8) {
+    if (parsed.encoding != Encoding::kCp932) {
       line.text = std::string(raw);
-    } else if (auto text = DecodeCp932(raw)) {
-      line.text = std::move(*text);
     } else {
-      line.text = std::string(raw);
-      line.readable = false;
+      line.original = std::string(raw);
+      if (auto text = DecodeCp932(raw)) {
+        line.text = std::move(*text);
+      } else {
+        line.text = std::string(raw);
+        line.readable = false;
+      }
     }
     parsed.lines.push_back(std::move(line));
   }
@@ -229,7 +240,7 @@ void FindKey(const std::vector<Line>& lines, std::string_view key, Found& found)
 // Bytes that a character of `text` starting at `i` takes in the file's own encoding.
 std::size_t EncodedWidth(std::string_view text, std::size_t i, std::size_t utf8_length,
                          Encoding encoding) {
-  if (encoding == Encoding::kUtf8) {
+  if (encoding != Encoding::kCp932) {
     return utf8_length;
   }
   if (utf8_length == 1) {
@@ -264,6 +275,36 @@ std::string Cut(std::string_view value, std::size_t buffer_size, Encoding encodi
     i += length;
   }
   return std::string(value.substr(0, i));
+}
+
+// The lines as a file in `encoding`, or nothing when a line's text cannot be written in it
+// exactly. A line that is not text stays only where its own bytes can be copied.
+std::optional<std::string> Serialise(const std::vector<Line>& lines, Encoding encoding) {
+  std::string out;
+  for (const auto& line : lines) {
+    if (encoding == Encoding::kCp932 && line.original) {
+      out += *line.original;
+    } else if (!line.readable) {
+      continue;
+    } else if (encoding == Encoding::kCp932) {
+      const auto bytes = EncodeCp932(line.text);
+      if (!bytes) {
+        return std::nullopt;
+      }
+      out += *bytes;
+    } else {
+      out += line.text;
+    }
+    out += line.ending;
+  }
+  if (encoding == Encoding::kUtf16Le) {
+    auto wide = Recode("UTF-16LE", "UTF-8", out);
+    if (!wide) {
+      return std::nullopt;
+    }
+    return "\xff\xfe" + *wide;
+  }
+  return out;
 }
 
 std::string_view Unquoted(std::string_view value) {
@@ -306,6 +347,7 @@ std::optional<std::string> WriteProfileValue(std::string_view file, std::string_
     // The key keeps its place and the spelling it has in the file.
     Line& line = lines[*found.key];
     line.text = std::string(KeyOf(line)->key) + "=" + std::string(value);
+    line.original.reset();
   } else {
     std::size_t at = lines.size();
     std::vector<Line> added;
@@ -326,14 +368,17 @@ std::optional<std::string> WriteProfileValue(std::string_view file, std::string_
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
   }
-  std::string out;
-  for (const auto& line : lines) {
-    if (line.readable) {
-      out += line.text;
-      out += line.ending;
+  // The file stays in its encoding so that the lines of other programs keep their bytes. A
+  // value that code page 932 lacks turns the whole file to UTF-8 rather than lose the value:
+  // a file holds one encoding, and every line still says what it said. Code page 932 bytes
+  // that happen to be valid UTF-8 go the same way, since the next read would take them so.
+  if (parsed.encoding != Encoding::kUtf8) {
+    auto out = Serialise(lines, parsed.encoding);
+    if (out && !(parsed.encoding == Encoding::kCp932 && IsValidUtf8(*out))) {
+      return out;
     }
   }
-  return out;
+  return Serialise(lines, Encoding::kUtf8);
 }
 
 }  // namespace orindel::settings

@@ -6,7 +6,8 @@
 #include <string_view>
 
 // The profile (INI) rules of Windows, on the bytes of a settings file held in memory. Files that
-// Windows wrote are in its ANSI code page (932); files this program writes are UTF-8.
+// Windows wrote are in its ANSI code page (932) or, with a byte-order mark, in UTF-16LE; files
+// this program starts are UTF-8.
 namespace orindel::settings {
 
 // The size of the answer buffer that profile reads use: a value gives at most one byte less.
@@ -21,11 +22,13 @@ bool IsValidUtf8(std::string_view text);
 std::string ReadProfileValue(std::string_view file, std::string_view section, std::string_view key,
                              std::size_t buffer_size = kProfileBufferSize);
 
-// The file with `key` in `section` set to `value`, in UTF-8: an existing key keeps its place
-// and spelling, a new key goes at the end of its section, a new section at the end of the file.
-// Every other line stays as it was (lines of a code page 932 file are re-encoded, lines that are
-// not text in either encoding are dropped). Nothing when the value cannot be stored in a line
-// (it holds a line break or a NUL, which would end the value or start a new key).
+// The file with `key` in `section` set to `value`: an existing key keeps its place and
+// spelling, a new key goes at the end of its section, a new section at the end of the file.
+// The file keeps its encoding (an empty one is UTF-8) and every other line keeps its bytes,
+// unless a line of a code page 932 file cannot be written in it exactly; then the whole file
+// becomes UTF-8, each line saying what it said and lines that are not code page 932 text
+// dropped. Nothing when the value cannot be stored in a line (it holds a line break or a NUL,
+// which would end the value or start a new key).
 std::optional<std::string> WriteProfileValue(std::string_view file, std::string_view section,
                                              std::string_view key, std::string_view value);
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the settings reader, the writer and the count parser: none may crash
-// or hang, and whatever the writer stores must read back unchanged.
+// or hang, whatever the writer stores must read back unchanged, and a file that keeps its
+// encoding keeps the bytes of every line the write does not own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,23 @@ bool Storable(std::string_view value) {
            value.back() == value.front());
 }
 
+// Whether `after` is `before` with one stretch changed and that stretch inside a single line
+// of `before` (or between two lines): every other line kept its bytes.
+bool ChangedWithinOneLine(std::string_view before, std::string_view after) {
+  std::size_t same_start = 0;
+  while (same_start < before.size() && same_start < after.size() &&
+         before[same_start] == after[same_start]) {
+    ++same_start;
+  }
+  std::size_t same_end = 0;
+  while (same_end < before.size() - same_start && same_end < after.size() - same_start &&
+         before[before.size() - 1 - same_end] == after[after.size() - 1 - same_end]) {
+    ++same_end;
+  }
+  const auto removed = before.substr(same_start, before.size() - same_start - same_end);
+  return removed.find_first_of("\r\n") == std::string_view::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto written = WriteProfileValue(file, "Section", "分割保存フォルダ", value);
   if (written && Storable(value) && value.size() < kProfileBufferSize && IsValidUtf8(value) &&
       ReadProfileValue(*written, "Section", "分割保存フォルダ") != value) {
+    std::abort();
+  }
+  // With a value that is text, a file read the same way (as UTF-8 or as code page 932) before
+  // and after the write has kept its encoding. UTF-16LE is left out: its characters may hold
+  // the bytes of a line break.
+  const bool utf16 = file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe';
+  if (written && !utf16 && IsValidUtf8(value) && IsValidUtf8(file) == IsValidUtf8(*written) &&
+      !ChangedWithinOneLine(file, *written)) {
     std::abort();
   }
   return 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,16 +141,81 @@ TEST_F(LoadSettingsTest, SaveThenLoadGivesTheValuesBack) {
   EXPECT_EQ(settings.PartCountText, "99");
 }
 
-TEST_F(LoadSettingsTest, ACodePage932FileIsRewrittenInUtf8KeepingItsOtherLines) {
-  WriteFile(ini_,
-            "; \x83\x5c\x95\x5c\r\n[Other]\r\nx=\x95\xaa\r\n[Section]\r\n"
-            "\x95\xaa\x8a\x84\x90\x94= 3\r\n");
-  SaveSettings(program_, program_, program_, 4);
-  EXPECT_EQ(ReadFile(ini_),
-            "; ソ表\r\n[Other]\r\nx=分\r\n[Section]\r\n分割数= 4\r\n"
-            "分割ファィルパス=" +
-                program_ + "\r\n分割保存フォルダ=" + program_ + "\r\n");
-  EXPECT_EQ(ReadIniString("Other", "x", ini_), "分");
+// UTF-16LE with its byte-order mark, for text of the basic plane only.
+std::string Utf16Le(std::string_view utf8) {
+  std::string out = "\xff\xfe";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    std::uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : lead & 0x0Fu;
+    for (std::size_t k = 1; k < length; ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    }
+    out += static_cast<char>(code & 0xFF);
+    out += static_cast<char>(code >> 8);
+    i += length;
+  }
+  return out;
+}
+
+// Saving rewrites only our three lines and keeps the file in the encoding it was read in, as
+// long as our values can be written in it; a value that code page 932 lacks turns the whole
+// file to UTF-8, which keeps what every line says though not its bytes.
+TEST_F(LoadSettingsTest, SavingKeepsTheFilesEncodingAndTheBytesOfOtherSections) {
+  const std::string japanese = (dir_ / "分割 ソ表").string();
+  const std::string japanese_cp932 = program_ + "/\x95\xaa\x8a\x84 \x83\x5c\x95\x5c";
+  const std::string latin = (dir_ / "Données").string();  // "é" is not in code page 932
+  std::filesystem::create_directory(japanese);
+  std::filesystem::create_directory(latin);
+
+  // Code page 932 as Windows writes it. "纊" stands as ED 40, which converting it back would
+  // write as FA 5C; 81 7F is not code page 932 text at all. A save in code page 932 keeps both.
+  const std::string other_cp932 = "; \x83\x5c\x95\x5c\r\n[Other]\r\nx=\xed\x40\r\nbad=\x81\x7f\r\n";
+  const std::string cp932_file = other_cp932 + "[Section]\r\n\x95\xaa\x8a\x84\x90\x94= 3\r\n";
+  const std::string other_utf8 = "; ソ表\r\n[Other]\r\nx=纊\r\n";
+  const std::string utf8_file = other_utf8 + "[Section]\r\n分割数= 3\r\n";
+  auto ours_utf8 = [](const std::string& folder) {
+    return "分割数= 4\r\n分割ファィルパス=" + folder + "\r\n分割保存フォルダ=" + folder + "\r\n";
+  };
+
+  struct Case {
+    std::string label;
+    std::optional<std::string> before;
+    std::string folder;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"code page 932 stays code page 932", cp932_file, japanese,
+       other_cp932 + "[Section]\r\n\x95\xaa\x8a\x84\x90\x94= 4\r\n" +
+           "\x95\xaa\x8a\x84\x83\x74\x83\x40\x83\x42\x83\x8b\x83\x70\x83\x58=" + japanese_cp932 +
+           "\r\n\x95\xaa\x8a\x84\x95\xdb\x91\xb6\x83\x74\x83\x48\x83\x8b\x83\x5f=" +
+           japanese_cp932 + "\r\n"},
+      {"a value code page 932 lacks turns the file to UTF-8", cp932_file, latin,
+       other_utf8 + "[Section]\r\n" + ours_utf8(latin)},
+      {"UTF-8 stays UTF-8", utf8_file, japanese,
+       other_utf8 + "[Section]\r\n" + ours_utf8(japanese)},
+      {"UTF-16LE stays UTF-16LE", Utf16Le(utf8_file), latin,
+       Utf16Le(other_utf8 + "[Section]\r\n" + ours_utf8(latin))},
+      {"a new file is UTF-8", std::nullopt, japanese,
+       "[Section]\r\n分割ファィルパス=" + japanese + "\r\n分割保存フォルダ=" + japanese +
+           "\r\n分割数= 4\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(ini_);
+    if (c.before) {
+      WriteFile(ini_, *c.before);
+    }
+    SaveSettings(program_, c.folder, c.folder, 4);
+    EXPECT_EQ(ReadFile(ini_), c.after);
+
+    AppSettings settings;
+    LoadSettings(settings, program_);
+    EXPECT_EQ(settings.LastSourceFolder, c.folder);
+    EXPECT_EQ(settings.SaveFolder, c.folder);
+    EXPECT_EQ(settings.PartCountText, "4");
+    EXPECT_EQ(ReadIniString("Other", "x", ini_), c.before ? "纊" : "");
+  }
 }
 
 }  // namespace

@@ -103,9 +103,13 @@ TEST(IniTextTest, WritesOnlyTheLineItMust) {
        "junk line\n[S]\n;c\nk=2\n[T]\nk=9\n"},
       {"first of equal sections", "[S]\na=1\n[S]\nk=1\n", "S", "k", "2",
        "[S]\na=1\nk=2\r\n[S]\nk=1\n"},
-      {"code page 932 file becomes UTF-8",
-       "[Section]\r\n\x95\xaa\x8a\x84\x90\x94= 3\r\n; \x83\x5c\r\n", "Section", "分割数", " 7",
-       "[Section]\r\n分割数= 7\r\n; ソ\r\n"},
+      {"code page 932 stays code page 932", "[S]\r\nk=\x83\x5c\r\n; \xed\x40\r\n", "S", "k", "表",
+       "[S]\r\nk=\x95\x5c\r\n; \xed\x40\r\n"},
+      {"a value code page 932 lacks makes it UTF-8", "[S]\r\nk=\x83\x5c\r\n; \xed\x40\r\n", "S",
+       "k", "é", "[S]\r\nk=é\r\n; 纊\r\n"},
+      // "ﾃｱ" is C3 B1 in code page 932, which is also "ñ" in UTF-8.
+      {"code page 932 that would read as UTF-8 becomes UTF-8", "[S]\r\nk=\x83\x5c\r\n", "S", "k",
+       "ﾃｱ", "[S]\r\nk=ﾃｱ\r\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WriteProfileValue(c.before, c.section, c.key, c.value), c.after) << c.label;
