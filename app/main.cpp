@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     return orindel::ui::ScissorsIcon().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
   }
   orindel::qt::InstallFontSubstitutions();
+  orindel::qt::InstallJapaneseQtTexts();
   orindel::qt::QtApplication app("orindel");
   orindel::ui::MainWindowWidget window(app);
   if (!window.behaviour().Load()) {

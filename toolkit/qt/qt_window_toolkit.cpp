@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -262,6 +264,17 @@ toolkit::TwipsSize QtApplication::ScreenSize() const {
 
 void QtApplication::EndProcess() {
   std::_Exit(0);
+}
+
+bool InstallJapaneseQtTexts(const QString& folder) {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  const QString from =
+      folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+  if (!translator->load(QStringLiteral("qtbase_ja"), from)) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
 }
 
 std::string InstanceLockPath(const std::string& program_name) {

@@ -128,6 +128,12 @@ class QtApplication : public toolkit::Application {
   int lock_fd_ = -1;
 };
 
+// Qt's own texts (the choosers' "Look in", "Open", "Cancel", the message boxes' buttons) in
+// Japanese, like the rest of the window, whatever the user's locale: loads Qt's Japanese
+// translations from `folder` (Qt's own translations folder when empty). False when they are not
+// there, and Qt's texts stay English.
+bool InstallJapaneseQtTexts(const QString& folder = {});
+
 // The lock that tells a second instance of a program, for one user, that the first one runs.
 // It is an flock on a file in the user's runtime folder, which the kernel releases when the
 // process ends in any way, so a killed instance never leaves it stale. True when this process
