@@ -31,9 +31,27 @@ CopySide SideOf(int error) {
 }  // namespace
 
 RangeCopier::RangeCopier(CopyOptions options)
-    : options_(options),
-      method_(options.method == CopyMethod::kAuto ? CopyMethod::kCopyFileRange : options.method) {
-  options_.chunk_size = std::max<std::size_t>(options_.chunk_size, 1);
+    : options_(std::move(options)),
+      method_(options_.method == CopyMethod::kAuto ? CopyMethod::kCopyFileRange : options_.method),
+      step_(std::max<std::size_t>(options_.chunk_size, 1)) {
+  options_.chunk_size = step_;
+}
+
+std::chrono::steady_clock::time_point RangeCopier::Now() const {
+  return options_.clock ? options_.clock() : std::chrono::steady_clock::now();
+}
+
+void RangeCopier::AdaptStep(std::chrono::steady_clock::time_point start) {
+  if (options_.longest_call.count() <= 0) {
+    return;
+  }
+  const auto took = Now() - start;
+  const std::size_t floor = std::min(kSmallestStep, options_.chunk_size);
+  if (took > options_.longest_call) {
+    step_ = std::max(step_ / 2, floor);
+  } else if (took * 4 < options_.longest_call) {
+    step_ = std::min(step_ * 2, options_.chunk_size);
+  }
 }
 
 RangeCopier::~RangeCopier() = default;
@@ -99,8 +117,9 @@ std::error_code RangeCopier::CopyData(int in, std::int64_t from, std::int64_t to
   const bool pages_line_up = out_base % kPage == 0;
   std::int64_t position = from;
   while (position < to) {
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::int64_t>(to - position, options_.chunk_size));
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::int64_t>(to - position, static_cast<std::int64_t>(step_)));
+    const auto started = Now();
     CopyMethod method = method_;
     if (may_fall_back && !pages_line_up && mapping_works_) {
       method = CopyMethod::kMappedWrite;
@@ -185,6 +204,7 @@ std::error_code RangeCopier::CopyData(int in, std::int64_t from, std::int64_t to
       failed_side_ = CopySide::kSource;
       return EngineErrc::kSourceShrunk;
     }
+    AdaptStep(started);
     position += moved;
     if (progress && !progress(position - range_start)) {
       return EngineErrc::kCancelled;

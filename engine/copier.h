@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,11 +23,22 @@ inline constexpr std::size_t kMappedWindow = std::size_t{2} << 20;
 
 inline constexpr std::size_t kDefaultChunkSize = std::size_t{8} << 20;
 
+// The least one call moves however slow the calls are.
+inline constexpr std::size_t kSmallestStep = std::size_t{64} << 10;
+
 struct CopyOptions {
   // Most bytes moved by one call, and the size of the one buffer that read/write uses. Piece
   // boundaries never depend on it.
   std::size_t chunk_size = kDefaultChunkSize;
   CopyMethod method = CopyMethod::kAuto;
+  // The longest one call should take. On a slow stick the kernel holds a writer back once its
+  // writeback lags, and a call of chunk_size can then take seconds, with no progress shown and no
+  // stop taken meanwhile. A call that takes longer halves the next, down to kSmallestStep; one
+  // that takes under a quarter of it doubles the next, up to chunk_size. Zero keeps every call at
+  // chunk_size.
+  std::chrono::milliseconds longest_call{250};
+  // What the calls are timed by: the steady clock unless a test gives its own.
+  std::function<std::chrono::steady_clock::time_point()> clock = {};
 };
 
 // Which file a failed copy could not read or write.
@@ -71,8 +83,13 @@ class RangeCopier {
   ssize_t MappedWrite(int in, std::int64_t position, std::size_t wanted, int out,
                       std::int64_t out_position);
 
+  // How long the call that started at `start` took, and the next call's size from it.
+  void AdaptStep(std::chrono::steady_clock::time_point start);
+  std::chrono::steady_clock::time_point Now() const;
+
   CopyOptions options_;
   CopyMethod method_;
+  std::size_t step_;  // what the next call moves at most
   CopySide failed_side_ = CopySide::kSource;
   bool mapping_works_ = true;
   std::unique_ptr<char[]> buffer_;  // allocated on first use of read/write only

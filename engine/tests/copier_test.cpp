@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Method{CopyMethod::kSendfile, 1}, Method{CopyMethod::kReadWrite, 4096},
                       Method{CopyMethod::kReadWrite, 1}),
     MethodName);
+
+// Calls that take too long (a slow stick the kernel holds back) make the next ones smaller, down to
+// a floor, so that progress and a stop come often enough; quick ones grow back. The bytes are the
+// same whatever the steps.
+TEST(CopierStepTest, ShrinksWhileCallsAreSlowAndGrowsBackWhenTheyAreQuick) {
+  TempDir dir;
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string source = PatternBytes(4 * kMiB);
+  WriteFile(dir / "source", source);
+  Fd in(::open((dir / "source").c_str(), O_RDONLY));
+  Fd out(OpenNew(dir / "piece"));
+  auto now = std::chrono::steady_clock::time_point{};
+  std::chrono::milliseconds tick{1000};  // what each reading of the clock adds
+  CopyOptions options{kMiB, CopyMethod::kReadWrite};
+  options.clock = [&] { return now += tick; };
+  RangeCopier copier(options);
+
+  std::vector<std::int64_t> steps;
+  std::int64_t last = 0;
+  ASSERT_FALSE(copier.Copy(in.fd, 0, static_cast<std::int64_t>(source.size()), out.fd,
+                           [&](std::int64_t done) {
+                             steps.push_back(done - last);
+                             last = done;
+                             if (steps.back() == static_cast<std::int64_t>(kSmallestStep)) {
+                               tick = std::chrono::milliseconds(0);
+                             }
+                             return true;
+                           }));
+
+  const std::int64_t k = 1024;
+  const std::vector<std::int64_t> expected = {1024 * k, 512 * k, 256 * k, 128 * k, 64 * k,
+                                              64 * k,   128 * k, 256 * k, 512 * k, 1024 * k};
+  ASSERT_GE(steps.size(), expected.size());
+  EXPECT_EQ(std::vector<std::int64_t>(steps.begin(), steps.begin() + 10), expected);
+  EXPECT_TRUE(ReadFile(dir / "piece") == source);
+}
 
 }  // namespace
 }  // namespace orindel
