@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "frame_extents.h"
 #include "surface_qt.h"
 
 namespace orindel::qt {
@@ -155,8 +156,15 @@ void QtListView::SetSubItem(int row, int sub_item, std::string text) {
 }
 
 toolkit::TwipsSize QtForm::OuterSize() const {
-  const QRect frame = window_->frameGeometry();
-  return {frame.width() * double{kTwipsPerPixel}, frame.height() * double{kTwipsPerPixel}};
+  // Before the window is shown Qt knows nothing of its frame, and its outer size would be its
+  // inner one: the window manager is asked what it will add.
+  QSize outer = window_->frameGeometry().size();
+  if (!window_->isVisible()) {
+    if (const auto frame = FrameExtentsBeforeShowing(window_)) {
+      outer = window_->size().grownBy(*frame);
+    }
+  }
+  return {outer.width() * double{kTwipsPerPixel}, outer.height() * double{kTwipsPerPixel}};
 }
 
 void QtForm::Move(int left_twips, int top_twips) {
