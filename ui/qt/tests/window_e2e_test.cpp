@@ -1,4 +1,5 @@
-// The real program in a real X server: started, looked at, and closed with its quit button.
+// The real program on a real X server with a window manager, as users have one: started, looked
+// at, used with the pointer and the keys, and closed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,6 +31,8 @@ namespace orindel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ListFolder;
+using testing::PatternBytes;
 using testing::ReadFile;
 using testing::TempDir;
 
@@ -81,6 +86,18 @@ std::optional<int> WaitFor(pid_t pid, int seconds) {
   return std::nullopt;
 }
 
+// Waits until `done` holds, up to `seconds`.
+bool Eventually(const std::function<bool()>& done, int seconds = 20) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 QColor Grey(int value) {
   return QColor(value, value, value);
 }
@@ -90,85 +107,188 @@ QColor ToQColor(surface::Colour c) {
                 static_cast<int>((c >> 16) & 0xFF));
 }
 
-TEST(WindowEndToEndTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
-  if (!OnPath("Xvfb") || !OnPath("xdotool")) {
-    GTEST_SKIP() << "needs Xvfb and xdotool";
-  }
-  TempDir dir;
-  // Settings live beside the program file, so the program runs from a folder of the test's own.
-  const fs::path program = dir / "orindel";
-  fs::copy_file(ORINDEL_PATH, program);
-  fs::create_directory(dir / "runtime");
-  fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+};
 
-  // The X server picks a free display and tells its number.
-  int display_pipe[2];
-  ASSERT_EQ(::pipe(display_pipe), 0);
-  const pid_t server = Start({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
-                              "1024x768x24", "-nolisten", "tcp"},
-                             {});
-  ASSERT_GT(server, 0);
-  ::close(display_pipe[1]);
-  std::string number;
-  char c = 0;
-  while (::read(display_pipe[0], &c, 1) == 1 && c != '\n') {
-    number += c;
-  }
-  ::close(display_pipe[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  const std::string display = ":" + number;
-  struct Stop {
-    pid_t pid;
-    ~Stop() {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
+// A desktop of its own for each test: an X server, openbox on it, and the program copied into
+// a folder of the test's, since it keeps its settings beside itself.
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox") || !OnPath("xwininfo")) {
+      GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xwininfo";
     }
-  } stop_server{server};
+    fs::copy_file(ORINDEL_PATH, program_);
+    fs::create_directory(dir_ / "runtime");
+    fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
 
-  const std::vector<std::string> env = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-                                        "XDG_RUNTIME_DIR=" + (dir / "runtime").string()};
-  const pid_t window = Start({program.string()}, env);
-  ASSERT_GT(window, 0);
-  const std::string x = "DISPLAY=" + display + " xdotool ";
-  auto id = Output(x + "search --sync --onlyvisible --name '^Orindel$' | head -n 1");
-  ASSERT_TRUE(id && !id->empty()) << "no window";
-  id->erase(id->find_last_not_of("\n") + 1);
-  const auto geometry = Output(x + "getwindowgeometry " + *id);
-  ASSERT_TRUE(geometry);
-  int left = 0, top = 0;
-  ASSERT_EQ(
-      std::sscanf(geometry->c_str() + geometry->find("Position:"), "Position: %d,%d", &left, &top),
-      2);
-  // A half across and a third down: (1024 - 545) / 2 and (768 - 312) / 3, in whole twips.
-  EXPECT_EQ(left, 239);
-  EXPECT_EQ(top, 152);
+    // The X server picks a free display and tells its number.
+    int display_pipe[2];
+    ASSERT_EQ(::pipe(display_pipe), 0);
+    server_ = Start({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+                     "1024x768x24", "-nolisten", "tcp"},
+                    {});
+    ASSERT_GT(server_, 0);
+    ::close(display_pipe[1]);
+    std::string number;
+    char c = 0;
+    while (::read(display_pipe[0], &c, 1) == 1 && c != '\n') {
+      number += c;
+    }
+    ::close(display_pipe[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+    x_ = "DISPLAY=" + display_ + " ";
+
+    manager_ = Start({"openbox"}, {"DISPLAY=" + display_});
+    ASSERT_GT(manager_, 0);
+    // The window manager is there once it has named itself on the root window.
+    ASSERT_TRUE(Eventually([&] {
+      const auto check = Output(x_ + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+      return check && check->find("window id") != std::string::npos;
+    })) << "openbox did not start";
+  }
+
+  void TearDown() override {
+    for (const pid_t pid : {window_, manager_, server_}) {
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        if (!WaitFor(pid, 5)) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, nullptr, 0);
+        }
+      }
+    }
+  }
+
+  // Starts the program and waits for its window.
+  void StartWindow() {
+    window_ = Start({program_.string()}, {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
+                                          "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string()});
+    ASSERT_GT(window_, 0);
+    id_ = WindowNamed("Orindel");
+    ASSERT_FALSE(id_.empty()) << "no window";
+  }
+
+  // The first visible window of that title, waited for; empty when none comes.
+  std::string WindowNamed(const std::string& title) {
+    auto id =
+        Output(x_ + "xdotool search --sync --onlyvisible --name '^" + title + "$' | head -n 1");
+    if (!id) {
+      return {};
+    }
+    id->erase(id->find_last_not_of("\n") + 1);
+    return *id;
+  }
+
+  // Whether the pointer is over the program's window, no other's frame in between: a dialog's own
+  // window goes some milliseconds before the frame the window manager drew around it.
+  bool PointerOverWindow() {
+    const auto location = Output(x_ + "xdotool getmouselocation --shell");
+    const auto tree = Output(x_ + "xwininfo -tree -id " + id_);
+    if (!location || !tree) {
+      return false;
+    }
+    const auto at = tree->find("Parent window id: ");
+    const std::string frame = tree->substr(at + 18, tree->find(' ', at + 18) - at - 18);
+    const auto window = location->find("WINDOW=");
+    return window != std::string::npos &&
+           std::stoul(location->substr(window + 7)) == std::stoul(frame, nullptr, 16);
+  }
+
+  bool WindowShown(const std::string& title) {
+    const auto ids = Output(x_ + "xdotool search --onlyvisible --name '^" + title + "$'");
+    return ids && !ids->empty();
+  }
+
+  // Where a window is on the screen; `frame` takes the window manager's frame around it.
+  Rect Geometry(const std::string& id, bool frame = false) {
+    std::string target = id;
+    if (frame) {
+      const auto tree = Output(x_ + "xwininfo -tree -id " + id);
+      if (tree) {
+        const auto at = tree->find("Parent window id: ");
+        target = tree->substr(at + 18, tree->find(' ', at + 18) - at - 18);
+      }
+    }
+    Rect r;
+    const auto info = Output(x_ + "xwininfo -id " + target);
+    if (info) {
+      auto field = [&](const std::string& name) {
+        const auto at = info->find(name);
+        return at == std::string::npos ? 0 : std::stoi(info->substr(at + name.size()));
+      };
+      r = {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+           field("Height:")};
+    }
+    return r;
+  }
+
+  void Run(const std::string& xdotool_arguments) { Output(x_ + "xdotool " + xdotool_arguments); }
+
+  // A click on the window's client pixel (x, y), as a user makes it: the pointer comes over the
+  // place first, then presses and lets go.
+  void ClickAt(int x, int y) {
+    const Rect client = Geometry(id_);
+    Run("mousemove " + std::to_string(client.left + x - 8) + " " + std::to_string(client.top + y) +
+        " sleep 0.2 mousemove " + std::to_string(client.left + x) + " " +
+        std::to_string(client.top + y) + " sleep 0.2 click 1");
+  }
+
+  TempDir dir_;
+  const fs::path program_ = dir_ / "orindel";
+  std::string display_;
+  std::string x_;  // "DISPLAY=:N " for commands run on the test's display
+  pid_t server_ = -1;
+  pid_t manager_ = -1;
+  pid_t window_ = -1;
+  std::string id_;
+};
+
+// The client places of the commands: the frame at (12, 12) and the buttons inside it.
+constexpr int kFrame = 12;
+constexpr int kChooseFileX = kFrame + 12 + 56, kChooseFileY = kFrame + 12 + 12;
+constexpr int kQuitX = kFrame + 428, kQuitY = kFrame + 240;
+
+std::string Settings(const fs::path& last_source, const fs::path& save, int count) {
+  return "[Section]\r\n分割ファィルパス=" + last_source.string() +
+         "\r\n分割保存フォルダ=" + save.string() + "\r\n分割数= " + std::to_string(count) + "\r\n";
+}
+
+TEST_F(DesktopTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
+  StartWindow();
+  // A half across and a third down by its outer size, the window manager's frame included.
+  const Rect frame = Geometry(id_, true);
+  ASSERT_GT(frame.height, 312) << "no frame around the window";
+  EXPECT_EQ(frame.left, (15360 - frame.width * 15) / 2 / 15);
+  EXPECT_EQ(frame.top, (11520 - frame.height * 15) / 3 / 15);
+  const Rect client = Geometry(id_);
+  EXPECT_EQ(client.width, 545);
+  EXPECT_EQ(client.height, 312);
 
   // What the screen shows: the frame's shadow band and the quit button's edge.
-  qputenv("DISPLAY", display.c_str());
+  qputenv("DISPLAY", display_.c_str());
   qputenv("QT_QPA_PLATFORM", "xcb");
   int argc = 1;
   char name[] = "window_e2e_tests";
   char* argv[] = {name, nullptr};
   QGuiApplication app(argc, argv);
-  const int frame_x = left + 12, frame_y = top + 12;
+  const int frame_x = client.left + kFrame, frame_y = client.top + kFrame;
   // The window is mapped before it has painted: look until the frame's body outline is there.
   QImage screen;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  do {
+  Eventually([&] {
     screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    if (screen.pixelColor(frame_x, frame_y + 150) == QColor(0, 0, 0) &&
-        screen.pixelColor(frame_x + 428 + 38, frame_y + 240 + 24).value() < 200) {
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  } while (std::chrono::steady_clock::now() < until);
+    return screen.pixelColor(frame_x, frame_y + 150) == QColor(0, 0, 0) &&
+           screen.pixelColor(frame_x + 428 + 38, frame_y + 240 + 24).value() < 200;
+  });
   for (int ring = 1; ring <= 8; ++ring) {
     EXPECT_EQ(screen.pixelColor(frame_x + 516 + ring, frame_y + 150), Grey(100 + 15 * ring));
     EXPECT_EQ(screen.pixelColor(frame_x + 300, frame_y + 280 + ring), Grey(100 + 15 * ring));
   }
   surface::Surface quit(77, 25);
   controls::PaintBody(quit, controls::ButtonState::kNormal);
-  const int quit_x = frame_x + 428, quit_y = frame_y + 240;
+  const int quit_x = client.left + kQuitX, quit_y = client.top + kQuitY;
   // The corner pixel lies outside the button's shape: the frame's body shows through.
   EXPECT_EQ(screen.pixelColor(quit_x, quit_y), Grey(224));
   for (const auto& [px, py] : std::vector<std::pair<int, int>>{
@@ -177,41 +297,75 @@ TEST(WindowEndToEndTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
         << px << "," << py;
   }
 
-  // The quit button, pressed as a user presses it, in the window that has the input focus (with
-  // no window manager nothing gives it the focus by itself).
-  // A machine under load may take the focus after the press, so the press is made again until
-  // the window goes (a second press on a closing window does nothing).
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 4 && !status; ++attempt) {
-    Output(x + "windowfocus " + *id + " sleep 0.2 mousemove " + std::to_string(quit_x + 30) + " " +
-           std::to_string(quit_y + 10) + " sleep 0.2 mousemove " + std::to_string(quit_x + 38) +
-           " " + std::to_string(quit_y + 12) + " sleep 0.2 click 1");
-    status = WaitFor(window, 5);
-  }
-
-  if (!status) {
-    ::kill(window, SIGKILL);
-    ::waitpid(window, nullptr, 0);
-  }
+  // The quit button, pressed as a user presses it.
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  const std::optional<int> status = WaitFor(window_, 10);
   ASSERT_EQ(status, 0) << "the window did not close";
-  const std::string saved = "[Section]\r\n分割ファィルパス=" + dir.path().string() +
-                            "\r\n分割保存フォルダ=" + dir.path().string() + "\r\n分割数= 2\r\n";
-  EXPECT_EQ(ReadFile(dir / "Orindel.ini"), saved);
+  window_ = -1;
+  const std::string saved = Settings(dir_.path(), dir_.path(), 2);
+  EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), saved);
 
   // The end of a desktop session, as a SIGTERM, closes the window as its close box does: the
   // settings are saved, and the program ends of its own accord.
-  fs::remove(dir / "Orindel.ini");
-  const pid_t again = Start({program.string()}, env);
-  ASSERT_GT(again, 0);
-  ASSERT_TRUE(Output(x + "search --sync --onlyvisible --name '^Orindel$'")) << "no window";
-  ::kill(again, SIGTERM);
-  const std::optional<int> ended = WaitFor(again, 10);
-  if (!ended) {
-    ::kill(again, SIGKILL);
-    ::waitpid(again, nullptr, 0);
+  fs::remove(dir_ / "Orindel.ini");
+  StartWindow();
+  ::kill(window_, SIGTERM);
+  EXPECT_EQ(WaitFor(window_, 10), 0) << "SIGTERM did not close the window";
+  window_ = -1;
+  EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), saved);
+}
+
+// A chooser cancelled over a still pointer: the very next click on the same button opens it
+// again, as on Windows, where the window beneath a dialog that goes gets a mouse move.
+TEST_F(DesktopTest, AClickRightAfterAChooserClosesCounts) {
+  StartWindow();
+  ClickAt(kChooseFileX, kChooseFileY);
+  ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
+  // A person looks at the chooser before cancelling it: two clicks within the double-click
+  // time would be one double-click.
+  Run("sleep 0.5 key Escape");
+  ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く") && PointerOverWindow(); }));
+  Run("click 1");
+  EXPECT_TRUE(Eventually([&] { return WindowShown("ﾌｧｲﾙを開く"); }, 5))
+      << "the click after the chooser closed did nothing";
+}
+
+// Enter starts the split; a second one, the most natural repeated key, comes while it runs and
+// must not end the program: the split command keeps the focus and ignores it.
+TEST_F(DesktopTest, ASecondEnterDuringASplitDoesNotQuit) {
+  const fs::path source = dir_ / "data" / "big.bin";
+  const fs::path out = dir_ / "out";
+  fs::create_directories(source.parent_path());
+  fs::create_directories(out);
+  {
+    // Real bytes, so that the split takes a while: holes would copy at once.
+    const std::string block = PatternBytes(std::size_t{1} << 20, 3);
+    std::ofstream file(source, std::ios::binary);
+    for (int i = 0; i < 768; ++i) {
+      file.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
   }
-  EXPECT_EQ(ended, 0) << "SIGTERM did not close the window";
-  EXPECT_EQ(ReadFile(dir / "Orindel.ini"), saved);
+  std::ofstream(dir_ / "Orindel.ini", std::ios::binary) << Settings(source.parent_path(), out, 4);
+  StartWindow();
+
+  ClickAt(kChooseFileX, kChooseFileY);
+  ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
+  Run("type --delay 20 big.bin");
+  Run("key Return");
+  ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く"); }));
+  // From the file chooser, Tab reaches the split command; Enter presses it.
+  Run("key Tab sleep 0.2 key Return");
+  ASSERT_TRUE(Eventually([&] { return fs::exists(out / "big.bin[01].bun"); }));
+  const bool during = !fs::exists(out / "big.bin.bat");
+  Run("key Return");
+
+  // The run ends with its message, and the window is still there.
+  ASSERT_TRUE(Eventually([&] { return fs::exists(out / "big.bin.bat"); }, 60));
+  EXPECT_TRUE(during) << "the split ended before the second Enter";
+  EXPECT_FALSE(WaitFor(window_, 1).has_value()) << "the second Enter ended the program";
+  EXPECT_EQ(ListFolder(out),
+            (std::vector<std::string>{"big.bin.bat", "big.bin[01].bun", "big.bin[02].bun",
+                                      "big.bin[03].bun", "big.bin[04].bun"}));
 }
 
 }  // namespace
