@@ -214,5 +214,90 @@ TEST(WindowEndToEndTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
   EXPECT_EQ(ReadFile(dir / "Orindel.ini"), saved);
 }
 
+// A double click on the program's icon while it runs, as a window manager sees it: the window,
+// minimised meanwhile, comes back and is the active one, and the second start ends by itself.
+TEST(WindowEndToEndTest, ASecondStartMakesTheRunningWindowTheActiveOne) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("openbox")) {
+    GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  }
+  TempDir dir;
+  const fs::path program = dir / "orindel";
+  fs::copy_file(ORINDEL_PATH, program);
+  fs::create_directory(dir / "runtime");
+  fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  struct Ends {
+    pid_t pid;
+    ~Ends() {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  };
+
+  int display_pipe[2];
+  ASSERT_EQ(::pipe(display_pipe), 0);
+  const Ends server{Start({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+                           "1024x768x24", "-nolisten", "tcp"},
+                          {})};
+  ASSERT_GT(server.pid, 0);
+  ::close(display_pipe[1]);
+  std::string number;
+  char c = 0;
+  while (::read(display_pipe[0], &c, 1) == 1 && c != '\n') {
+    number += c;
+  }
+  ::close(display_pipe[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string display = ":" + number;
+
+  // The window manager keeps whatever it writes in the test's folder, and says when it is up.
+  const fs::path ready = dir / "window-manager-ready";
+  const Ends window_manager{
+      Start({"openbox", "--sm-disable", "--startup", "touch " + ready.string()},
+            {"DISPLAY=" + display, "HOME=" + dir.path().string(),
+             "XDG_CONFIG_HOME=" + (dir / "config").string(),
+             "XDG_CACHE_HOME=" + (dir / "cache").string()})};
+  ASSERT_GT(window_manager.pid, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(ready) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(fs::exists(ready)) << "openbox did not start";
+
+  const std::vector<std::string> env = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+                                        "XDG_RUNTIME_DIR=" + (dir / "runtime").string()};
+  const Ends first{Start({program.string()}, env)};
+  ASSERT_GT(first.pid, 0);
+  const std::string x = "DISPLAY=" + display + " xdotool ";
+  auto id = Output(x + "search --sync --onlyvisible --name '^Orindel$' | head -n 1");
+  ASSERT_TRUE(id && !id->empty()) << "no window";
+  id->erase(id->find_last_not_of("\n") + 1);
+  // The active window as the window manager tells it, looked at until it is `wanted`.
+  auto becomes_active = [&](bool wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      const auto active = Output(x + "getactivewindow 2>/dev/null");
+      if ((active && active->substr(0, active->find('\n')) == *id) == wanted) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  };
+  ASSERT_TRUE(becomes_active(true)) << "the new window was not made active";
+  Output(x + "windowminimize --sync " + *id);
+  ASSERT_TRUE(becomes_active(false)) << "the window stayed active when minimised";
+
+  const pid_t second = Start({program.string()}, env);
+  ASSERT_GT(second, 0);
+  const std::optional<int> second_status = WaitFor(second, 10);
+  if (!second_status) {
+    ::kill(second, SIGKILL);
+    ::waitpid(second, nullptr, 0);
+  }
+  EXPECT_EQ(second_status, 0) << "the second start did not end";
+  EXPECT_TRUE(becomes_active(true)) << "the running window was not brought back";
+  EXPECT_FALSE(fs::exists(dir / "Orindel.ini")) << "the second start wrote the settings";
+}
+
 }  // namespace
 }  // namespace orindel
