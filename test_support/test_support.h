@@ -55,4 +55,18 @@ class ScratchMount {
   bool mounted_ = false;
 };
 
+// An environment variable set, or removed when `value` is null, for the life of the object, and
+// then as it was before.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::string name, const char* value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> before_;
+};
+
 }  // namespace orindel::testing

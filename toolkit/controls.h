@@ -116,6 +116,9 @@ class Application {
   virtual std::string GroupSeparator() const = 0;
   // Whether another instance of this program is running for this user.
   virtual bool PreviousInstanceRunning() = 0;
+  // Asks that instance to bring its window to the front and activate it. Returns soon whether or
+  // not it answers.
+  virtual void BringPreviousInstanceForward() = 0;
   // The folder that holds the program file.
   virtual std::string ProgramFolder() const = 0;
   virtual TwipsSize ScreenSize() const = 0;

@@ -49,6 +49,8 @@ MainWindow::MainWindow(MainWindowParts parts, SplitJobOptions split_options)
 bool MainWindow::Load() {
   WindowControls& w = parts_.controls;
   if (w.app.PreviousInstanceRunning()) {
+    // Whoever starts the program again is looking for its window.
+    w.app.BringPreviousInstanceForward();
     w.app.EndProcess();
     return false;
   }

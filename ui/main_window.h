@@ -27,8 +27,9 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // The window's Load. A second instance ends the process here, before the settings are read;
-  // false tells a toolkit whose EndProcess returns that the window must not be shown.
+  // The window's Load. A second instance brings the first one's window forward and ends the
+  // process here, before the settings are read; false tells a toolkit whose EndProcess returns
+  // that the window must not be shown.
   bool Load();
 
   void ChooseFileClick();    // ccXPButton1

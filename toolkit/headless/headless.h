@@ -166,6 +166,7 @@ class Application : public toolkit::Application {
   void RunPendingEvents() override;
   std::string GroupSeparator() const override { return group_separator_; }
   bool PreviousInstanceRunning() override { return previous_instance; }
+  void BringPreviousInstanceForward() override { ++forward_requests_; }
   std::string ProgramFolder() const override { return program_folder; }
   toolkit::TwipsSize ScreenSize() const override { return screen_size; }
   // Records the end; on_end_process may then end the test's own process, as the real one would.
@@ -173,6 +174,8 @@ class Application : public toolkit::Application {
 
   void SetGroupSeparator(std::string separator) { group_separator_ = std::move(separator); }
   bool process_ended() const { return process_ended_; }
+  // How often the previous instance was asked to come forward.
+  int forward_requests() const { return forward_requests_; }
 
   bool previous_instance = false;
   std::string program_folder = "/";
@@ -198,6 +201,7 @@ class Application : public toolkit::Application {
   int pending_event_runs_ = 0;
   std::string group_separator_ = ",";
   bool process_ended_ = false;
+  int forward_requests_ = 0;
 };
 
 }  // namespace orindel::headless

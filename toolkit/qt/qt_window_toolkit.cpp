@@ -1,7 +1,5 @@
 #include "qt_window_toolkit.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -215,6 +213,9 @@ QtApplication::~QtApplication() {
   if (busy_) {
     QGuiApplication::restoreOverrideCursor();
   }
+  // The socket goes while the lock is still held: once it is released, the next instance may
+  // already listen at the same path, and its socket must not be removed.
+  listener_.reset();
   if (lock_fd_ >= 0) {
     ::close(lock_fd_);
   }
@@ -252,7 +253,28 @@ bool QtApplication::PreviousInstanceRunning() {
   if (lock_fd_ >= 0) {
     return false;
   }
-  return !TakeInstanceLock(InstanceLockPath(program_name_), lock_fd_);
+  instance_folder_ = InstanceFolder(program_name_);
+  if (instance_folder_.empty()) {
+    return false;  // nowhere private to meet: better to run than to refuse for good
+  }
+  if (!TakeInstanceLock(InstanceLockPath(instance_folder_, program_name_), lock_fd_)) {
+    return true;
+  }
+  if (lock_fd_ >= 0) {
+    listener_ =
+        std::make_unique<InstanceListener>(InstanceSocketPath(instance_folder_, program_name_),
+                                           [this] { BringWindowForward(main_window_); });
+  }
+  return false;
+}
+
+void QtApplication::BringPreviousInstanceForward() {
+  // Long enough for an instance that is busy, short enough that a start which finds it hung
+  // still seems to end at once.
+  constexpr std::chrono::milliseconds kTimeout{500};
+  if (!instance_folder_.empty()) {
+    AskToComeForward(InstanceSocketPath(instance_folder_, program_name_), kTimeout);
+  }
 }
 
 std::string QtApplication::ProgramFolder() const {
@@ -271,6 +293,8 @@ toolkit::TwipsSize QtApplication::ScreenSize() const {
 }
 
 void QtApplication::EndProcess() {
+  // Nothing else runs after this, so the socket is removed here, with the lock still held.
+  listener_.reset();
   std::_Exit(0);
 }
 
@@ -283,28 +307,6 @@ bool InstallJapaneseQtTexts(const QString& folder) {
     return false;
   }
   return QCoreApplication::installTranslator(translator);
-}
-
-std::string InstanceLockPath(const std::string& program_name) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string folder =
-      runtime != nullptr && *runtime != '\0' && std::filesystem::is_directory(runtime)
-          ? std::string(runtime)
-          : "/tmp";
-  return folder + "/" + program_name + "-" + std::to_string(::getuid()) + ".lock";
-}
-
-bool TakeInstanceLock(const std::string& lock_path, int& fd) {
-  fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    return true;  // no lock to be had: better to run than to refuse for good
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    fd = -1;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace orindel::qt

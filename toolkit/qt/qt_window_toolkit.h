@@ -5,10 +5,12 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls.h"
+#include "single_instance.h"
 
 // The toolkit contracts on Qt widgets, for the main window.
 namespace orindel::qt {
@@ -113,7 +115,9 @@ class QtApplication : public toolkit::Application {
                    std::string_view title) override;
   void RunPendingEvents() override;
   std::string GroupSeparator() const override;
+  // The first instance takes the lock and listens beside it for the starts that come after it.
   bool PreviousInstanceRunning() override;
+  void BringPreviousInstanceForward() override;
   std::string ProgramFolder() const override;
   toolkit::TwipsSize ScreenSize() const override;
   void EndProcess() override;
@@ -125,7 +129,9 @@ class QtApplication : public toolkit::Application {
   std::string program_name_;
   QWidget* main_window_ = nullptr;
   bool busy_ = false;
+  std::string instance_folder_;
   int lock_fd_ = -1;
+  std::unique_ptr<InstanceListener> listener_;
 };
 
 // Qt's own texts (the choosers' "Look in", "Open", "Cancel", the message boxes' buttons) in
@@ -133,12 +139,5 @@ class QtApplication : public toolkit::Application {
 // translations from `folder` (Qt's own translations folder when empty). False when they are not
 // there, and Qt's texts stay English.
 bool InstallJapaneseQtTexts(const QString& folder = {});
-
-// The lock that tells a second instance of a program, for one user, that the first one runs.
-// It is an flock on a file in the user's runtime folder, which the kernel releases when the
-// process ends in any way, so a killed instance never leaves it stale. True when this process
-// now holds it; `fd` then stays open for the life of the process.
-bool TakeInstanceLock(const std::string& lock_path, int& fd);
-std::string InstanceLockPath(const std::string& program_name);
 
 }  // namespace orindel::qt

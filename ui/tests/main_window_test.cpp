@@ -129,14 +129,17 @@ TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
   }
 }
 
-TEST(MainWindowTest, ASecondInstanceEndsWithoutTouchingTheSettings) {
+TEST(MainWindowTest, ASecondInstanceBringsTheFirstForwardAndEndsWithoutTouchingTheSettings) {
   TempDir program;
   const std::string stored = Settings(program.path().string(), program.path().string(), 10);
   WriteFile(program / "Orindel.ini", stored);
   Window w(program.path());
   w.app.previous_instance = true;
+  int requests_before_end = -1;
+  w.app.on_end_process = [&] { requests_before_end = w.app.forward_requests(); };
   EXPECT_FALSE(w.behaviour.Load());
   EXPECT_TRUE(w.app.process_ended());
+  EXPECT_EQ(requests_before_end, 1);
   EXPECT_FALSE(w.form.moved());
   EXPECT_EQ(w.V_Bunsu.Value(), 3);
   EXPECT_EQ(w.ListV.ColumnCount(), 0);

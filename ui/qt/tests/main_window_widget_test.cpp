@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +22,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "cc_xp_button_widget.h"
@@ -33,6 +39,7 @@ namespace fs = std::filesystem;
 using orindel::testing::ListFolder;
 using orindel::testing::PatternBytes;
 using orindel::testing::ReadFile;
+using orindel::testing::ScopedEnvironment;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 
@@ -416,6 +423,192 @@ TEST(InstanceLockTest, IsHeldByOneProcessAtATimeAndNeverGoesStale) {
   ::close(again);
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// The program itself, started again with `extra_env`: its exit status, or nothing when it has not
+// ended within ten seconds (it is then killed).
+std::optional<int> RunProgram(const fs::path& program, const std::vector<std::string>& extra_env) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    env.emplace_back(*e);
+  }
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  std::vector<char*> envp;
+  for (auto& e : env) {
+    envp.push_back(e.data());
+  }
+  envp.push_back(nullptr);
+  std::string path = program.string();
+  char* argv[] = {path.data(), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    return std::nullopt;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The first instance as the program runs it, under its real name and lock, with its settings in
+// the test's own folder.
+class FirstInstance : public qt::QtApplication {
+ public:
+  explicit FirstInstance(std::string folder)
+      : QtApplication("orindel"), folder_(std::move(folder)) {}
+  std::string ProgramFolder() const override { return folder_; }
+  void ShowMessage(std::string_view, toolkit::MessageStyle, std::string_view) override {
+    if (on_message) {
+      on_message();
+    }
+  }
+  void RunPendingEvents() override {
+    if (auto once = std::exchange(on_first_pending_events, nullptr)) {
+      once();
+    }
+    QtApplication::RunPendingEvents();
+  }
+  void EndProcess() override {}
+
+  std::function<void()> on_message;
+  std::function<void()> on_first_pending_events;
+
+ private:
+  std::string folder_;
+};
+
+// A second start of the real program, in a runtime folder of the test's own, beside a first
+// instance in this process or whatever the test leaves in the first one's place.
+class SecondStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::permissions(runtime_.path(), fs::perms::owner_all, fs::perm_options::replace);
+    fs::copy_file(ORINDEL_PATH, program_ / "orindel");
+    WriteFile(program_ / "Orindel.ini", kStored);
+  }
+
+  std::optional<int> StartAgain() {
+    return RunProgram(program_ / "orindel",
+                      {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime_.path().string()});
+  }
+
+  // A second start neither reads nor writes the settings beside it; at least it changes nothing.
+  void ExpectSettingsUntouched() {
+    EXPECT_EQ(ListFolder(program_.path()), (std::vector<std::string>{"Orindel.ini", "orindel"}));
+    EXPECT_EQ(ReadFile(program_ / "Orindel.ini"), kStored);
+  }
+
+  static constexpr char kStored[] = "[Section]\r\n分割数= 7\r\n";
+  TempDir runtime_;
+  TempDir program_;
+  TempDir data_;
+  ScopedEnvironment runtime_variable_{"XDG_RUNTIME_DIR", runtime_.path().c_str()};
+  headless::FileDialogs dialogs_;
+};
+
+TEST_F(SecondStartTest, BringsTheMinimisedWindowBackAndActivatesIt) {
+  FirstInstance app(data_.path().string());
+  MainWindowWidget window(app, &dialogs_);
+  ASSERT_TRUE(window.behaviour().Load());
+  window.showMinimized();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }));
+
+  EXPECT_EQ(StartAgain(), 0);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return window.isActiveWindow() && !window.isMinimized(); }, 10000));
+  ExpectSettingsUntouched();
+}
+
+// A split lets the window's events run once per piece, and the second start is one of them: the
+// window comes forward while the split goes on, and the split ends as it would have.
+TEST_F(SecondStartTest, BringsTheWindowForwardInTheMiddleOfASplit) {
+  FirstInstance app(data_.path().string());
+  MainWindowWidget window(app, &dialogs_);
+  ASSERT_TRUE(window.behaviour().Load());
+  WriteFile(data_ / "movie.avi", PatternBytes(20000));
+  dialogs_.file_answers = {(data_ / "movie.avi").string()};
+  window.behaviour().ChooseFileClick();
+  static_cast<QScrollBar*>(window.Control("V_Bunsu"))->setValue(2 + 99 - 20);  // 20 pieces
+  window.show();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }));
+
+  std::optional<int> second;
+  app.on_first_pending_events = [&] { second = StartAgain(); };
+  bool active_at_the_end = false;
+  app.on_message = [&] { active_at_the_end = window.isActiveWindow(); };
+  window.behaviour().SplitClick();
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(active_at_the_end);
+  EXPECT_EQ(ListFolder(data_.path()).size(), 1 + 20 + 1);  // the file, its pieces and the script
+  ExpectSettingsUntouched();
+}
+
+// The lock is taken, but nothing answers at the socket beside it: the second start still ends at
+// once, and changes nothing.
+TEST_F(SecondStartTest, EndsAtOnceWhenTheRunningInstanceDoesNotAnswer) {
+  const std::string folder = runtime_.path().string();
+  int lock = -1;
+  ASSERT_TRUE(qt::TakeInstanceLock(qt::InstanceLockPath(folder, "orindel"), lock));
+  const std::string socket_path = qt::InstanceSocketPath(folder, "orindel");
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
+  auto* at = reinterpret_cast<const sockaddr*>(&address);
+
+  enum class Found { kNothing, kLeftoverSocket, kHungInstance, kFile };
+  const struct {
+    const char* name;
+    Found found;
+  } cases[] = {
+      {"nothing", Found::kNothing},
+      {"a socket left by an instance that was killed", Found::kLeftoverSocket},
+      {"an instance that hangs with its queue full", Found::kHungInstance},
+      {"a file", Found::kFile},
+  };
+  for (const auto& c : cases) {
+    fs::remove(socket_path);
+    std::vector<int> fds;
+    switch (c.found) {
+      case Found::kLeftoverSocket:
+        fds.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+        ::bind(fds.back(), at, sizeof address);
+        ::close(fds.back());
+        fds.clear();
+        break;
+      case Found::kHungInstance:
+        // A queue of none takes one caller and then no more, and nobody ever takes a call.
+        fds.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+        ::bind(fds.back(), at, sizeof address);
+        ::listen(fds.back(), 0);
+        fds.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+        ASSERT_EQ(::connect(fds.back(), at, sizeof address), 0);
+        break;
+      case Found::kFile:
+        WriteFile(socket_path, "x");
+        break;
+      case Found::kNothing:
+        break;
+    }
+    EXPECT_EQ(StartAgain(), 0) << c.name;
+    ExpectSettingsUntouched();
+    for (const int fd : fds) {
+      ::close(fd);
+    }
+  }
+  ::close(lock);
 }
 
 }  // namespace

@@ -141,13 +141,14 @@ class DesktopTest : public ::testing::Test {
     display_ = ":" + number;
     x_ = "DISPLAY=" + display_ + " ";
 
-    manager_ = Start({"openbox"}, {"DISPLAY=" + display_});
+    // The window manager keeps whatever it writes in the test's folder, and says when it is up.
+    const fs::path ready = dir_ / "window-manager-ready";
+    manager_ = Start({"openbox", "--sm-disable", "--startup", "touch " + ready.string()},
+                     {"DISPLAY=" + display_, "HOME=" + dir_.path().string(),
+                      "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+                      "XDG_CACHE_HOME=" + (dir_ / "cache").string()});
     ASSERT_GT(manager_, 0);
-    // The window manager is there once it has named itself on the root window.
-    ASSERT_TRUE(Eventually([&] {
-      const auto check = Output(x_ + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
-      return check && check->find("window id") != std::string::npos;
-    })) << "openbox did not start";
+    ASSERT_TRUE(Eventually([&] { return fs::exists(ready); })) << "openbox did not start";
   }
 
   void TearDown() override {
@@ -162,10 +163,16 @@ class DesktopTest : public ::testing::Test {
     }
   }
 
+  // What the program runs with: the test's display and a runtime folder of the test's own, where
+  // the lock of the one running instance lives.
+  std::vector<std::string> Environment() const {
+    return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
+            "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string()};
+  }
+
   // Starts the program and waits for its window.
   void StartWindow() {
-    window_ = Start({program_.string()}, {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
-                                          "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string()});
+    window_ = Start({program_.string()}, Environment());
     ASSERT_GT(window_, 0);
     id_ = WindowNamed("Orindel");
     ASSERT_FALSE(id_.empty()) << "no window";
@@ -195,6 +202,12 @@ class DesktopTest : public ::testing::Test {
     const auto window = location->find("WINDOW=");
     return window != std::string::npos &&
            std::stoul(location->substr(window + 7)) == std::stoul(frame, nullptr, 16);
+  }
+
+  // Whether the program's window is the active one, as the window manager says.
+  bool IsActive() {
+    const auto active = Output(x_ + "xdotool getactivewindow 2>/dev/null");
+    return active && active->substr(0, active->find('\n')) == id_;
   }
 
   bool WindowShown(const std::string& title) {
@@ -366,6 +379,27 @@ TEST_F(DesktopTest, ASecondEnterDuringASplitDoesNotQuit) {
   EXPECT_EQ(ListFolder(out),
             (std::vector<std::string>{"big.bin.bat", "big.bin[01].bun", "big.bin[02].bun",
                                       "big.bin[03].bun", "big.bin[04].bun"}));
+}
+
+// A double click on the program's icon while it runs, as a window manager sees it: the window,
+// minimised meanwhile, comes back and is the active one, and the second start ends by itself
+// without touching the settings.
+TEST_F(DesktopTest, ASecondStartMakesTheRunningWindowTheActiveOne) {
+  StartWindow();
+  ASSERT_TRUE(Eventually([&] { return IsActive(); }, 10)) << "the new window was not made active";
+  Run("windowminimize --sync " + id_);
+  ASSERT_TRUE(Eventually([&] { return !IsActive(); }, 10)) << "the window stayed active";
+
+  const pid_t second = Start({program_.string()}, Environment());
+  ASSERT_GT(second, 0);
+  const std::optional<int> second_status = WaitFor(second, 10);
+  if (!second_status) {
+    ::kill(second, SIGKILL);
+    ::waitpid(second, nullptr, 0);
+  }
+  EXPECT_EQ(second_status, 0) << "the second start did not end";
+  EXPECT_TRUE(Eventually([&] { return IsActive(); }, 10)) << "the running window did not come back";
+  EXPECT_FALSE(fs::exists(dir_ / "Orindel.ini")) << "the second start wrote the settings";
 }
 
 }  // namespace

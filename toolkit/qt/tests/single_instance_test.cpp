@@ -1,0 +1,300 @@
+#include "single_instance.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace orindel::qt {
+namespace {
+
+namespace fs = std::filesystem;
+using orindel::testing::ReadFile;
+using orindel::testing::ScopedEnvironment;
+using orindel::testing::TempDir;
+using orindel::testing::WriteFile;
+
+constexpr uid_t kOtherUser = 65534;
+
+void MakeFolder(const fs::path& path, mode_t mode) {
+  fs::create_directory(path);
+  ::chmod(path.c_str(), mode);
+}
+
+sockaddr_un AddressOf(const std::string& path) {
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  return address;
+}
+
+// A client as any program of the user's may write one: it connects, sends what it likes, and
+// watches for the instance to hang up on it.
+class RawClient {
+ public:
+  explicit RawClient(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    const sockaddr_un address = AddressOf(path);
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawClient() { ::close(fd_); }
+
+  bool connected() const { return connected_; }
+  void Send(const std::string& bytes) {
+    [[maybe_unused]] const ssize_t sent =
+        ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  void EndSending() { ::shutdown(fd_, SHUT_WR); }
+  // Whether the instance has closed its end, looking without waiting.
+  bool HungUp() const {
+    pollfd watch = {fd_, POLLIN, 0};
+    if (::poll(&watch, 1, 0) != 1) {
+      return false;
+    }
+    char byte = 0;
+    return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+// A socket file with nobody listening, as an instance that was killed leaves it.
+void LeaveStaleSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const sockaddr_un address = AddressOf(path);
+  ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::close(fd);
+}
+
+// The runtime folder of a session is private to its user; anything else must not be trusted
+// with the lock and the socket, and the folder that stands in for it must be private too.
+TEST(InstanceFolderTest, IsAlwaysAFolderThatOnlyThisUserMayEnter) {
+  enum class Runtime { kUnset, kRelative, kMissing, kPrivate, kGroupReadable, kOpen, kOthers };
+  enum class StandIn { kAbsent, kPrivate, kOpen, kFile, kLink, kOthers };
+  enum class Chosen { kRuntime, kStandIn, kNone };
+  const struct {
+    const char* name;
+    Runtime runtime;
+    StandIn stand_in;
+    Chosen chosen;
+  } cases[] = {
+      {"a private runtime folder", Runtime::kPrivate, StandIn::kAbsent, Chosen::kRuntime},
+      {"no runtime folder", Runtime::kUnset, StandIn::kAbsent, Chosen::kStandIn},
+      {"a relative runtime folder", Runtime::kRelative, StandIn::kAbsent, Chosen::kStandIn},
+      {"a runtime folder that is missing", Runtime::kMissing, StandIn::kAbsent, Chosen::kStandIn},
+      {"a runtime folder the group may read", Runtime::kGroupReadable, StandIn::kAbsent,
+       Chosen::kStandIn},
+      {"a runtime folder all may write", Runtime::kOpen, StandIn::kAbsent, Chosen::kStandIn},
+      {"another user's runtime folder", Runtime::kOthers, StandIn::kAbsent, Chosen::kStandIn},
+      {"a stand-in made before", Runtime::kUnset, StandIn::kPrivate, Chosen::kStandIn},
+      {"a stand-in others may enter", Runtime::kUnset, StandIn::kOpen, Chosen::kNone},
+      {"a file in the stand-in's place", Runtime::kUnset, StandIn::kFile, Chosen::kNone},
+      {"a link in the stand-in's place", Runtime::kUnset, StandIn::kLink, Chosen::kNone},
+      {"another user's stand-in", Runtime::kUnset, StandIn::kOthers, Chosen::kNone},
+  };
+  for (const auto& c : cases) {
+    const bool needs_root = c.runtime == Runtime::kOthers || c.stand_in == StandIn::kOthers;
+    if (needs_root && ::geteuid() != 0) {
+      continue;  // only root can give a folder to another user
+    }
+    TempDir dir;
+    const fs::path runtime = dir / "runtime";
+    const fs::path temp = dir / "tmp";
+    MakeFolder(temp, 01777);
+    const fs::path stand_in = temp / ("orindel-test-" + std::to_string(::getuid()));
+
+    switch (c.runtime) {
+      case Runtime::kPrivate:
+      case Runtime::kRelative:
+        MakeFolder(runtime, 0700);
+        break;
+      case Runtime::kGroupReadable:
+        MakeFolder(runtime, 0750);
+        break;
+      case Runtime::kOpen:
+        MakeFolder(runtime, 01777);
+        break;
+      case Runtime::kOthers:
+        MakeFolder(runtime, 0700);
+        ::chown(runtime.c_str(), kOtherUser, kOtherUser);
+        break;
+      case Runtime::kUnset:
+      case Runtime::kMissing:
+        break;
+    }
+    switch (c.stand_in) {
+      case StandIn::kPrivate:
+        MakeFolder(stand_in, 0700);
+        break;
+      case StandIn::kOpen:
+        MakeFolder(stand_in, 0755);
+        break;
+      case StandIn::kFile:
+        WriteFile(stand_in, "");
+        break;
+      case StandIn::kLink:
+        MakeFolder(dir / "elsewhere", 0700);
+        fs::create_directory_symlink(dir / "elsewhere", stand_in);
+        break;
+      case StandIn::kOthers:
+        MakeFolder(stand_in, 0700);
+        ::chown(stand_in.c_str(), kOtherUser, kOtherUser);
+        break;
+      case StandIn::kAbsent:
+        break;
+    }
+    const std::string runtime_value =
+        c.runtime == Runtime::kRelative ? fs::relative(runtime).string() : runtime.string();
+    ScopedEnvironment runtime_variable(
+        "XDG_RUNTIME_DIR", c.runtime == Runtime::kUnset ? nullptr : runtime_value.c_str());
+    ScopedEnvironment temp_variable("TMPDIR", temp.c_str());
+
+    const std::string folder = InstanceFolder("orindel-test");
+    switch (c.chosen) {
+      case Chosen::kRuntime:
+        EXPECT_EQ(folder, runtime.string()) << c.name;
+        break;
+      case Chosen::kStandIn: {
+        EXPECT_EQ(folder, stand_in.string()) << c.name;
+        struct stat info = {};
+        ASSERT_EQ(::lstat(stand_in.c_str(), &info), 0) << c.name;
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.name;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << c.name;
+        break;
+      }
+      case Chosen::kNone:
+        EXPECT_EQ(folder, "") << c.name;
+        break;
+    }
+  }
+}
+
+class InstanceListenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::chmod(dir_.path().c_str(), 0700); }
+
+  TempDir dir_;
+  const std::string path_ = (dir_ / "orindel-test.socket").string();
+  int requests_ = 0;
+};
+
+// Whatever a client sends, or holds back, the instance goes on serving others; only the one
+// request brings the window forward, once per connection.
+TEST_F(InstanceListenerTest, AnswersTheRequestAloneAndWaitsForNoClient) {
+  InstanceListener listener(path_, [this] { ++requests_; });
+  ASSERT_TRUE(listener.listening());
+  const struct {
+    const char* name;
+    std::vector<std::string> parts;
+    bool ends_sending;
+    int requests;
+  } cases[] = {
+      {"the request", {"come forward\n"}, true, 1},
+      {"the request in pieces", {"come ", "forw", "ard\n"}, true, 1},
+      {"the request twice", {"come forward\ncome forward\n"}, true, 1},
+      {"the request held open", {"come forward\n"}, false, 1},
+      {"other words", {"go away\n"}, true, 0},
+      {"the request's start only", {"come forw"}, true, 0},
+      {"the request unfinished and held open", {"come forw"}, false, 0},
+      {"nothing", {}, true, 0},
+      {"nothing, held open", {}, false, 0},
+      {"a flood", {std::string(1 << 16, 'x')}, true, 0},
+  };
+  for (const auto& c : cases) {
+    const int before = requests_;
+    RawClient client(path_);
+    ASSERT_TRUE(client.connected()) << c.name;
+    for (const std::string& part : c.parts) {
+      client.Send(part);
+      QCoreApplication::processEvents();
+    }
+    // Another start meanwhile is served all the same.
+    RawClient next(path_);
+    next.Send("come forward\n");
+    next.EndSending();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next.HungUp(); }, 10000)) << c.name;
+    if (c.ends_sending) {
+      client.EndSending();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.HungUp(); }, 10000))
+        << c.name << ": the client was kept";
+    EXPECT_EQ(requests_ - before, c.requests + 1) << c.name;
+  }
+}
+
+// The lock tells the instance that a socket at its path is left over from one that was killed,
+// so it takes the path over; anything else there was never its own.
+TEST_F(InstanceListenerTest, TakesOverALeftoverSocketAndNothingElse) {
+  enum class Found { kNothing, kLeftoverSocket, kFile, kFolder, kLink };
+  const struct {
+    const char* name;
+    Found found;
+    bool listens;
+  } cases[] = {
+      {"nothing", Found::kNothing, true}, {"a leftover socket", Found::kLeftoverSocket, true},
+      {"a file", Found::kFile, false},    {"a folder", Found::kFolder, false},
+      {"a link", Found::kLink, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(path_);
+    WriteFile(dir_ / "target", "the user's own");
+    switch (c.found) {
+      case Found::kLeftoverSocket:
+        LeaveStaleSocket(path_);
+        break;
+      case Found::kFile:
+        WriteFile(path_, "the user's own");
+        break;
+      case Found::kFolder:
+        fs::create_directory(path_);
+        break;
+      case Found::kLink:
+        fs::create_symlink(dir_ / "target", path_);
+        break;
+      case Found::kNothing:
+        break;
+    }
+    requests_ = 0;
+    {
+      InstanceListener listener(path_, [this] { ++requests_; });
+      EXPECT_EQ(listener.listening(), c.listens) << c.name;
+      if (c.listens) {
+        struct stat info = {};
+        ASSERT_EQ(::lstat(path_.c_str(), &info), 0) << c.name;
+        EXPECT_TRUE(S_ISSOCK(info.st_mode)) << c.name;
+        EXPECT_EQ(info.st_mode & 077, 0u) << c.name << ": others may connect";
+        EXPECT_TRUE(AskToComeForward(path_, std::chrono::milliseconds(1000))) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([this] { return requests_ == 1; }, 10000)) << c.name;
+      }
+    }
+    EXPECT_EQ(ReadFile(dir_ / "target"), "the user's own") << c.name;
+    switch (c.found) {
+      case Found::kNothing:
+      case Found::kLeftoverSocket:
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path_))) << c.name << ": the socket stayed";
+        break;
+      case Found::kFile:
+        EXPECT_EQ(ReadFile(path_), "the user's own") << c.name;
+        break;
+      case Found::kFolder:
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(path_))) << c.name;
+        break;
+      case Found::kLink:
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path_))) << c.name;
+        break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orindel::qt
