@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the join-script reader, which reads files that anybody may have edited,
+// and to the checks that tell a script of this program's from a user's. None may crash or hang;
+// a script read back is exactly what the writer writes for its name and count; whatever the
+// writer writes reads back as its name and pieces.
+//
+// The input is a name, a NUL, and the bytes of a file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "join_script.h"
+#include "part_plan.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orindel;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\0');
+  const std::string_view name = input.substr(0, split);
+  const std::string_view bytes = split == std::string_view::npos ? input : input.substr(split + 1);
+
+  // What the reader accepts is a script the writer would write, to the byte.
+  if (const auto contents = ParseJoinScript(bytes)) {
+    const int count = static_cast<int>(contents->pieces.size());
+    const auto written = JoinScriptBytes(contents->name, count);
+    if (!written || *written != bytes || !IsJoinScriptOf(bytes, contents->name)) {
+      std::abort();
+    }
+    for (int index = 1; index <= count; ++index) {
+      if (contents->pieces[static_cast<std::size_t>(index - 1)] !=
+          PartFileName(contents->name, index)) {
+        std::abort();
+      }
+    }
+  }
+
+  // A script of this program's is always also the start of one.
+  if (IsJoinScriptOf(bytes, name) && !IsJoinScriptDraftOf(bytes, name)) {
+    std::abort();
+  }
+
+  // Whatever name the writer takes reads back as itself.
+  const int count = kMinPartCount + static_cast<int>(size % (kMaxPartCount - kMinPartCount + 1));
+  if (const auto script = JoinScriptBytes(name, count)) {
+    const auto contents = ParseJoinScript(*script);
+    if (!contents || contents->name != name ||
+        contents->pieces.size() != static_cast<std::size_t>(count) ||
+        !IsJoinScriptOf(*script, name)) {
+      std::abort();
+    }
+  }
+  return 0;
+}
