@@ -1,5 +1,4 @@
 #include "main_window.h"
-#include "split_messages.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 
 #include "app_settings.h"
 #include "headless/headless.h"
+#include "split_messages.h"
 #include "test_support.h"
 
 namespace orindel::ui {
