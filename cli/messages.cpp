@@ -8,6 +8,8 @@
 #include "code_page.h"
 #include "errors.h"
 #include "stop_request.h"
+#include "utf8.h"
+#include "windows_names.h"
 
 namespace orindel::cli {
 
@@ -20,70 +22,16 @@ std::string WithReason(std::string text, const std::error_code& error) {
   return text;
 }
 
-// Length of the well-formed UTF-8 character at the start of `text`, 0 when none starts there
-// (a stray continuation byte, an overlong form, a surrogate, a sequence cut short).
-std::size_t CharacterLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) {
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) {
-    return 0;
-  }
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) {
-      return 0;
-    }
-  }
-  return length;
-}
-
-std::uint32_t CodePoint(std::string_view character) {
-  std::uint32_t code = static_cast<unsigned char>(character[0]);
-  if (character.size() > 1) {
-    code &= 0xFFu >> (character.size() + 1);
-    for (std::size_t i = 1; i < character.size(); ++i) {
-      code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
-    }
-  }
-  return code;
-}
-
 std::string CodePointText(std::string_view character) {
   char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(CodePoint(character)));
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(Utf8CodePoint(character)));
   return text;
 }
 
 // Characters that a terminal takes as commands: C0, DEL and C1.
 bool IsControl(std::string_view character) {
-  const std::uint32_t code = CodePoint(character);
+  const char32_t code = Utf8CodePoint(character);
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
-}
-
-bool IsForbiddenInWindowsNames(std::string_view character) {
-  if (character.size() != 1) {
-    return false;
-  }
-  const unsigned char c = static_cast<unsigned char>(character[0]);
-  return c < 0x20 ||
-         std::string_view("\"<>:|?*\\/").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 struct Culprit {
@@ -95,7 +43,7 @@ struct Culprit {
 // what to rename. Nothing when each character alone would pass.
 std::optional<Culprit> UnsafeCharacter(std::string_view name, ScriptNameProblem problem) {
   for (std::size_t at = 0; at < name.size();) {
-    const std::size_t length = CharacterLength(name.substr(at));
+    const std::size_t length = Utf8CharacterLength(name.substr(at));
     if (length == 0) {
       return Culprit{{}, true};
     }
@@ -103,7 +51,8 @@ std::optional<Culprit> UnsafeCharacter(std::string_view name, ScriptNameProblem 
     const std::string shown = IsControl(character) ? CodePointText(character)
                                                    : "'" + std::string(character) + "' (" +
                                                          CodePointText(character) + ")";
-    if (problem == ScriptNameProblem::kForbiddenCharacter && IsForbiddenInWindowsNames(character)) {
+    if (problem == ScriptNameProblem::kForbiddenCharacter && character.size() == 1 &&
+        IsForbiddenInWindowsNames(character[0])) {
       return Culprit{shown};
     }
     if (problem == ScriptNameProblem::kNotInCodePage && !EncodeCp932(character)) {
@@ -127,8 +76,8 @@ std::string UnsafeNameMessage(const SplitError& error) {
       return "the source " + QuotedPath(error.path) + " has no file name to give the pieces";
     case ScriptNameProblem::kForbiddenCharacter:
       return "the name " + quoted + " holds the character" + which +
-             ", which Windows does not allow in file names (\" < > : | ? * \\ / and control "
-             "characters); the join script could not name the file";
+             ", which Windows does not allow in file names (" +
+             std::string(kForbiddenCharactersShown) + "); the join script could not name the file";
     case ScriptNameProblem::kNotInCodePage:
       return "the name " + quoted + " holds" + (culprit ? which : " a character") +
              ", which the Japanese code page of the join script (932) cannot hold; the script "
@@ -170,7 +119,7 @@ std::string Aftermath(const SplitError& error) {
 std::string TerminalText(std::string_view text) {
   std::string shown;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = CharacterLength(text.substr(at));
+    const std::size_t length = Utf8CharacterLength(text.substr(at));
     const std::string_view character = text.substr(at, length == 0 ? 1 : length);
     if (length != 0 && !IsControl(character)) {
       shown += character;

@@ -1,6 +1,5 @@
 #include "errors.h"
 
-#include <cerrno>
 #include <string>
 
 namespace orindel {
@@ -42,10 +41,6 @@ const std::error_category& EngineCategory() {
 
 std::error_code make_error_code(EngineErrc e) {
   return {static_cast<int>(e), EngineCategory()};
-}
-
-std::error_code LastError() {
-  return {errno, std::system_category()};
 }
 
 }  // namespace orindel

@@ -19,9 +19,6 @@ enum class EngineErrc {
 const std::error_category& EngineCategory();
 std::error_code make_error_code(EngineErrc e);
 
-// The error a failed system call left in errno.
-std::error_code LastError();
-
 }  // namespace orindel
 
 template <>

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "errors.h"
+#include "os_error.h"
 
 namespace orindel {
 

@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "folder.h"
 #include "join_script.h"
+#include "os_error.h"
 #include "unique_fd.h"
 
 namespace orindel {

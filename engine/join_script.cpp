@@ -2,6 +2,7 @@
 
 #include "code_page.h"
 #include "part_plan.h"
+#include "windows_names.h"
 
 namespace orindel {
 
@@ -51,25 +52,6 @@ std::string TwoDigits(int index) {
   return {static_cast<char>('0' + index / 10), static_cast<char>('0' + index % 10)};
 }
 
-// The names Windows keeps for devices. A name is one of them when what stands before its first
-// dot, with blanks at its end dropped, matches without regard to case: "aux.txt", "Nul.tar.gz"
-// and "com1 .log" all open the device instead of a file.
-bool IsDeviceName(std::string_view name) {
-  std::string_view base = name.substr(0, name.find('.'));
-  while (!base.empty() && base.back() == ' ') {
-    base.remove_suffix(1);
-  }
-  std::string upper;
-  for (const char c : base) {
-    upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") {
-    return true;
-  }
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-         upper[3] >= '1' && upper[3] <= '9';
-}
-
 }  // namespace
 
 ScriptNameProblem CheckScriptName(std::string_view bare_name) {
@@ -77,15 +59,14 @@ ScriptNameProblem CheckScriptName(std::string_view bare_name) {
     return ScriptNameProblem::kEmpty;
   }
   for (const char c : bare_name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || std::string_view("\"<>:|?*\\/").find(c) != std::string_view::npos) {
+    if (IsForbiddenInWindowsNames(c)) {
       return ScriptNameProblem::kForbiddenCharacter;
     }
   }
   if (!EncodeCp932(bare_name)) {
     return ScriptNameProblem::kNotInCodePage;
   }
-  if (IsDeviceName(bare_name)) {
+  if (IsWindowsDeviceName(bare_name)) {
     return ScriptNameProblem::kDeviceName;
   }
   if (bare_name.back() == '.' || bare_name.back() == ' ') {

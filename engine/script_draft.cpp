@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "folder.h"
 #include "join_script.h"
+#include "os_error.h"
 
 namespace orindel {
 

@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "file_exists.h"
 #include "folder.h"
+#include "os_error.h"
 #include "source_file.h"
 
 namespace orindel {

@@ -41,13 +41,4 @@ std::string FolderOfPath(std::string path) {
   return path;
 }
 
-std::string ProgramFolder() {
-  std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    return std::filesystem::current_path(error).string();
-  }
-  return program.parent_path().string();
-}
-
 }  // namespace orindel::settings

@@ -20,7 +20,4 @@ bool FolderExists(std::string path);
 // "/", "movie.avi" gives the empty text.
 std::string FolderOfPath(std::string path);
 
-// The folder that holds the running program file, without a trailing separator (but "/").
-std::string ProgramFolder();
-
 }  // namespace orindel::settings

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ini_text.h"
+#include "os_error.h"
 
 namespace orindel::settings {
 
@@ -58,20 +59,6 @@ std::string FieldName(std::string name) {
   return name;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string ReadIniString(std::string section, std::string key, std::string path) {
@@ -99,7 +86,7 @@ void WriteIniString(std::string section, std::string key, std::string value, std
     return;
   }
   const mode_t mode = exists ? (info.st_mode & 07777) : 0644;
-  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, *bytes) && ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, mode) == 0 && !WriteAll(fd, *bytes) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
   }

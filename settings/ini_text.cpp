@@ -1,11 +1,12 @@
 #include "ini_text.h"
 
-#include <iconv.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "ascii.h"
 #include "code_page.h"
+#include "utf8.h"
 
 namespace orindel::settings {
 
@@ -28,70 +29,6 @@ struct ParsedFile {
   Encoding encoding = Encoding::kUtf8;
 };
 
-}  // namespace
-
-bool IsValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-      length = 2;
-      code = byte & 0x1Fu;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      length = 3;
-      code = byte & 0x0Fu;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      length = 4;
-      code = byte & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
-namespace {
-
-// Between UTF-8 and UTF-16LE, all or nothing. Neither direction more than doubles the size.
-std::optional<std::string> Recode(const char* to, const char* from, std::string_view bytes) {
-  iconv_t cd = ::iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    return std::nullopt;
-  }
-  std::string out(bytes.size() * 2 + 4, '\0');
-  char* in_ptr = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  char* out_ptr = out.data();
-  std::size_t out_left = out.size();
-  const std::size_t result = ::iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  ::iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1)) {
-    return std::nullopt;
-  }
-  out.resize(out.size() - out_left);
-  return out;
-}
-
 // Windows reads a file with a UTF-16LE byte-order mark as UTF-16LE and any other as ANSI
 // text; text that is valid UTF-8 is taken as UTF-8 (files this program starts), the rest as
 // code page 932 (what earlier runs on Windows wrote).
@@ -99,7 +36,7 @@ ParsedFile Parse(std::string_view file) {
   ParsedFile parsed;
   std::string converted;
   if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
-    if (auto text = Recode("UTF-8", "UTF-16LE", file.substr(2))) {
+    if (auto text = ConvertText("UTF-8", "UTF-16LE", file.substr(2))) {
       converted = std::move(*text);
       file = converted;
       parsed.encoding = Encoding::kUtf16Le;
@@ -152,10 +89,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // In UTF-8 a byte below 0x80 is always a whole character, so folding bytes folds only ASCII
 // letters and leaves every other character to match exactly.
 bool SameName(std::string_view a, std::string_view b) {
@@ -163,7 +96,7 @@ bool SameName(std::string_view a, std::string_view b) {
     return false;
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) {
       return false;
     }
   }
@@ -265,8 +198,8 @@ std::string Cut(std::string_view value, std::size_t buffer_size, Encoding encodi
   std::size_t used = 0;
   std::size_t i = 0;
   while (i < value.size()) {
-    const auto byte = static_cast<unsigned char>(value[i]);
-    const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    // A byte that starts no character is passed over as one.
+    const std::size_t length = std::max<std::size_t>(Utf8CharacterLength(value.substr(i)), 1);
     const std::size_t width = EncodedWidth(value, i, length, encoding);
     if (used + width > limit) {
       break;
@@ -298,7 +231,7 @@ std::optional<std::string> Serialise(const std::vector<Line>& lines, Encoding en
     out += line.ending;
   }
   if (encoding == Encoding::kUtf16Le) {
-    auto wide = Recode("UTF-16LE", "UTF-8", out);
+    auto wide = ConvertText("UTF-16LE", "UTF-8", out);
     if (!wide) {
       return std::nullopt;
     }

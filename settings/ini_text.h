@@ -13,8 +13,6 @@ namespace orindel::settings {
 // The size of the answer buffer that profile reads use: a value gives at most one byte less.
 inline constexpr std::size_t kProfileBufferSize = 256;
 
-bool IsValidUtf8(std::string_view text);
-
 // The value of `key` in `section` (both UTF-8, matched without regard to the case of ASCII
 // letters; the first of equal sections and of equal keys counts), as UTF-8, or the empty text
 // when the section or key is missing. The value is cut to buffer_size - 1 bytes in the file's

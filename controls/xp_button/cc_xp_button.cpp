@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ascii.h"
 #include "xp_button_painter.h"
 
 namespace orindel::controls {
@@ -19,33 +20,15 @@ constexpr int kKeyDown = 40;
 // The smallest width and height the button accepts.
 constexpr int kMinimumTwips = 100;
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 std::string GetAccessKey(std::string_view caption) {
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] != '&') {
-      continue;
-    }
-    if (i + 1 == caption.size()) {
-      return {};
-    }
-    if (caption[i + 1] == '&') {
-      ++i;  // a literal pair
-      continue;
-    }
-    const std::size_t length = std::min(
-        surface::Utf8Length(static_cast<unsigned char>(caption[i + 1])), caption.size() - i - 1);
-    std::string key(caption.substr(i + 1, length));
-    if (length == 1) {
-      key[0] = Lower(key[0]);
-    }
-    return key;
+  const surface::PrefixText marked = surface::ProcessPrefix(caption);
+  if (marked.access_offset == std::string::npos) {
+    return {};
   }
-  return {};
+  const std::string key = marked.text.substr(marked.access_offset, marked.access_length);
+  return key.size() == 1 ? AsciiLower(key) : key;
 }
 
 std::string DefaultCaption(const std::vector<std::string>& button_captions,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "code_page.h"
+#include "utf8.h"
 
 namespace orindel::controls {
 
@@ -162,8 +163,8 @@ std::string AnsiText(std::string_view caption) {
   std::string out;
   std::size_t i = 0;
   while (i < caption.size()) {
-    const std::size_t length =
-        std::min(surface::Utf8Length(static_cast<unsigned char>(caption[i])), caption.size() - i);
+    // A byte that starts no character cannot be drawn either.
+    const std::size_t length = std::max<std::size_t>(Utf8CharacterLength(caption.substr(i)), 1);
     const std::string_view character = caption.substr(i, length);
     out += EncodeCp932(character) ? std::string(character) : std::string("?");
     i += length;

@@ -83,14 +83,5 @@ TEST(FoldersTest, AFolderThatMayNotBeListedDoesNotCount) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(FoldersTest, ProgramFolderComesFromTheProgramNotTheCurrentFolder) {
-  TempDir dir;
-  const auto before = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  const std::string folder = ProgramFolder();
-  std::filesystem::current_path(before);
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "settings_tests"));
-}
-
 }  // namespace
 }  // namespace orindel::settings

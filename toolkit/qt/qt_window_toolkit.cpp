@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "frame_extents.h"
+#include "program_folder.h"
 #include "surface_qt.h"
 
 namespace orindel::qt {
@@ -278,12 +279,8 @@ void QtApplication::BringPreviousInstanceForward() {
 }
 
 std::string QtApplication::ProgramFolder() const {
-  std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    return FromQ(QCoreApplication::applicationDirPath());
-  }
-  return program.parent_path().string();
+  const std::string folder = orindel::ProgramFolder();
+  return folder.empty() ? FromQ(QCoreApplication::applicationDirPath()) : folder;
 }
 
 toolkit::TwipsSize QtApplication::ScreenSize() const {

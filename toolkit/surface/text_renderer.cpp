@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
-namespace orindel::surface {
+#include "utf8.h"
 
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0 && lead < 0xF8) {
-    return 4;
-  }
-  if (lead >= 0xE0 && lead < 0xF0) {
-    return 3;
-  }
-  if (lead >= 0xC0 && lead < 0xE0) {
-    return 2;
-  }
-  return 1;
-}
+namespace orindel::surface {
 
 PrefixText ProcessPrefix(std::string_view caption) {
   PrefixText out;
@@ -31,8 +20,12 @@ PrefixText ProcessPrefix(std::string_view caption) {
         continue;
       }
       ++i;
-      const std::size_t length =
-          std::min(Utf8Length(static_cast<unsigned char>(caption[i])), caption.size() - i);
+      // A byte that starts no character is marked alone.
+      const std::size_t length = std::max<std::size_t>(Utf8CharacterLength(caption.substr(i)), 1);
+      if (out.access_offset == std::string::npos) {
+        out.access_offset = out.text.size();
+        out.access_length = length;
+      }
       out.underline_offset = out.text.size();
       out.underline_length = length;
       out.text.append(caption.substr(i, length));

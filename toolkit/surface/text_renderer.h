@@ -25,16 +25,15 @@ class TextRenderer {
 };
 
 // A caption after the ampersand rules of the toolkit's DrawText: "&&" stands for one "&", "&x"
-// draws x underlined, and an ampersand at the very end is dropped. When several characters are
-// marked, the last one is underlined, as DrawText does.
+// marks x, and an ampersand at the very end is dropped. When several characters are marked, the
+// last one is underlined, as DrawText does, and the first is the access key.
 struct PrefixText {
   std::string text;                                  // what is drawn
   std::size_t underline_offset = std::string::npos;  // byte offset in `text`, npos for none
   std::size_t underline_length = 0;                  // bytes of the underlined character
+  std::size_t access_offset = std::string::npos;     // the first marked character, likewise
+  std::size_t access_length = 0;
 };
 PrefixText ProcessPrefix(std::string_view caption);
-
-// Bytes of the UTF-8 character that starts with `lead`; 1 for a byte that starts none.
-std::size_t Utf8Length(unsigned char lead);
 
 }  // namespace orindel::surface

@@ -6,6 +6,10 @@
 
 namespace orindel {
 
+// One conversion with iconv between two of its encodings, all or nothing: any invalid or
+// unconvertible sequence gives nothing.
+std::optional<std::string> ConvertText(const char* to, const char* from, std::string_view text);
+
 // UTF-8 to code page 932 (Windows' Japanese ANSI code page). Strict: the text counts as
 // representable only when the bytes decode back to the very same text, which rejects the
 // one-way mappings of the conversion table ("¥" to 0x5C among them). Nothing when the text is

@@ -5,10 +5,7 @@
 
 namespace orindel {
 
-namespace {
-
-// One conversion with iconv, all or nothing: any invalid or unconvertible sequence gives nothing.
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view text) {
+std::optional<std::string> ConvertText(const char* to, const char* from, std::string_view text) {
   iconv_t cd = ::iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     return std::nullopt;
@@ -18,7 +15,8 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
   char* in_ptr = const_cast<char*>(text.data());
   std::size_t in_left = text.size();
   bool ok = true;
-  // Neither code page has a shift state, so there is nothing to flush at the end.
+  // None of the encodings the program converts between has a shift state, so there is nothing
+  // to flush at the end.
   while (in_left > 0) {
     char* out_ptr = buffer;
     std::size_t out_left = sizeof buffer;
@@ -36,10 +34,8 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
   return out;
 }
 
-}  // namespace
-
 std::optional<std::string> EncodeCp932(std::string_view utf8) {
-  auto encoded = Convert("CP932", "UTF-8", utf8);
+  auto encoded = ConvertText("CP932", "UTF-8", utf8);
   if (!encoded) {
     return std::nullopt;
   }
@@ -53,7 +49,7 @@ std::optional<std::string> EncodeCp932(std::string_view utf8) {
 }
 
 std::optional<std::string> DecodeCp932(std::string_view bytes) {
-  return Convert("UTF-8", "CP932", bytes);
+  return ConvertText("UTF-8", "CP932", bytes);
 }
 
 }  // namespace orindel
