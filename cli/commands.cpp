@@ -137,8 +137,8 @@ int RunSplit(const SplitCommand& command) {
   // Caught before anything is touched, so that a stop is always one the run can clean up after.
   CatchStopSignals();
   SplitRun run(SplitRequest{command.source, command.folder, count});
-  if (const std::optional<SplitError> error = run.Prepare()) {
-    PrintError(SplitErrorMessage(*error));
+  if (const auto prepared = run.Prepare(); !prepared) {
+    PrintError(SplitErrorMessage(prepared.error()));
     return kExitFailed;
   }
 
@@ -153,13 +153,13 @@ int RunSplit(const SplitCommand& command) {
     line.emplace(stderr, run.source_length());
   }
   CommandLineObserver observer(line, run.source_length(), count);
-  const std::optional<SplitError> error = run.Execute(observer);
-  observer.Finish(!error);
-  if (error) {
-    if (error->failure == SplitFailure::kCancelled && StopRequested()) {
-      PrintError(StoppedMessage(*error, StopSignal()));
+  const auto done = run.Execute(observer);
+  observer.Finish(done.ok());
+  if (!done) {
+    if (done.error().failure == SplitFailure::kCancelled && StopRequested()) {
+      PrintError(StoppedMessage(done.error(), StopSignal()));
     } else {
-      PrintError(SplitErrorMessage(*error));
+      PrintError(SplitErrorMessage(done.error()));
     }
     return kExitFailed;
   }
@@ -187,13 +187,13 @@ int RunPlan(const std::string& source, int parts) {
 int RunJoin(const std::string& script, const std::string& folder) {
   // A stop is taken at the next chunk, and the join then removes its temporary file.
   CatchStopSignals();
-  const JoinOutcome outcome =
+  const auto outcome =
       JoinPieces(script, folder, {}, [](std::int64_t, std::int64_t) { return !StopRequested(); });
-  if (outcome.error) {
-    if (outcome.error->failure == JoinFailure::kCancelled && StopRequested()) {
+  if (!outcome) {
+    if (outcome.error().failure == JoinFailure::kCancelled && StopRequested()) {
       PrintError("stopped by " + SignalName(StopSignal()) + "; nothing was written");
     } else {
-      PrintError(JoinErrorMessage(*outcome.error));
+      PrintError(JoinErrorMessage(outcome.error()));
     }
     return kExitFailed;
   }

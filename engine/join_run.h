@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <system_error>
 
 #include "copier.h"
+#include "result.h"
 
 namespace orindel {
 
@@ -36,6 +36,10 @@ struct JoinResult {
   std::int64_t length = 0;
 };
 
+// Called after each chunk with the bytes written so far and the rebuilt file's length; returning
+// false stops the join, which then leaves nothing behind.
+using JoinProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
 // Rebuilds the file that `script` (a join script Orindel wrote) names from the pieces it lists, in
 // its order, without a command interpreter. Pieces are read from the script's folder; the file is
 // written into `output_folder` (the script's folder when empty). Every piece is checked before
@@ -43,16 +47,8 @@ struct JoinResult {
 // plus less than the count, as a split makes them. The bytes go to a temporary file of a short
 // name of its own in the output folder, which takes the file's name only when all of them are
 // written, so a failed join leaves nothing behind.
-struct JoinOutcome {
-  std::optional<JoinResult> result;
-  std::optional<JoinError> error;
-};
-// Called after each chunk with the bytes written so far and the rebuilt file's length; returning
-// false stops the join, which then leaves nothing behind.
-using JoinProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
-
-JoinOutcome JoinPieces(const std::filesystem::path& script,
-                       const std::filesystem::path& output_folder, CopyOptions copy = {},
-                       const JoinProgress& progress = {});
+Result<JoinResult, JoinError> JoinPieces(const std::filesystem::path& script,
+                                         const std::filesystem::path& output_folder,
+                                         CopyOptions copy = {}, const JoinProgress& progress = {});
 
 }  // namespace orindel

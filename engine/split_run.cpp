@@ -56,14 +56,14 @@ fs::path SplitRun::InFolder(const std::string& name) const {
   return request_.folder / name;
 }
 
-std::optional<SplitError> SplitRun::Refuse(SplitError error) {
+SplitError SplitRun::Refuse(SplitError error) {
   draft_.Release();
   folder_.reset();
   source_.reset();
   return error;
 }
 
-std::optional<SplitError> SplitRun::Prepare() {
+Result<void, SplitError> SplitRun::Prepare() {
   prepared_ = false;
   abandoned_ = false;
   draft_.Release();
@@ -132,14 +132,14 @@ std::optional<SplitError> SplitRun::Prepare() {
     }
     return Refuse({SplitFailure::kWriteFailed, InFolder(draft_name), error});
   }
-  if (auto refused = CheckFolderContents()) {
-    return Refuse(std::move(*refused));
+  if (auto checked = CheckFolderContents(); !checked) {
+    return Refuse(std::move(checked.error()));
   }
   prepared_ = true;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<SplitError> SplitRun::CheckFolderContents() {
+Result<void, SplitError> SplitRun::CheckFolderContents() {
   const int folder = folder_.get();
   const std::string script = JoinScriptFileName(bare_name_);
 
@@ -221,10 +221,10 @@ std::optional<SplitError> SplitRun::CheckFolderContents() {
     error.available = available;
     return error;
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<SplitError> SplitRun::Execute(SplitObserver& observer) {
+Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   assert(prepared_);
   const int folder = folder_.get();
   const int count = request_.count;
@@ -305,7 +305,7 @@ std::optional<SplitError> SplitRun::Execute(SplitObserver& observer) {
   source_.reset();
   folder_.reset();
   prepared_ = false;
-  return std::nullopt;
+  return {};
 }
 
 void SplitRun::Abandon() {
@@ -317,8 +317,7 @@ void SplitRun::Abandon() {
   draft_.Discard();
 }
 
-std::optional<SplitError> SplitRun::Fail(SplitFailure failure, fs::path path,
-                                         std::error_code error) {
+SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code error) {
   SplitError result{failure, std::move(path), error};
   result.earlier_split_removed = earlier_removed_;
   result.wrote_files = !written_.empty();

@@ -12,6 +12,7 @@
 #include "copier.h"
 #include "join_script.h"
 #include "part_plan.h"
+#include "result.h"
 #include "script_draft.h"
 #include "unique_fd.h"
 
@@ -95,10 +96,10 @@ class SplitRun {
   // run splits this name into it, that the source is none of the files the split replaces, that
   // a NAME.bat there is a script this program wrote, and the room the files will take (counting
   // what removing the earlier ones gives back).
-  std::optional<SplitError> Prepare();
+  Result<void, SplitError> Prepare();
 
   // Runs the split; Prepare must have succeeded.
-  std::optional<SplitError> Execute(SplitObserver& observer);
+  Result<void, SplitError> Execute(SplitObserver& observer);
 
   // For a process that ends during Execute (from inside an observer call): removes the piece being
   // written and the draft script, so that what stays is whole pieces and no script. The run
@@ -110,10 +111,9 @@ class SplitRun {
   std::int64_t source_length() const { return length_; }
 
  private:
-  std::optional<SplitError> Refuse(SplitError error);
-  std::optional<SplitError> CheckFolderContents();
-  std::optional<SplitError> Fail(SplitFailure failure, std::filesystem::path path,
-                                 std::error_code error);
+  SplitError Refuse(SplitError error);
+  Result<void, SplitError> CheckFolderContents();
+  SplitError Fail(SplitFailure failure, std::filesystem::path path, std::error_code error);
   std::filesystem::path InFolder(const std::string& name) const;
 
   SplitRequest request_;

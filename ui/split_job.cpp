@@ -103,15 +103,15 @@ void SplitJob::Run() {
   } run_ends{running_};
   app.SetPointer(PointerShape::kBusy);
 
-  std::optional<SplitError> error;
+  Result<void, SplitError> outcome;
   {
     SplitRun run({source, folder, count}, options_.copy);
     run_ = &run;
     last_events_ = std::chrono::steady_clock::now();
-    error = run.Prepare();
-    if (!error) {
+    outcome = run.Prepare();
+    if (outcome) {
       Progress progress(*this, run.source_length());
-      error = run.Execute(progress);
+      outcome = run.Execute(progress);
     }
     run_ = nullptr;
   }
@@ -123,9 +123,9 @@ void SplitJob::Run() {
   if (abandoned_) {
     return;  // the process is ending; there is nobody left to tell
   }
-  if (error) {
+  if (!outcome) {
     // The file and its list stay, and the command with them, so that the user can try again.
-    app.ShowMessage(FailureMessage(*error, app.GroupSeparator()), MessageStyle::kWarning,
+    app.ShowMessage(FailureMessage(outcome.error(), app.GroupSeparator()), MessageStyle::kWarning,
                     kMessageTitle);
     return;
   }

@@ -28,8 +28,8 @@ void MakePieces(const fs::path& folder, const std::string& name, const std::stri
   WriteFile(source_dir / name, bytes);
   SplitRun run({source_dir / name, folder, count});
   SplitObserver observer;
-  ASSERT_EQ(run.Prepare(), std::nullopt);
-  ASSERT_EQ(run.Execute(observer), std::nullopt);
+  ASSERT_TRUE(run.Prepare());
+  ASSERT_TRUE(run.Execute(observer));
 }
 
 TEST(JoinRunTest, RebuildsTheSourceInTheScriptsFolderOrAnother) {
@@ -40,9 +40,9 @@ TEST(JoinRunTest, RebuildsTheSourceInTheScriptsFolderOrAnother) {
     fs::create_directory(dir / "other");
     const auto outcome =
         JoinPieces(dir / "my 100% & file.bin.bat", elsewhere ? dir / "other" : fs::path());
-    ASSERT_TRUE(outcome.result);
+    ASSERT_TRUE(outcome);
     const fs::path target = (elsewhere ? dir / "other" : dir.path()) / "my 100% & file.bin";
-    EXPECT_EQ(outcome.result->target, target);
+    EXPECT_EQ(outcome->target, target);
     EXPECT_TRUE(ReadFile(target) == bytes);
     // An ordinary file, as a copy would be, not a private temporary one.
     const mode_t mask = ::umask(0);
@@ -85,8 +85,8 @@ TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
     const auto before = ListFolder(dir.path());
     const std::string existing = fs::exists(dir / "a.bin") ? ReadFile(dir / "a.bin") : "";
     const auto outcome = JoinPieces(dir / "a.bin.bat", {});
-    ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->failure, c.failure);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().failure, c.failure);
     EXPECT_EQ(ListFolder(dir.path()), before);
     if (!existing.empty()) {
       EXPECT_EQ(ReadFile(dir / "a.bin"), existing);
@@ -104,8 +104,8 @@ TEST(JoinRunTest, StopsWhenProgressSaysSoLeavingNothing) {
         last_total = total;
         return done < 50000;
       });
-  ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(outcome.error->failure, JoinFailure::kCancelled);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().failure, JoinFailure::kCancelled);
   EXPECT_EQ(last_total, 100000);
   EXPECT_EQ(ListFolder(dir.path()), before);
 }
@@ -118,9 +118,9 @@ TEST(JoinRunTest, AFullDiskLeavesNoPartialFile) {
   TempDir dir;
   MakePieces(dir.path(), "a.bin", PatternBytes(512 << 10), 2);
   const auto outcome = JoinPieces(dir / "a.bin.bat", mount.path());
-  ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(outcome.error->failure, JoinFailure::kWriteFailed);
-  EXPECT_EQ(outcome.error->error, std::errc::no_space_on_device);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().failure, JoinFailure::kWriteFailed);
+  EXPECT_EQ(outcome.error().error, std::errc::no_space_on_device);
   EXPECT_TRUE(ListFolder(mount.path()).empty());
 }
 

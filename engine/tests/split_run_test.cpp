@@ -49,10 +49,13 @@ struct Hooks : SplitObserver {
 std::optional<SplitError> Split(const fs::path& source, const fs::path& folder, int count,
                                 SplitObserver& observer, CopyOptions copy = {}) {
   SplitRun run({source, folder, count}, copy);
-  if (auto error = run.Prepare()) {
-    return error;
+  if (auto prepared = run.Prepare(); !prepared) {
+    return prepared.error();
   }
-  return run.Execute(observer);
+  if (auto done = run.Execute(observer); !done) {
+    return done.error();
+  }
+  return std::nullopt;
 }
 
 std::optional<SplitError> Split(const fs::path& source, const fs::path& folder, int count) {
@@ -131,8 +134,8 @@ TEST(SplitRunTest, SplitsASparseSourceBeyondFourGibibytes) {
   // Join them back and compare the marked bytes at their places in the rebuilt file.
   fs::create_directory(dir / "joined");
   const auto joined = JoinPieces(ScriptPath(dir.path(), "big.img"), dir / "joined");
-  ASSERT_TRUE(joined.result) << joined.error->error.message();
-  EXPECT_EQ(joined.result->length, kLength);
+  ASSERT_TRUE(joined) << joined.error().error.message();
+  EXPECT_EQ(joined->length, kLength);
   const int fd = ::open((dir / "joined" / "big.img").c_str(), O_RDONLY);
   for (const auto& [offset, text] : marks) {
     std::string read(text.size(), '\0');
@@ -378,11 +381,11 @@ TEST(SplitRunTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
         }
         return true;
       };
-      if (run.Prepare()) {
+      if (!run.Prepare()) {
         ::_exit(2);
       }
-      const auto error = run.Execute(hooks);
-      ::_exit(error && error->failure == SplitFailure::kCancelled ? 0 : 3);
+      const auto done = run.Execute(hooks);
+      ::_exit(!done && done.error().failure == SplitFailure::kCancelled ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -422,7 +425,7 @@ TEST(SplitRunTest, AKilledRunLeavesNoScriptAndTheNextRunTakesOver) {
   EXPECT_EQ(ListFolder(dir / "out"), ExpectedFiles("a.bin", 2));
   fs::create_directory(dir / "joined");
   const auto joined = JoinPieces(ScriptPath(dir / "out", "a.bin"), dir / "joined");
-  ASSERT_TRUE(joined.result);
+  ASSERT_TRUE(joined);
   EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
 }
 
@@ -493,9 +496,8 @@ TEST_P(HostileSplitTest, EndsInTheRightResultOrLeavesTheFolderAsItWas) {
   if (fs::exists(script) && IsJoinScriptOf(ReadFile(script), scene.bare)) {
     fs::create_directory(scene.dir / "rebuilt");
     const auto joined = JoinPieces(script, scene.dir / "rebuilt");
-    ASSERT_TRUE(joined.result) << joined.error->path;
-    EXPECT_TRUE(ReadFile(joined.result->target) == scene.bytes)
-        << "the script rebuilds another file";
+    ASSERT_TRUE(joined) << joined.error().path;
+    EXPECT_TRUE(ReadFile(joined->target) == scene.bytes) << "the script rebuilds another file";
   }
   c.also(scene, error);
 }
@@ -537,7 +539,9 @@ INSTANTIATE_TEST_SUITE_P(
                       s.hooks.started = [&s](int index) {
                         if (index == 2) {
                           s.rival = std::make_unique<SplitRun>(SplitRequest{s.source, s.folder, 5});
-                          s.rival_error = s.rival->Prepare();
+                          if (auto prepared = s.rival->Prepare(); !prepared) {
+                            s.rival_error = prepared.error();
+                          }
                         }
                       };
                       return true;
