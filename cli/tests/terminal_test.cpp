@@ -153,10 +153,14 @@ TEST(StopSignalTest, EverySignalThatStopsTheRunRemovesWhatItWrote) {
         return false;  // done before the signal came
       }
       EXPECT_EQ(result.exit_status, 1) << result.output;
-      EXPECT_NE(
-          result.output.find("stopped by " + name + "; the files written by this run were removed"),
-          std::string::npos)
-          << result.output;
+      // The signal may come before the first piece is made or while it is written; either way
+      // the message tells which, and the folder is empty.
+      const bool removed =
+          result.output.find("stopped by " + name +
+                             "; the files written by this run were removed") != std::string::npos;
+      const bool none =
+          result.output.find("stopped by " + name + "; nothing was written") != std::string::npos;
+      EXPECT_TRUE(removed || none) << result.output;
       EXPECT_TRUE(ListFolder(dir / "out").empty());
       return true;
     });

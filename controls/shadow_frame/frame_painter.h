@@ -6,7 +6,7 @@
 #include "colour.h"
 #include "surface.h"
 
-// The drawing of GFXFrameX: stateless routines over a Surface. Coordinates and sizes are 16-bit
+// The drawing of ShadowFrame: stateless routines over a Surface. Coordinates and sizes are 16-bit
 // numbers, as the frame computes them; colours are used as plain 0x00BBGGRR values, system-colour
 // references included.
 namespace orindel::controls {

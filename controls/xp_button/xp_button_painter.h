@@ -12,7 +12,7 @@
 #include "surface.h"
 #include "text_renderer.h"
 
-// The drawing of ccXPButton: stateless routines over a Surface. The button's Redraw runs them in
+// The drawing of XpButton: stateless routines over a Surface. The button's Redraw runs them in
 // order; a picture of any state can be had from PaintButton without a button.
 namespace orindel::controls {
 

@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "cc_xp_button_widget.h"
 #include "focus_widgets.h"
-#include "gfx_frame_x_widget.h"
 #include "layout.h"
 #include "property_store.h"
 #include "scissors_icon.h"
+#include "shadow_frame_widget.h"
 #include "surface_qt.h"
+#include "xp_button_widget.h"
 
 namespace orindel::ui {
 
@@ -91,13 +91,13 @@ Qt::Alignment AlignmentOf(TextAlignment alignment) {
 // Enabled, which draws its disabled state.
 class MainWindowWidget::ButtonCommand : public toolkit::Command {
  public:
-  explicit ButtonCommand(controls::ccXPButtonWidget* button) : button_(button) {}
+  explicit ButtonCommand(controls::XpButtonWidget* button) : button_(button) {}
   bool Enabled() const override { return button_->Button().Enabled(); }
   void SetEnabled(bool enabled) override { button_->Button().SetEnabled(enabled); }
   void SetFocus() override { button_->setFocus(Qt::OtherFocusReason); }
 
  private:
-  controls::ccXPButtonWidget* button_;
+  controls::XpButtonWidget* button_;
 };
 
 MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs* dialogs,
@@ -112,7 +112,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
 
   auto label = [this](const std::string& name) -> toolkit::Label& { return *labels_.at(name); };
   auto command = [this](const std::string& name) -> toolkit::Command& {
-    auto* button = static_cast<controls::ccXPButtonWidget*>(widgets_.at(name));
+    auto* button = static_cast<controls::XpButtonWidget*>(widgets_.at(name));
     commands_.push_back(std::make_unique<ButtonCommand>(button));
     return *commands_.back();
   };
@@ -132,8 +132,8 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
 
   // The events the layout binds, and no others.
   auto on_click = [this](const std::string& name, void (MainWindow::*handler)()) {
-    auto* button = static_cast<controls::ccXPButtonWidget*>(widgets_.at(name));
-    connect(button, &controls::ccXPButtonWidget::clicked, this,
+    auto* button = static_cast<controls::XpButtonWidget*>(widgets_.at(name));
+    connect(button, &controls::XpButtonWidget::clicked, this,
             [this, handler] { (behaviour_.get()->*handler)(); });
   };
   on_click("ccXPButton1", &MainWindow::ChooseFileClick);
@@ -162,14 +162,14 @@ void MainWindowWidget::Build() {
   setAutoFillBackground(true);
   setAcceptDrops(true);
 
-  controls::GFXFrameXWidget* frame = nullptr;
+  controls::ShadowFrameWidget* frame = nullptr;
   std::vector<std::pair<int, QWidget*>> tab_order;
   for (const ControlLayout& c : layout.controls) {
     QWidget* parent = c.parent == layout.name ? static_cast<QWidget*>(this) : frame;
     QWidget* widget = nullptr;
     switch (c.kind) {
       case ControlKind::kShadowFrame: {
-        frame = new controls::GFXFrameXWidget(this);
+        frame = new controls::ShadowFrameWidget(this);
         frame->setGeometry(PixelsOf(c));
         frame->setFocusPolicy(Qt::NoFocus);
         frame->Load(StoreOf(c));
@@ -177,7 +177,7 @@ void MainWindowWidget::Build() {
         break;
       }
       case ControlKind::kButton: {
-        auto* button = new controls::ccXPButtonWidget(parent);
+        auto* button = new controls::XpButtonWidget(parent);
         button->setObjectName(QString::fromStdString(c.name));
         button->setGeometry(PixelsOf(c));
         button->Load(StoreOf(c));

@@ -10,8 +10,8 @@
 #include "qt_window_toolkit.h"
 
 namespace orindel::controls {
-class ccXPButtonWidget;
-class GFXFrameXWidget;
+class XpButtonWidget;
+class ShadowFrameWidget;
 }  // namespace orindel::controls
 
 namespace orindel::ui {

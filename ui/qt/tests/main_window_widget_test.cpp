@@ -28,9 +28,9 @@
 #include <utility>
 #include <vector>
 
-#include "cc_xp_button_widget.h"
 #include "headless/headless.h"
 #include "test_support.h"
+#include "xp_button_widget.h"
 
 namespace orindel::ui {
 namespace {
@@ -185,7 +185,7 @@ TEST_F(MainWindowWidgetTest, SplitsAChosenFileThroughTheButtons) {
   EXPECT_EQ(static_cast<QLabel*>(window.Control("lbl_Bun_File"))->text(), "");
   EXPECT_EQ(list->topLevelItemCount(), 0);
   EXPECT_FALSE(
-      static_cast<controls::ccXPButtonWidget*>(window.Control("Cmd_Bunkatu"))->Button().Enabled());
+      static_cast<controls::XpButtonWidget*>(window.Control("Cmd_Bunkatu"))->Button().Enabled());
 
   // The quit button saves the settings and ends the process.
   Click(window.Control("Cmd_End"));

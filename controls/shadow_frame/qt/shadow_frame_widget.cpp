@@ -1,4 +1,4 @@
-#include "gfx_frame_x_widget.h"
+#include "shadow_frame_widget.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -7,37 +7,37 @@
 
 namespace orindel::controls {
 
-GFXFrameXWidget::GFXFrameXWidget(QWidget* parent) : QWidget(parent), frame_(*this) {
+ShadowFrameWidget::ShadowFrameWidget(QWidget* parent) : QWidget(parent), frame_(*this) {
   // The picture covers the whole frame.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void GFXFrameXWidget::InitNew() {
+void ShadowFrameWidget::InitNew() {
   frame_.InitNew();
   ready_ = true;
 }
 
-void GFXFrameXWidget::Load(const surface::PropertyStore& store) {
+void ShadowFrameWidget::Load(const surface::PropertyStore& store) {
   ready_ = true;
   frame_.Load(store);
 }
 
-void GFXFrameXWidget::Save(surface::PropertyStore& store) const {
+void ShadowFrameWidget::Save(surface::PropertyStore& store) const {
   frame_.Save(store);
 }
 
-void GFXFrameXWidget::paintEvent(QPaintEvent*) {
+void ShadowFrameWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, image_);
 }
 
-void GFXFrameXWidget::resizeEvent(QResizeEvent*) {
+void ShadowFrameWidget::resizeEvent(QResizeEvent*) {
   if (ready_) {
     frame_.Resize();
   }
 }
 
-void GFXFrameXWidget::changeEvent(QEvent* event) {
+void ShadowFrameWidget::changeEvent(QEvent* event) {
   // The parent's palette reaches the frame as long as the frame sets none of its own.
   if (event->type() == QEvent::PaletteChange && ready_) {
     frame_.AmbientChanged("BackColor");
@@ -45,24 +45,24 @@ void GFXFrameXWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-double GFXFrameXWidget::WidthTwips() const {
+double ShadowFrameWidget::WidthTwips() const {
   return width() * double{qt::kTwipsPerPixel};
 }
 
-double GFXFrameXWidget::HeightTwips() const {
+double ShadowFrameWidget::HeightTwips() const {
   return height() * double{qt::kTwipsPerPixel};
 }
 
-double GFXFrameXWidget::TwipsPerPixelX() const {
+double ShadowFrameWidget::TwipsPerPixelX() const {
   return qt::kTwipsPerPixel;
 }
 
-Colour GFXFrameXWidget::AmbientBackColor() const {
+Colour ShadowFrameWidget::AmbientBackColor() const {
   const QWidget* container = parentWidget() != nullptr ? parentWidget() : this;
   return qt::ToColour(container->palette().color(container->backgroundRole()));
 }
 
-void GFXFrameXWidget::ShowImage(const surface::Surface& image) {
+void ShadowFrameWidget::ShowImage(const surface::Surface& image) {
   image_ = qt::ToQImage(image);
   update();
 }

@@ -1,4 +1,4 @@
-#include "cc_xp_button.h"
+#include "xp_button.h"
 
 #include <cmath>
 #include <utility>
@@ -53,18 +53,17 @@ surface::FontDescription DesignFont() {
   return font;
 }
 
-ccXPButton::ccXPButton(ccXPButtonHost& host, ccXPButtonEvents* events)
+XpButton::XpButton(XpButtonHost& host, XpButtonEvents* events)
     : host_(host), events_(events), font_(DesignFont()) {}
 
-void ccXPButton::InitNew(const std::vector<std::string>& button_captions,
-                         std::string_view own_name) {
+void XpButton::InitNew(const std::vector<std::string>& button_captions, std::string_view own_name) {
   SetCaption(DefaultCaption(button_captions, own_name));
   SetForeColor(0);
   SetEnabled(true);
   SetFocusRect(true);
 }
 
-void ccXPButton::Load(const surface::PropertyStore& store) {
+void XpButton::Load(const surface::PropertyStore& store) {
   SetCaption(surface::ReadString(store, "Caption", "&OK"));
   SetForeColor(static_cast<surface::Colour>(surface::ReadInt(store, "ForeColor", 0)));
   SetFont(surface::ReadFont(store, "Font", font_));
@@ -79,7 +78,7 @@ void ccXPButton::Load(const surface::PropertyStore& store) {
   Redraw(current_state_);
 }
 
-void ccXPButton::Save(surface::PropertyStore& store) const {
+void XpButton::Save(surface::PropertyStore& store) const {
   store.WriteProperty("Caption", caption_, std::string("&OK"));
   store.WriteProperty("Enabled", enabled_, true);
   store.WriteProperty("ForeColor", static_cast<std::int32_t>(fore_color_), std::int32_t{0});
@@ -88,20 +87,20 @@ void ccXPButton::Save(surface::PropertyStore& store) const {
   store.WriteProperty("FocusRect", focus_rect_, true);
 }
 
-void ccXPButton::Terminate() {
+void XpButton::Terminate() {
   if (host_.RunMode()) {
     host_.RemoveHooks();
   }
 }
 
-void ccXPButton::SetCaption(std::string caption) {
+void XpButton::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   host_.SetAccessKey(GetAccessKey(caption_));
   Redraw(current_state_);
   host_.PropertyChanged("Caption");
 }
 
-void ccXPButton::SetEnabled(bool enabled) {
+void XpButton::SetEnabled(bool enabled) {
   enabled_ = enabled;
   host_.SetWindowEnabled(enabled);
   paint_suspended_ = false;
@@ -115,23 +114,23 @@ void ccXPButton::SetEnabled(bool enabled) {
   host_.PropertyChanged("Enabled");
 }
 
-void ccXPButton::SetFont(surface::FontDescription font) {
+void XpButton::SetFont(surface::FontDescription font) {
   font_ = std::move(font);
   FontChanged();
 }
 
-void ccXPButton::FontChanged() {
+void XpButton::FontChanged() {
   Redraw(current_state_);
   host_.PropertyChanged("Font");
 }
 
-void ccXPButton::SetForeColor(surface::Colour colour) {
+void XpButton::SetForeColor(surface::Colour colour) {
   fore_color_ = colour;
   Redraw(current_state_);
   host_.PropertyChanged("ForeColor");
 }
 
-void ccXPButton::SetFocusRect(bool focus_rect) {
+void XpButton::SetFocusRect(bool focus_rect) {
   focus_rect_ = focus_rect;
   if (has_focus_) {
     Redraw(current_state_);
@@ -139,7 +138,7 @@ void ccXPButton::SetFocusRect(bool focus_rect) {
   host_.PropertyChanged("FocusRect");
 }
 
-void ccXPButton::SnapMouseTo() {
+void XpButton::SnapMouseTo() {
   int x = 0;
   int y = 0;
   if (!host_.ClientOriginOnScreen(x, y)) {
@@ -150,7 +149,7 @@ void ccXPButton::SnapMouseTo() {
   host_.SetCursorPos(x, y);
 }
 
-void ccXPButton::Redraw(ButtonState state) {
+void XpButton::Redraw(ButtonState state) {
   if (paint_suspended_) {
     return;
   }
@@ -174,19 +173,19 @@ void ccXPButton::Redraw(ButtonState state) {
   host_.ShowImage(image_);
 }
 
-void ccXPButton::DrawIfNotCurrent(ButtonState state) {
+void XpButton::DrawIfNotCurrent(ButtonState state) {
   if (current_state_ != state) {
     Redraw(state);
   }
 }
 
-void ccXPButton::RaiseClick() {
+void XpButton::RaiseClick() {
   if (events_ != nullptr) {
     events_->Click();
   }
 }
 
-void ccXPButton::MouseDown(std::int16_t button) {
+void XpButton::MouseDown(std::int16_t button) {
   last_button_ = button;
   if (button != kLeftButton) {
     return;
@@ -197,7 +196,7 @@ void ccXPButton::MouseDown(std::int16_t button) {
   DrawIfNotCurrent(ButtonState::kPressed);
 }
 
-void ccXPButton::MouseMove(std::int16_t button, std::int16_t shift, float x, float y) {
+void XpButton::MouseMove(std::int16_t button, std::int16_t shift, float x, float y) {
   mouse_inside_ = x >= 0 && x <= static_cast<float>(host_.ClientWidth()) && y >= 0 &&
                   y <= static_cast<float>(host_.ClientHeight());
   if (mouse_inside_) {
@@ -216,7 +215,7 @@ void ccXPButton::MouseMove(std::int16_t button, std::int16_t shift, float x, flo
   }
 }
 
-void ccXPButton::MouseUp(std::int16_t button) {
+void XpButton::MouseUp(std::int16_t button) {
   if (button != kLeftButton) {
     return;
   }
@@ -234,7 +233,7 @@ void ccXPButton::MouseUp(std::int16_t button) {
   left_down_ = false;
 }
 
-void ccXPButton::DblClick() {
+void XpButton::DblClick() {
   if (last_button_ != kLeftButton) {
     return;
   }
@@ -244,7 +243,7 @@ void ccXPButton::DblClick() {
   }
 }
 
-void ccXPButton::KeyDown(int key_code) {
+void XpButton::KeyDown(int key_code) {
   switch (key_code) {
     case kKeyEnter:
       RaiseClick();
@@ -270,7 +269,7 @@ void ccXPButton::KeyDown(int key_code) {
   }
 }
 
-void ccXPButton::KeyUp(int key_code) {
+void XpButton::KeyUp(int key_code) {
   if (key_code != kKeySpace || left_down_) {
     return;
   }
@@ -286,7 +285,7 @@ void ccXPButton::KeyUp(int key_code) {
   is_pressed_ = false;
 }
 
-void ccXPButton::AccessKeyPress() {
+void XpButton::AccessKeyPress() {
   if (!enabled_) {
     return;
   }
@@ -304,7 +303,7 @@ void ccXPButton::AccessKeyPress() {
   RaiseClick();
 }
 
-void ccXPButton::FocusIn() {
+void XpButton::FocusIn() {
   has_focus_ = true;
   if (mouse_inside_) {
     if (current_state_ != ButtonState::kHot && current_state_ != ButtonState::kPressed) {
@@ -315,7 +314,7 @@ void ccXPButton::FocusIn() {
   }
 }
 
-void ccXPButton::FocusOut() {
+void XpButton::FocusOut() {
   has_focus_ = false;
   is_pressed_ = false;
   space_down_ = false;
@@ -329,7 +328,7 @@ void ccXPButton::FocusOut() {
   DrawIfNotCurrent(form_active_ && mouse_inside_ ? ButtonState::kHot : ButtonState::kNormal);
 }
 
-void ccXPButton::AmbientChanged(std::string_view property_name) {
+void XpButton::AmbientChanged(std::string_view property_name) {
   show_default_ = host_.AmbientDisplayAsDefault();
   if (!enabled_ || mouse_inside_ || property_name != "DisplayAsDefault") {
     return;
@@ -341,7 +340,7 @@ void ccXPButton::AmbientChanged(std::string_view property_name) {
   }
 }
 
-void ccXPButton::Resize() {
+void XpButton::Resize() {
   // A raised size leaves the redraw suspended until Enabled is next set or the properties are
   // loaded; until then the window keeps showing the picture it had.
   if (host_.HeightTwips() < kMinimumTwips) {
@@ -357,7 +356,7 @@ void ccXPButton::Resize() {
   }
 }
 
-void ccXPButton::MouseLeave() {
+void XpButton::MouseLeave() {
   mouse_inside_ = false;
   if (space_down_ || current_state_ == ButtonState::kDisabled) {
     return;
@@ -373,7 +372,7 @@ void ccXPButton::MouseLeave() {
   }
 }
 
-void ccXPButton::FormActivated(bool active) {
+void XpButton::FormActivated(bool active) {
   std::int32_t state = 0;
   if (active) {
     form_active_ = true;

@@ -1,4 +1,4 @@
-#include "cc_xp_button.h"
+#include "xp_button.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ const char* Name(ButtonState s) {
 
 // A host of pixels at 15 twips each that keeps what the button asked of it, and an event sink
 // that writes the events into the same log as the host services the order depends on.
-class TestHost : public ccXPButtonHost, public ccXPButtonEvents {
+class TestHost : public XpButtonHost, public XpButtonEvents {
  public:
   int ClientWidth() const override { return width; }
   int ClientHeight() const override { return height; }
@@ -95,7 +95,7 @@ class TestHost : public ccXPButtonHost, public ccXPButtonEvents {
     return out;
   }
 
-  ccXPButton* button = nullptr;
+  XpButton* button = nullptr;
   int width = 100;
   int height = 25;
   bool display_as_default = false;
@@ -194,7 +194,7 @@ struct Fixture {
   }
 
   TestHost host;
-  ccXPButton button{host, &host};
+  XpButton button{host, &host};
 };
 
 struct BehaviourCase {
@@ -292,13 +292,13 @@ INSTANTIATE_TEST_SUITE_P(
         BehaviourCase{"NoFocusRectOnlyStoresWithoutTheFocus", "active", "no focus rect", "", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(ccXPButtonTest, EachMoveInsideAsksForALeaveNotification) {
+TEST(XpButtonTest, EachMoveInsideAsksForALeaveNotification) {
   Fixture f;
   f.Run("in, in, out, in");
   EXPECT_EQ(f.host.leave_requests, 3);
 }
 
-TEST(ccXPButtonTest, NewInstanceDrawsOnceWhenEnabledIsSet) {
+TEST(XpButtonTest, NewInstanceDrawsOnceWhenEnabledIsSet) {
   Fixture f;
   EXPECT_EQ(f.host.Drawn(), "Normal");
   EXPECT_EQ(f.host.changed,
@@ -309,7 +309,7 @@ TEST(ccXPButtonTest, NewInstanceDrawsOnceWhenEnabledIsSet) {
   EXPECT_EQ(f.host.log, std::vector<std::string>{}) << "no hooks for a new instance";
 }
 
-TEST(ccXPButtonTest, EveryRedrawShapesTheWindowAndDrawsAtTheClientSize) {
+TEST(XpButtonTest, EveryRedrawShapesTheWindowAndDrawsAtTheClientSize) {
   Fixture f;
   f.host.width = 113;
   f.host.height = 65;
@@ -320,7 +320,7 @@ TEST(ccXPButtonTest, EveryRedrawShapesTheWindowAndDrawsAtTheClientSize) {
   EXPECT_EQ(f.button.Image().Height(), 65);
 }
 
-TEST(ccXPButtonTest, ASizeBelowOneHundredTwipsIsRaisedAndSuspendsDrawing) {
+TEST(XpButtonTest, ASizeBelowOneHundredTwipsIsRaisedAndSuspendsDrawing) {
   Fixture f;
   f.Run("active");
   f.Forget();
@@ -339,7 +339,7 @@ TEST(ccXPButtonTest, ASizeBelowOneHundredTwipsIsRaisedAndSuspendsDrawing) {
   EXPECT_EQ(f.button.Image().Height(), 7);
 }
 
-TEST(ccXPButtonTest, SnapMouseToMovesThePointerToTheMiddleRoundingHalvesToEven) {
+TEST(XpButtonTest, SnapMouseToMovesThePointerToTheMiddleRoundingHalvesToEven) {
   Fixture f;
   f.host.width = 113;  // 56.5 -> 56
   f.host.height = 27;  // 13.5 -> 14
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Captions, GetAccessKeyTest,
                                            AccessKeyCase{"分割&実行", "実"},
                                            AccessKeyCase{"None", ""}));
 
-TEST(ccXPButtonStoredPropertiesTest, SaveThenLoadGivesTheSameButton) {
+TEST(XpButtonStoredPropertiesTest, SaveThenLoadGivesTheSameButton) {
   Fixture saved;
   saved.button.SetCaption("分割実行");
   saved.button.SetForeColor(0x000000FF);
@@ -410,7 +410,7 @@ TEST(ccXPButtonStoredPropertiesTest, SaveThenLoadGivesTheSameButton) {
             (std::vector<std::string>{"Caption", "Enabled", "ForeColor", "Font", "FocusRect"}));
 
   TestHost host;
-  ccXPButton loaded(host, &host);
+  XpButton loaded(host, &host);
   host.button = &loaded;
   loaded.Load(store);
   EXPECT_EQ(loaded.Caption(), "分割実行");
@@ -427,21 +427,21 @@ TEST(ccXPButtonStoredPropertiesTest, SaveThenLoadGivesTheSameButton) {
   EXPECT_EQ(host.Log(), "hooks on, hooks off");
 }
 
-TEST(ccXPButtonStoredPropertiesTest, DefaultsAreNotStoredButTheFontAlwaysIs) {
+TEST(XpButtonStoredPropertiesTest, DefaultsAreNotStoredButTheFontAlwaysIs) {
   Fixture f;
   surface::MemoryPropertyStore store;
   f.button.Save(store);
   EXPECT_EQ(store.Keys(), std::vector<std::string>{"Font"});
 }
 
-TEST(ccXPButtonStoredPropertiesTest, LoadsTheLayoutsLowerCaseKeysWithoutHooksInADesigner) {
+TEST(XpButtonStoredPropertiesTest, LoadsTheLayoutsLowerCaseKeysWithoutHooksInADesigner) {
   surface::MemoryPropertyStore store;
   store.Set("caption", std::string("終了"));
   store.Set("font", LayoutFont());
   store.Set("_extentx", std::int32_t{2037});
   TestHost host;
   host.run_mode = false;
-  ccXPButton button(host, &host);
+  XpButton button(host, &host);
   host.button = &button;
   button.Load(store);
   EXPECT_EQ(button.Caption(), "終了");

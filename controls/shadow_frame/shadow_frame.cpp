@@ -1,4 +1,4 @@
-#include "gfx_frame_x.h"
+#include "shadow_frame.h"
 
 #include <algorithm>
 
@@ -12,15 +12,15 @@ std::int16_t Clamp16(int value, int low, int high) {
 
 }  // namespace
 
-GFXFrameX::GFXFrameX(GFXFrameXHost& host) : host_(host) {}
+ShadowFrame::ShadowFrame(ShadowFrameHost& host) : host_(host) {}
 
-void GFXFrameX::InitNew() {
+void ShadowFrame::InitNew() {
   p_ = FrameProperties{};
   p_.FillColour = host_.AmbientBackColor();
   p_.BackColour = host_.AmbientBackColor();
 }
 
-void GFXFrameX::Load(const surface::PropertyStore& store) {
+void ShadowFrame::Load(const surface::PropertyStore& store) {
   using surface::ReadBool;
   using surface::ReadInt;
   const FrameProperties defaults;
@@ -41,7 +41,7 @@ void GFXFrameX::Load(const surface::PropertyStore& store) {
   DrawFrame();
 }
 
-void GFXFrameX::Save(surface::PropertyStore& store) const {
+void ShadowFrame::Save(surface::PropertyStore& store) const {
   const FrameProperties defaults;
   const auto ambient = static_cast<std::int32_t>(host_.AmbientBackColor());
   const auto i32 = [](auto v) { return static_cast<std::int32_t>(v); };
@@ -56,68 +56,68 @@ void GFXFrameX::Save(surface::PropertyStore& store) const {
   store.WriteProperty("CornerDepth", i32(p_.CornerDepth), i32(defaults.CornerDepth));
 }
 
-void GFXFrameX::Refresh() {
+void ShadowFrame::Refresh() {
   DrawFrame();
 }
-void GFXFrameX::Resize() {
+void ShadowFrame::Resize() {
   DrawFrame();
 }
 // Whatever changed (the name is not looked at), the background may follow the container.
-void GFXFrameX::AmbientChanged(std::string_view) {
+void ShadowFrame::AmbientChanged(std::string_view) {
   DrawFrame();
 }
 
-void GFXFrameX::SetFrameStyle(std::int32_t value) {
+void ShadowFrame::SetFrameStyle(std::int32_t value) {
   p_.FrameStyle = value;
   Changed("FrameStyle");
 }
 
-void GFXFrameX::SetShadowOpacity(int value) {
+void ShadowFrame::SetShadowOpacity(int value) {
   p_.ShadowOpacity = Clamp16(value, 0, 100);
   Changed("ShadowOpacity");
 }
 
-void GFXFrameX::SetShowShadow(bool value) {
+void ShadowFrame::SetShowShadow(bool value) {
   p_.ShowShadow = value;
   Changed("ShowShadow");
 }
 
-void GFXFrameX::SetShadowDepth(int value) {
+void ShadowFrame::SetShadowDepth(int value) {
   p_.ShadowDepth = Clamp16(value, 2, kMaxShadowDepth);
   Changed("ShadowDepth");
 }
 
-void GFXFrameX::SetFillColour(Colour value) {
+void ShadowFrame::SetFillColour(Colour value) {
   p_.FillColour = value;
   Changed("FillColour");
 }
 
-void GFXFrameX::SetBackColour(Colour value) {
+void ShadowFrame::SetBackColour(Colour value) {
   p_.BackColour = value;
   Changed("BackColour");
 }
 
-void GFXFrameX::SetBackColourIs(std::int32_t value) {
+void ShadowFrame::SetBackColourIs(std::int32_t value) {
   p_.BackColourIs = value;
   Changed("BackColourIs");
 }
 
-void GFXFrameX::SetBorderColour(Colour value) {
+void ShadowFrame::SetBorderColour(Colour value) {
   p_.BorderColour = value;
   Changed("BorderColour");
 }
 
-void GFXFrameX::SetCornerDepth(int value) {
+void ShadowFrame::SetCornerDepth(int value) {
   p_.CornerDepth = Clamp16(value, 0, 50);
   Changed("CornerDepth");
 }
 
-void GFXFrameX::Changed(std::string_view name) {
+void ShadowFrame::Changed(std::string_view name) {
   host_.PropertyChanged(name);
   DrawFrame();
 }
 
-void GFXFrameX::DrawFrame() {
+void ShadowFrame::DrawFrame() {
   const int w = host_.ClientWidth();
   const int h = host_.ClientHeight();
   if (image_.Width() != w || image_.Height() != h) {

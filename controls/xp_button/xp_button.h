@@ -15,11 +15,11 @@
 
 namespace orindel::controls {
 
-// What ccXPButton needs of the toolkit that hosts it. The Qt widget implements it; tests use a
+// What XpButton needs of the toolkit that hosts it. The Qt widget implements it; tests use a
 // small host of their own.
-class ccXPButtonHost {
+class XpButtonHost {
  public:
-  virtual ~ccXPButtonHost() = default;
+  virtual ~XpButtonHost() = default;
 
   // The client area in pixels.
   virtual int ClientWidth() const = 0;
@@ -59,9 +59,9 @@ class ccXPButtonHost {
 };
 
 // What the button raises, in the order of their dispatch numbers.
-class ccXPButtonEvents {
+class XpButtonEvents {
  public:
-  virtual ~ccXPButtonEvents() = default;
+  virtual ~XpButtonEvents() = default;
   virtual void Click() {}
   virtual void DblClick() {}
   virtual void MouseMove(std::int16_t /*button*/, std::int16_t /*shift*/, float /*x*/,
@@ -102,12 +102,12 @@ surface::FontDescription DesignFont();
 //                  else Focused for the default button, else Normal if not current
 // leave            Focused or Normal, unless the space bar is down or the button is disabled
 // form (de)active  Hot or Focused / Normal with every press cleared; FormActivate 1 / 0
-class ccXPButton {
+class XpButton {
  public:
   // Creation: nothing is drawn until Enabled is first set or the stored properties are loaded.
-  explicit ccXPButton(ccXPButtonHost& host, ccXPButtonEvents* events = nullptr);
-  ccXPButton(const ccXPButton&) = delete;
-  ccXPButton& operator=(const ccXPButton&) = delete;
+  explicit XpButton(XpButtonHost& host, XpButtonEvents* events = nullptr);
+  XpButton(const XpButton&) = delete;
+  XpButton& operator=(const XpButton&) = delete;
 
   // A new instance placed on a form: the default caption from the sibling buttons' captions,
   // ForeColor 0, Enabled, FocusRect. Draws the first state.
@@ -117,7 +117,7 @@ class ccXPButton {
   void Save(surface::PropertyStore& store) const;
   void Terminate();
 
-  void SetEvents(ccXPButtonEvents* events) { events_ = events; }
+  void SetEvents(XpButtonEvents* events) { events_ = events; }
 
   // Properties.
   const std::string& Caption() const { return caption_; }
@@ -171,8 +171,8 @@ class ccXPButton {
   void DrawIfNotCurrent(ButtonState state);
   void RaiseClick();
 
-  ccXPButtonHost& host_;
-  ccXPButtonEvents* events_;
+  XpButtonHost& host_;
+  XpButtonEvents* events_;
   surface::Surface image_;
 
   std::string caption_;

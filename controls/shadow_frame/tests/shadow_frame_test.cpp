@@ -1,4 +1,4 @@
-#include "gfx_frame_x.h"
+#include "shadow_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 constexpr Colour kWindowGrey = 0x00E0E0E0;
 
 // A container of pixels at 15 twips each, with a background colour of its own.
-class TestHost : public GFXFrameXHost {
+class TestHost : public ShadowFrameHost {
  public:
   int ClientWidth() const override { return width; }
   int ClientHeight() const override { return height; }
@@ -31,13 +31,13 @@ class TestHost : public GFXFrameXHost {
   int repaints = 0;
 };
 
-TEST(GFXFrameXTest, MainWindowLayoutLoadsItsLowerCaseKeysAndPaintsOnce) {
+TEST(ShadowFrameTest, MainWindowLayoutLoadsItsLowerCaseKeysAndPaintsOnce) {
   surface::MemoryPropertyStore store;
   store.Set("shadowdepth", std::int32_t{8});
   store.Set("backcolouris", std::int32_t{1});
   store.Set("_extentx", std::int32_t{13891});
   TestHost host;
-  GFXFrameX frame(host);
+  ShadowFrame frame(host);
   frame.Load(store);
   EXPECT_EQ(frame.ShadowDepth(), 8);
   EXPECT_EQ(frame.BackColourIs(), 1);
@@ -53,9 +53,9 @@ TEST(GFXFrameXTest, MainWindowLayoutLoadsItsLowerCaseKeysAndPaintsOnce) {
   EXPECT_EQ(frame.Image().GetPixel(520, 150), 0x00A0A0A0u);  // ring 4, grey 160
 }
 
-TEST(GFXFrameXTest, SaveThenLoadGivesTheSameFrameAndStoresOnlyWhatDiffers) {
+TEST(ShadowFrameTest, SaveThenLoadGivesTheSameFrameAndStoresOnlyWhatDiffers) {
   TestHost host;
-  GFXFrameX saved(host);
+  ShadowFrame saved(host);
   saved.InitNew();
   surface::MemoryPropertyStore empty;
   saved.Save(empty);
@@ -76,7 +76,7 @@ TEST(GFXFrameXTest, SaveThenLoadGivesTheSameFrameAndStoresOnlyWhatDiffers) {
             (std::vector<std::string>{"FrameStyle", "ShadowOpacity", "ShowShadow", "ShadowDepth",
                                       "FillColour", "BackColour", "BackColourIs", "BorderColour",
                                       "CornerDepth"}));
-  GFXFrameX loaded(host);
+  ShadowFrame loaded(host);
   loaded.Load(store);
   const FrameProperties& a = saved.Properties();
   const FrameProperties& b = loaded.Properties();
@@ -86,13 +86,13 @@ TEST(GFXFrameXTest, SaveThenLoadGivesTheSameFrameAndStoresOnlyWhatDiffers) {
                      b.BackColour, b.BackColourIs, b.BorderColour, b.CornerDepth));
 }
 
-TEST(GFXFrameXTest, StoredValuesAreTakenAsTheyAreButDepthAndOpacityStayPaintable) {
+TEST(ShadowFrameTest, StoredValuesAreTakenAsTheyAreButDepthAndOpacityStayPaintable) {
   surface::MemoryPropertyStore store;
   store.Set("ShadowDepth", std::int32_t{0});
   store.Set("ShadowOpacity", std::int32_t{150});
   store.Set("CornerDepth", std::int32_t{80});
   TestHost host;
-  GFXFrameX frame(host);
+  ShadowFrame frame(host);
   frame.Load(store);
   EXPECT_EQ(frame.ShadowDepth(), 2);
   EXPECT_EQ(frame.ShadowOpacity(), 100);
@@ -119,7 +119,7 @@ class SetterTest : public ::testing::TestWithParam<ClampCase> {};
 TEST_P(SetterTest, KeepsTheValueInRangeNotifiesAndRepaints) {
   const ClampCase& c = GetParam();
   TestHost host;
-  GFXFrameX frame(host);
+  ShadowFrame frame(host);
   frame.InitNew();
   const std::string name = c.property;
   int read = 0;
@@ -150,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(row.param.property) + (v < 0 ? "Minus" : "") + std::to_string(std::abs(v));
     });
 
-TEST(GFXFrameXTest, OpacityAbove100PaintsABlackToBackgroundShadow) {
+TEST(ShadowFrameTest, OpacityAbove100PaintsABlackToBackgroundShadow) {
   TestHost host;
   host.width = 100;
   host.height = 60;
-  GFXFrameX frame(host);
+  ShadowFrame frame(host);
   frame.InitNew();
   frame.SetShadowOpacity(150);
   // Ring i is 0 + 44i: ring 1 next to the body, ring 5 at the edge
@@ -162,9 +162,9 @@ TEST(GFXFrameXTest, OpacityAbove100PaintsABlackToBackgroundShadow) {
   EXPECT_EQ(frame.Image().GetPixel(99, 30), 0x00DCDCDCu);
 }
 
-TEST(GFXFrameXTest, CornerDepthHasNoEffectOnTheSquareStyle) {
+TEST(ShadowFrameTest, CornerDepthHasNoEffectOnTheSquareStyle) {
   TestHost host;
-  GFXFrameX frame(host);
+  ShadowFrame frame(host);
   frame.InitNew();
   frame.Refresh();
   const surface::Surface before = frame.Image();
@@ -172,12 +172,12 @@ TEST(GFXFrameXTest, CornerDepthHasNoEffectOnTheSquareStyle) {
   EXPECT_TRUE(std::equal(before.Bits(), before.Bits() + 525 * 289, frame.Image().Bits()));
 }
 
-TEST(GFXFrameXTest, BackgroundFollowsTheContainerAndRepaintsOnAnAmbientChange) {
+TEST(ShadowFrameTest, BackgroundFollowsTheContainerAndRepaintsOnAnAmbientChange) {
   TestHost host;
   host.container = 0x00C0C0C0;
   host.width = 60;
   host.height = 40;
-  GFXFrameX frame(host);
+  ShadowFrame frame(host);
   frame.InitNew();
   EXPECT_EQ(host.repaints, 0) << "a new frame does not paint";
   frame.Resize();

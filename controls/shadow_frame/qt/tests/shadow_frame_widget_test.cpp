@@ -1,12 +1,12 @@
-#include "gfx_frame_x_widget.h"
+#include "shadow_frame_widget.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPalette>
 
-#include "cc_xp_button_widget.h"
 #include "surface_qt.h"
+#include "xp_button_widget.h"
 
 namespace orindel::controls {
 namespace {
@@ -22,7 +22,7 @@ class FrameWindowTest : public ::testing::Test {
     palette.setColor(QPalette::Window, qt::ToQColor(kWindowGrey));
     window_.setPalette(palette);
     window_.resize(545, 312);
-    frame_ = new GFXFrameXWidget(&window_);
+    frame_ = new ShadowFrameWidget(&window_);
     frame_->setGeometry(12, 12, 525, 289);
     surface::MemoryPropertyStore store;
     store.Set("shadowdepth", std::int32_t{8});
@@ -34,11 +34,11 @@ class FrameWindowTest : public ::testing::Test {
   QImage Shown() const { return frame_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
   QWidget window_;
-  GFXFrameXWidget* frame_ = nullptr;
+  ShadowFrameWidget* frame_ = nullptr;
 };
 
 TEST_F(FrameWindowTest, TheWidgetShowsThePictureAndChildrenDrawAboveIt) {
-  auto* button = new ccXPButtonWidget(frame_);
+  auto* button = new XpButtonWidget(frame_);
   button->setGeometry(12, 12, 113, 25);
   button->Load(surface::MemoryPropertyStore{});
   button->show();

@@ -1,4 +1,4 @@
-#include "cc_xp_button_widget.h"
+#include "xp_button_widget.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -68,9 +68,9 @@ int TwipsToWidgetPixels(int twips) {
 
 // Passes the activation and deactivation of the button's window on to the button. One per
 // button, so any button can end in any order: deleting a watcher takes only its own filter away.
-class ccXPButtonWidget::ActivationWatcher : public QObject {
+class XpButtonWidget::ActivationWatcher : public QObject {
  public:
-  explicit ActivationWatcher(ccXPButton& button) : button_(button) {}
+  explicit ActivationWatcher(XpButton& button) : button_(button) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::WindowActivate) {
@@ -82,24 +82,24 @@ class ccXPButtonWidget::ActivationWatcher : public QObject {
   }
 
  private:
-  ccXPButton& button_;
+  XpButton& button_;
 };
 
-ccXPButtonWidget::ccXPButtonWidget(QWidget* parent)
-    : QWidget(parent), button_(*this, static_cast<ccXPButtonEvents*>(this)) {
+XpButtonWidget::XpButtonWidget(QWidget* parent)
+    : QWidget(parent), button_(*this, static_cast<XpButtonEvents*>(this)) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   // The retained image covers every pixel of the window shape.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-ccXPButtonWidget::~ccXPButtonWidget() {
+XpButtonWidget::~XpButtonWidget() {
   button_.Terminate();
 }
 
-void ccXPButtonWidget::InitNew() {
+void XpButtonWidget::InitNew() {
   std::vector<std::string> captions;
-  for (const ccXPButtonWidget* other : window()->findChildren<ccXPButtonWidget*>()) {
+  for (const XpButtonWidget* other : window()->findChildren<XpButtonWidget*>()) {
     captions.push_back(other == this ? std::string() : other->button_.Caption());
   }
   if (window() == this) {
@@ -108,20 +108,20 @@ void ccXPButtonWidget::InitNew() {
   button_.InitNew(captions, objectName().toStdString());
 }
 
-void ccXPButtonWidget::Load(const surface::PropertyStore& store) {
+void XpButtonWidget::Load(const surface::PropertyStore& store) {
   button_.Load(store);
 }
 
-void ccXPButtonWidget::Save(surface::PropertyStore& store) const {
+void XpButtonWidget::Save(surface::PropertyStore& store) const {
   button_.Save(store);
 }
 
-void ccXPButtonWidget::SetDisplayAsDefault(bool value) {
+void XpButtonWidget::SetDisplayAsDefault(bool value) {
   display_as_default_ = value;
   button_.AmbientChanged("DisplayAsDefault");
 }
 
-void ccXPButtonWidget::paintEvent(QPaintEvent*) {
+void XpButtonWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // After a size was raised the image keeps its old size until the next redraw.
   if (image_.size() != size()) {
@@ -134,38 +134,38 @@ void ccXPButtonWidget::paintEvent(QPaintEvent*) {
 // send the window beneath a mouse move, so a button knows the pointer is inside before it is
 // pressed. Qt sends an Enter then and no move; the Enter, and the press itself, say where the
 // pointer is instead.
-void ccXPButtonWidget::PointerAt(QPointF position, Qt::MouseButtons buttons,
-                                 Qt::KeyboardModifiers modifiers) {
+void XpButtonWidget::PointerAt(QPointF position, Qt::MouseButtons buttons,
+                               Qt::KeyboardModifiers modifiers) {
   button_.MouseMove(ButtonCode(buttons), ShiftCode(modifiers), static_cast<float>(position.x()),
                     static_cast<float>(position.y()));
 }
 
-void ccXPButtonWidget::mousePressEvent(QMouseEvent* event) {
+void XpButtonWidget::mousePressEvent(QMouseEvent* event) {
   if (!button_.MouseInside()) {
     PointerAt(event->position(), event->buttons() & ~event->button(), event->modifiers());
   }
   button_.MouseDown(ButtonCode(event->button()));
 }
 
-void ccXPButtonWidget::mouseMoveEvent(QMouseEvent* event) {
+void XpButtonWidget::mouseMoveEvent(QMouseEvent* event) {
   PointerAt(event->position(), event->buttons(), event->modifiers());
 }
 
-void ccXPButtonWidget::enterEvent(QEnterEvent* event) {
+void XpButtonWidget::enterEvent(QEnterEvent* event) {
   PointerAt(event->position(), QGuiApplication::mouseButtons(),
             QGuiApplication::keyboardModifiers());
 }
 
-void ccXPButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
+void XpButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
   button_.MouseUp(ButtonCode(event->button()));
 }
 
-void ccXPButtonWidget::mouseDoubleClickEvent(QMouseEvent*) {
+void XpButtonWidget::mouseDoubleClickEvent(QMouseEvent*) {
   // Qt's double-click takes the place of the second press, as the system's does.
   button_.DblClick();
 }
 
-void ccXPButtonWidget::keyPressEvent(QKeyEvent* event) {
+void XpButtonWidget::keyPressEvent(QKeyEvent* event) {
   const int code = KeyCode(event->key());
   if (code == 0 || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
     QWidget::keyPressEvent(event);
@@ -174,7 +174,7 @@ void ccXPButtonWidget::keyPressEvent(QKeyEvent* event) {
   button_.KeyDown(code);
 }
 
-void ccXPButtonWidget::keyReleaseEvent(QKeyEvent* event) {
+void XpButtonWidget::keyReleaseEvent(QKeyEvent* event) {
   // A held key repeats its presses, but only the last release counts.
   if (event->isAutoRepeat()) {
     return;
@@ -191,19 +191,19 @@ void ccXPButtonWidget::keyReleaseEvent(QKeyEvent* event) {
 // away on deactivation and giving it back on activation are not focus changes; the window's
 // activation reaches the button through its window instead. The first focus a window gives on
 // activation is one.
-void ccXPButtonWidget::focusInEvent(QFocusEvent* event) {
+void XpButtonWidget::focusInEvent(QFocusEvent* event) {
   if (event->reason() != Qt::ActiveWindowFocusReason || !button_.HasFocus()) {
     button_.FocusIn();
   }
 }
 
-void ccXPButtonWidget::focusOutEvent(QFocusEvent* event) {
+void XpButtonWidget::focusOutEvent(QFocusEvent* event) {
   if (event->reason() != Qt::ActiveWindowFocusReason) {
     button_.FocusOut();
   }
 }
 
-void ccXPButtonWidget::leaveEvent(QEvent*) {
+void XpButtonWidget::leaveEvent(QEvent*) {
   // One notification per request, and only while the button watches its window.
   if (hooked_ && leave_requested_) {
     leave_requested_ = false;
@@ -211,11 +211,11 @@ void ccXPButtonWidget::leaveEvent(QEvent*) {
   }
 }
 
-void ccXPButtonWidget::resizeEvent(QResizeEvent*) {
+void XpButtonWidget::resizeEvent(QResizeEvent*) {
   button_.Resize();
 }
 
-void ccXPButtonWidget::changeEvent(QEvent* event) {
+void XpButtonWidget::changeEvent(QEvent* event) {
   // Enabled set on the widget itself rather than through the property. A disabled parent only
   // keeps input away; it does not change the property.
   const bool own = !testAttribute(Qt::WA_ForceDisabled);
@@ -225,36 +225,36 @@ void ccXPButtonWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-int ccXPButtonWidget::WidthTwips() const {
+int XpButtonWidget::WidthTwips() const {
   return width() * qt::kTwipsPerPixel;
 }
 
-int ccXPButtonWidget::HeightTwips() const {
+int XpButtonWidget::HeightTwips() const {
   return height() * qt::kTwipsPerPixel;
 }
 
-void ccXPButtonWidget::SetWidthTwips(int twips) {
+void XpButtonWidget::SetWidthTwips(int twips) {
   resize(TwipsToWidgetPixels(twips), height());
 }
 
-void ccXPButtonWidget::SetHeightTwips(int twips) {
+void XpButtonWidget::SetHeightTwips(int twips) {
   resize(width(), TwipsToWidgetPixels(twips));
 }
 
-void ccXPButtonWidget::ShowImage(const surface::Surface& image) {
+void XpButtonWidget::ShowImage(const surface::Surface& image) {
   image_ = qt::ToQImage(image);
   update();
 }
 
-void ccXPButtonWidget::SetWindowShape(const surface::Region& shape) {
+void XpButtonWidget::SetWindowShape(const surface::Region& shape) {
   setMask(qt::ToQRegion(shape));
 }
 
-void ccXPButtonWidget::SetWindowEnabled(bool enabled) {
+void XpButtonWidget::SetWindowEnabled(bool enabled) {
   setEnabled(enabled);
 }
 
-void ccXPButtonWidget::SetAccessKey(const std::string& key) {
+void XpButtonWidget::SetAccessKey(const std::string& key) {
   if (key.empty()) {
     delete access_key_;
     access_key_ = nullptr;
@@ -270,18 +270,18 @@ void ccXPButtonWidget::SetAccessKey(const std::string& key) {
   access_key_->setKey(QKeySequence(QStringLiteral("Alt+") + QString::fromStdString(key).toUpper()));
 }
 
-void ccXPButtonWidget::InstallHooks() {
+void XpButtonWidget::InstallHooks() {
   hooked_ = true;
   watcher_ = std::make_unique<ActivationWatcher>(button_);
   window()->installEventFilter(watcher_.get());
 }
 
-void ccXPButtonWidget::RemoveHooks() {
+void XpButtonWidget::RemoveHooks() {
   hooked_ = false;
   watcher_.reset();
 }
 
-void ccXPButtonWidget::SendKeys(std::string_view keys) {
+void XpButtonWidget::SendKeys(std::string_view keys) {
   // Posted, not sent: the keystroke arrives later as ordinary input and moves the focus as Tab
   // and Shift+Tab do.
   const bool back = keys == "+{TAB}";
@@ -290,18 +290,18 @@ void ccXPButtonWidget::SendKeys(std::string_view keys) {
                                             back ? Qt::ShiftModifier : Qt::NoModifier));
 }
 
-void ccXPButtonWidget::RunPendingEvents() {
+void XpButtonWidget::RunPendingEvents() {
   QCoreApplication::processEvents();
 }
 
-bool ccXPButtonWidget::ClientOriginOnScreen(int& x, int& y) const {
+bool XpButtonWidget::ClientOriginOnScreen(int& x, int& y) const {
   const QPoint origin = mapToGlobal(QPoint(0, 0));
   x = origin.x();
   y = origin.y();
   return true;
 }
 
-bool ccXPButtonWidget::SetCursorPos(int x, int y) {
+bool XpButtonWidget::SetCursorPos(int x, int y) {
   QCursor::setPos(x, y);
   return true;
 }

@@ -5,23 +5,23 @@
 #include <memory>
 #include <string>
 
-#include "cc_xp_button.h"
 #include "property_store.h"
 #include "qt_text_renderer.h"
+#include "xp_button.h"
 
 class QShortcut;
 
 namespace orindel::controls {
 
-// ccXPButton in a Qt window. The widget only turns Qt's events into the button's notifications
+// XpButton in a Qt window. The widget only turns Qt's events into the button's notifications
 // and shows the retained image; it never paints in response to a repaint request. Sizes are in
 // pixels of 15 twips.
-class ccXPButtonWidget : public QWidget, private ccXPButtonHost, private ccXPButtonEvents {
+class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEvents {
   Q_OBJECT
 
  public:
-  explicit ccXPButtonWidget(QWidget* parent = nullptr);
-  ~ccXPButtonWidget() override;
+  explicit XpButtonWidget(QWidget* parent = nullptr);
+  ~XpButtonWidget() override;
 
   // A new button placed on its window: the default caption from the captions of the window's
   // buttons, in the order the window holds them, and the widget's objectName.
@@ -31,8 +31,8 @@ class ccXPButtonWidget : public QWidget, private ccXPButtonHost, private ccXPBut
   void Load(const surface::PropertyStore& store);
   void Save(surface::PropertyStore& store) const;
 
-  ccXPButton& Button() { return button_; }
-  const ccXPButton& Button() const { return button_; }
+  XpButton& Button() { return button_; }
+  const XpButton& Button() const { return button_; }
 
   // The container shows this button as its default button.
   void SetDisplayAsDefault(bool value);
@@ -64,7 +64,7 @@ class ccXPButtonWidget : public QWidget, private ccXPButtonHost, private ccXPBut
  private:
   class ActivationWatcher;
 
-  // ccXPButtonHost
+  // XpButtonHost
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
   int WidthTwips() const override;
@@ -87,7 +87,7 @@ class ccXPButtonWidget : public QWidget, private ccXPButtonHost, private ccXPBut
   bool ClientOriginOnScreen(int& x, int& y) const override;
   bool SetCursorPos(int x, int y) override;
 
-  // ccXPButtonEvents
+  // XpButtonEvents
   void Click() override { emit clicked(); }
   void DblClick() override { emit doubleClicked(); }
   void MouseMove(std::int16_t button, std::int16_t shift, float x, float y) override {
@@ -96,7 +96,7 @@ class ccXPButtonWidget : public QWidget, private ccXPButtonHost, private ccXPBut
   void FormActivate(std::int32_t state) override { emit formActivated(state); }
 
   qt::QtTextRenderer text_;
-  ccXPButton button_;
+  XpButton button_;
   QImage image_;
   QShortcut* access_key_ = nullptr;
   std::unique_ptr<ActivationWatcher> watcher_;

@@ -1,4 +1,4 @@
-#include "cc_xp_button_widget.h"
+#include "xp_button_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ class ButtonWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     window_.resize(300, 120);
-    button_ = new ccXPButtonWidget(&window_);
+    button_ = new XpButtonWidget(&window_);
     button_->setGeometry(12, 12, 113, 25);
     surface::MemoryPropertyStore store;
     store.Set("caption", std::string("&Apply"));
@@ -32,7 +32,7 @@ class ButtonWindowTest : public ::testing::Test {
     button_->Load(store);
     window_.show();
     Activate(window_);
-    clicks_ = std::make_unique<QSignalSpy>(button_, &ccXPButtonWidget::clicked);
+    clicks_ = std::make_unique<QSignalSpy>(button_, &XpButtonWidget::clicked);
   }
 
   static void Activate(QWidget& w) {
@@ -52,7 +52,7 @@ class ButtonWindowTest : public ::testing::Test {
   ButtonState State() const { return button_->Button().CurrentState(); }
 
   QWidget window_;
-  ccXPButtonWidget* button_ = nullptr;
+  XpButtonWidget* button_ = nullptr;
   std::unique_ptr<QSignalSpy> clicks_;
 };
 
@@ -132,7 +132,7 @@ TEST_F(ButtonWindowTest, LeavingShowsFocusedOrNormal) {
 }
 
 TEST_F(ButtonWindowTest, DeactivationCancelsAPressAndReportsIt) {
-  QSignalSpy activations(button_, &ccXPButtonWidget::formActivated);
+  QSignalSpy activations(button_, &XpButtonWidget::formActivated);
   MoveTo(button_, QPoint(50, 12));
   QTest::mousePress(button_, Qt::LeftButton, {}, QPoint(50, 12));
   QWidget other;
@@ -166,7 +166,7 @@ TEST_F(ButtonWindowTest, EnabledFollowsTheWidgetButNotADisabledParent) {
   EXPECT_TRUE(button_->Button().Enabled());
 
   auto* panel = new QWidget(&window_);
-  auto* inner = new ccXPButtonWidget(panel);
+  auto* inner = new XpButtonWidget(panel);
   inner->Load(surface::MemoryPropertyStore{});
   panel->setEnabled(false);
   EXPECT_TRUE(inner->Button().Enabled());
@@ -175,13 +175,13 @@ TEST_F(ButtonWindowTest, EnabledFollowsTheWidgetButNotADisabledParent) {
 }
 
 TEST_F(ButtonWindowTest, EachButtonWatchesTheWindowByItselfAndEndsInAnyOrder) {
-  auto* second = new ccXPButtonWidget(&window_);
+  auto* second = new XpButtonWidget(&window_);
   second->setGeometry(12, 48, 113, 25);
   second->Load(surface::MemoryPropertyStore{});
-  auto* third = new ccXPButtonWidget(&window_);
+  auto* third = new XpButtonWidget(&window_);
   third->setGeometry(12, 84, 113, 25);
   third->Load(surface::MemoryPropertyStore{});
-  QSignalSpy third_activations(third, &ccXPButtonWidget::formActivated);
+  QSignalSpy third_activations(third, &XpButtonWidget::formActivated);
   delete second;
   delete button_;
   button_ = nullptr;
@@ -193,7 +193,7 @@ TEST_F(ButtonWindowTest, EachButtonWatchesTheWindowByItselfAndEndsInAnyOrder) {
 }
 
 TEST_F(ButtonWindowTest, ArrowKeysMoveTheFocusInTabOrder) {
-  auto* second = new ccXPButtonWidget(&window_);
+  auto* second = new XpButtonWidget(&window_);
   second->setGeometry(12, 48, 113, 25);
   second->Load(surface::MemoryPropertyStore{});
   second->show();

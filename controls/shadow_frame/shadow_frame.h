@@ -9,10 +9,10 @@
 
 namespace orindel::controls {
 
-// What GFXFrameX needs of the toolkit that hosts it.
-class GFXFrameXHost {
+// What ShadowFrame needs of the toolkit that hosts it.
+class ShadowFrameHost {
  public:
-  virtual ~GFXFrameXHost() = default;
+  virtual ~ShadowFrameHost() = default;
   // The drawing area in pixels, the frame's size in twips and the screen's twips per pixel.
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
@@ -28,14 +28,14 @@ class GFXFrameXHost {
 
 // The shadowed container: nine properties, each setter followed by a repaint, and a picture that
 // stays as painted until the next repaint. It takes no input and raises no events.
-class GFXFrameX {
+class ShadowFrame {
  public:
   // The upper bound of ShadowDepth's setter; values above it are replaced by it.
   static constexpr int kMaxShadowDepth = 50;
 
-  explicit GFXFrameX(GFXFrameXHost& host);
-  GFXFrameX(const GFXFrameX&) = delete;
-  GFXFrameX& operator=(const GFXFrameX&) = delete;
+  explicit ShadowFrame(ShadowFrameHost& host);
+  ShadowFrame(const ShadowFrame&) = delete;
+  ShadowFrame& operator=(const ShadowFrame&) = delete;
 
   // A new frame: the defaults, its two colours from the container's background now. No paint.
   void InitNew();
@@ -76,7 +76,7 @@ class GFXFrameX {
   void Changed(std::string_view name);
   void DrawFrame();
 
-  GFXFrameXHost& host_;
+  ShadowFrameHost& host_;
   FrameProperties p_;
   surface::Surface image_;
 };
