@@ -1,6 +1,7 @@
 #include "copier.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -18,7 +19,13 @@ namespace {
 
 const std::int64_t kPage = ::sysconf(_SC_PAGESIZE);
 
-// Errors with which copy_file_range or sendfile say that they cannot copy between these
+// The pipe kSplice asks for. Through the default pipe of 64 KiB a piece costs about what
+// copy_file_range makes it cost, which moves the bytes through a pipe of that size of its own; with
+// 256 or 512 KiB it costs what a plain copy does. With 1 MiB, the most an unprivileged process may
+// have, the copying itself often took half as long again, or more, on a virtual machine.
+constexpr int kPipeSize = 512 << 10;
+
+// Errors with which copy_file_range, sendfile or splice say that they cannot copy between these
 // two files at all, as opposed to a copy that went wrong: the next method can still do it. An
 // error that really is the files' own comes back from read/write too, and is reported from there.
 constexpr int kUnsupported[] = {
@@ -27,8 +34,8 @@ constexpr int kUnsupported[] = {
     // copy_file_range between two file systems, which many kernels refuse.
     EXDEV,
     // A file that copy_file_range does not take as a regular one, or whose file system cannot
-    // splice, which sendfile needs (some FUSE and virtual file systems); or a target opened for
-    // appending, which sendfile refuses.
+    // splice, which sendfile and splice need (some FUSE and virtual file systems); or a target
+    // opened for appending, which both refuse.
     EINVAL,
     // A file system that turns copy_file_range down (FUSE and NFS servers without it); Linux gives
     // ENOTSUP the same number, other systems may not.
@@ -57,11 +64,13 @@ unsigned Bit(CopyMethod method) {
 }
 
 // The methods kAuto tries, best first, when the source and the target offsets lie at the same
-// place within a page and when they do not (CopyMethod says why).
+// place within a page and when they do not (CopyMethod says why). Mapped writes copy once, as
+// splice does, and stay for file systems that cannot splice.
 constexpr CopyMethod kAlignedOrder[] = {CopyMethod::kCopyFileRange, CopyMethod::kSendfile,
                                         CopyMethod::kReadWrite};
-constexpr CopyMethod kUnalignedOrder[] = {CopyMethod::kMappedWrite, CopyMethod::kCopyFileRange,
-                                          CopyMethod::kSendfile, CopyMethod::kReadWrite};
+constexpr CopyMethod kUnalignedOrder[] = {CopyMethod::kSplice, CopyMethod::kMappedWrite,
+                                          CopyMethod::kCopyFileRange, CopyMethod::kSendfile,
+                                          CopyMethod::kReadWrite};
 
 }  // namespace
 
@@ -223,6 +232,8 @@ RangeCopier::Moved RangeCopier::MoveBy(CopyMethod method, const Stretch& stretch
       return ByReadWrite(stretch);
     case CopyMethod::kMappedWrite:
       return ByMappedWrite(stretch);
+    case CopyMethod::kSplice:
+      return BySplice(stretch);
   }
   return ByReadWrite(stretch);
 }
@@ -325,6 +336,72 @@ RangeCopier::Moved RangeCopier::ByMappedWrite(const Stretch& stretch) {
     return Failure(error, CopySide::kSource);
   }
   return Failure(error, CopySide::kTarget);
+}
+
+RangeCopier::Moved RangeCopier::BySplice(const Stretch& stretch) {
+  if (!pipe_.read_end) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      // Out of file descriptors: the other methods need none.
+      return {Moved::Outcome::kUnavailable, 0, errno, CopySide::kSource};
+    }
+    pipe_.read_end.reset(ends[0]);
+    pipe_.write_end.reset(ends[1]);
+    // A system that allows less keeps the pipe it gave, which is slower but works.
+    ::fcntl(pipe_.write_end.get(), F_SETPIPE_SZ, kPipeSize);
+    const int capacity = ::fcntl(pipe_.write_end.get(), F_GETPIPE_SZ);
+    pipe_.capacity = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+  }
+  // The pipe holds a page (or a larger folio) a slot, and a read that starts inside a page needs
+  // a slot more than its length in pages: a page less than the capacity always goes in whole.
+  const std::int64_t most = std::max(static_cast<std::int64_t>(pipe_.capacity) - kPage, kPage);
+  const auto wanted = static_cast<std::int64_t>(stretch.wanted);
+  // splice moves both offsets on by what it moved.
+  loff_t in_offset = stretch.position;
+  loff_t out_offset = stretch.out_position;
+  std::int64_t moved = 0;
+  auto failed = [&](CopySide side) {
+    const int error = errno;
+    pipe_ = {};  // what it still holds belongs to no later call
+    if (moved > 0) {
+      return Bytes(moved);  // the next call meets the error again, with nothing moved yet
+    }
+    errno = error;
+    return FromErrno(side);
+  };
+  while (moved < wanted) {
+    std::int64_t round = std::min(wanted - moved, most);
+    if (round < wanted - moved) {
+      // Rounds end on a page boundary of the target, so that no page of it is written in two
+      // parts by two rounds, the first of which has the file system clear the rest of the page.
+      round -= (out_offset + round) % kPage;
+    }
+    const ssize_t filled = ::splice(stretch.in, &in_offset, pipe_.write_end.get(), nullptr,
+                                    static_cast<std::size_t>(round), SPLICE_F_MOVE);
+    if (filled < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return failed(CopySide::kSource);
+    }
+    if (filled == 0) {
+      break;  // the source has ended
+    }
+    // Drained in full before the next read, so that a read never waits for room in the pipe.
+    for (ssize_t left = filled; left > 0;) {
+      const ssize_t written = ::splice(pipe_.read_end.get(), nullptr, stretch.out, &out_offset,
+                                       static_cast<std::size_t>(left), SPLICE_F_MOVE);
+      if (written < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        return failed(CopySide::kTarget);
+      }
+      left -= written;
+      moved += written;
+    }
+  }
+  return Bytes(moved);
 }
 
 std::error_code RangeCopier::Failed(CopySide side) {

@@ -7,16 +7,20 @@
 #include <memory>
 #include <system_error>
 
+#include "unique_fd.h"
+
 namespace orindel {
 
 // How bytes move from the source to a piece. kAuto uses copy_file_range where the source and the
 // target offsets lie at the same place within a page (the kernel then moves whole pages, or shares
-// them where the file system can), and writes from a small read-only mapping of the source where
-// they do not: there copy_file_range has to build every page from two, which costs a quarter more
-// time than a plain copy, while write() copies from the mapping in one pass. When the kernel or the
-// file systems cannot do one of these, kAuto falls back, for good, to the next that can:
-// copy_file_range after mapped writes, then sendfile and read/write through one buffer.
-enum class CopyMethod { kAuto, kCopyFileRange, kSendfile, kReadWrite, kMappedWrite };
+// them where the file system can), and splice through a pipe of its own where they do not: there
+// copy_file_range, which moves the bytes through a small pipe of the kernel's, costs a fifth to a
+// third more than a plain copy, and a mapping of the source pays for mapping every page, while
+// splice in rounds of half a megabyte costs no more than the copy. When the kernel or the file
+// systems cannot do one of these, kAuto falls back, for good, to the next that can: mapped writes
+// and then copy_file_range where the offsets do not line up, sendfile and then read/write through
+// one buffer in either case.
+enum class CopyMethod { kAuto, kCopyFileRange, kSendfile, kReadWrite, kMappedWrite, kSplice };
 
 // The largest stretch of the source mapped at a time, which bounds the memory a copy holds.
 inline constexpr std::size_t kMappedWindow = std::size_t{2} << 20;
@@ -99,6 +103,13 @@ class RangeCopier {
   // The error in errno on `side`: kUnavailable where it says that the method cannot do this copy.
   static Moved FromErrno(CopySide side);
 
+  // The pipe that kSplice moves pages through, made on first use.
+  struct Pipe {
+    UniqueFd read_end;
+    UniqueFd write_end;
+    std::size_t capacity = 0;
+  };
+
   std::error_code CopyData(int in, std::int64_t from, std::int64_t to, int out,
                            std::int64_t out_base, std::int64_t range_start,
                            const CopyProgress& progress);
@@ -112,6 +123,7 @@ class RangeCopier {
   static Moved BySendfile(const Stretch& stretch);
   Moved ByReadWrite(const Stretch& stretch);
   static Moved ByMappedWrite(const Stretch& stretch);
+  Moved BySplice(const Stretch& stretch);
   std::error_code Failed(CopySide side);  // the error in errno, blamed on `side`
 
   // How long the call that started at `start` took, and the next call's size from it.
@@ -124,6 +136,7 @@ class RangeCopier {
   CopySide failed_side_ = CopySide::kSource;
   unsigned unavailable_ = 0;        // a bit for each method found unable, for good
   std::unique_ptr<char[]> buffer_;  // allocated on first use of read/write only
+  Pipe pipe_;
 };
 
 }  // namespace orindel
