@@ -47,10 +47,10 @@ q_source=$(printf '%q' "$source_file")
 q_out=$(printf '%q' "$out")
 
 # --parts 4 is there for comparison: its pieces start at multiples of the page size in the source,
-# as a copy's do, and go through copy_file_range; those of --parts 3 do not, and are written from a
-# mapping of the source instead (copy_file_range would move every page in two parts). Every command
-# writes fresh files into an empty folder; the writeback of the previous run is
-# finished first, so that no run pays for another's dirty pages.
+# as a copy's do, and go through copy_file_range; those of --parts 3 do not, and go through a pipe
+# with splice instead (bench/count_bench.sh compares the counts with each other). Every command
+# writes fresh files into an empty folder; the writeback of the previous run is finished first, so
+# that no run pays for another's dirty pages.
 echo "== timing ($runs runs each, one warm-up)"
 hyperfine \
   --warmup 1 --runs "$runs" \

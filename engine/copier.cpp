@@ -1,12 +1,15 @@
 #include "copier.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <span>
 
 #include "errors.h"
 
@@ -14,11 +17,39 @@ namespace orindel {
 
 namespace {
 
-// Errors that say the kernel or a file system cannot do this kind of copy, as opposed to a copy
-// that went wrong; the next method can still do it.
+const std::int64_t kPage = ::sysconf(_SC_PAGESIZE);
+
+// The pipe kSplice asks for. Through the default pipe of 64 KiB a piece costs about what
+// copy_file_range makes it cost, which moves the bytes through a pipe of that size of its own; with
+// 256 or 512 KiB it costs what a plain copy does. With 1 MiB, the most an unprivileged process may
+// have, the copying itself often took half as long again, or more, on a virtual machine.
+constexpr int kPipeSize = 512 << 10;
+
+// Errors with which copy_file_range, sendfile or splice say that they cannot copy between these
+// two files at all, as opposed to a copy that went wrong: the next method can still do it. An
+// error that really is the files' own comes back from read/write too, and is reported from there.
+constexpr int kUnsupported[] = {
+    // A kernel without the call, or a sandbox (seccomp) that forbids it.
+    ENOSYS,
+    // copy_file_range between two file systems, which many kernels refuse.
+    EXDEV,
+    // A file that copy_file_range does not take as a regular one, or whose file system cannot
+    // splice, which sendfile and splice need (some FUSE and virtual file systems); or a target
+    // opened for appending, which both refuse.
+    EINVAL,
+    // A file system that turns copy_file_range down (FUSE and NFS servers without it); Linux gives
+    // ENOTSUP the same number, other systems may not.
+    EOPNOTSUPP,
+    ENOTSUP,
+    // copy_file_range's answer for a target opened for appending.
+    EBADF,
+    // copy_file_range refuses an active swap file even as the source, which read() still reads.
+    ETXTBSY,
+};
+
 bool Unsupported(int error) {
-  return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
-         error == ENOTSUP || error == EBADF || error == ETXTBSY;
+  return std::find(std::begin(kUnsupported), std::end(kUnsupported), error) !=
+         std::end(kUnsupported);
 }
 
 // copy_file_range and sendfile read and write in one call; these errors can only come from the
@@ -28,7 +59,33 @@ CopySide SideOf(int error) {
                                                                                 : CopySide::kSource;
 }
 
+unsigned Bit(CopyMethod method) {
+  return 1u << static_cast<unsigned>(method);
+}
+
+// The methods kAuto tries, best first, when the source and the target offsets lie at the same
+// place within a page and when they do not (CopyMethod says why). Mapped writes copy once, as
+// splice does, and stay for file systems that cannot splice.
+constexpr CopyMethod kAlignedOrder[] = {CopyMethod::kCopyFileRange, CopyMethod::kSendfile,
+                                        CopyMethod::kReadWrite};
+constexpr CopyMethod kUnalignedOrder[] = {CopyMethod::kSplice, CopyMethod::kMappedWrite,
+                                          CopyMethod::kCopyFileRange, CopyMethod::kSendfile,
+                                          CopyMethod::kReadWrite};
+
 }  // namespace
+
+RangeCopier::Moved RangeCopier::Bytes(std::int64_t bytes) {
+  return {Moved::Outcome::kBytes, bytes};
+}
+
+RangeCopier::Moved RangeCopier::Failure(int error, CopySide side) {
+  return {Moved::Outcome::kFailed, 0, error, side};
+}
+
+RangeCopier::Moved RangeCopier::FromErrno(CopySide side) {
+  return {Unsupported(errno) ? Moved::Outcome::kUnavailable : Moved::Outcome::kFailed, 0, errno,
+          side};
+}
 
 RangeCopier::RangeCopier(CopyOptions options)
     : options_(std::move(options)),
@@ -112,100 +169,23 @@ std::error_code RangeCopier::CopyTo(int in, std::int64_t offset, std::int64_t le
 std::error_code RangeCopier::CopyData(int in, std::int64_t from, std::int64_t to, int out,
                                       std::int64_t out_base, std::int64_t range_start,
                                       const CopyProgress& progress) {
-  const bool may_fall_back = options_.method == CopyMethod::kAuto;
-  static const std::int64_t kPage = ::sysconf(_SC_PAGESIZE);
   const bool pages_line_up = out_base % kPage == 0;
   std::int64_t position = from;
   while (position < to) {
     const auto wanted = static_cast<std::size_t>(
         std::min<std::int64_t>(to - position, static_cast<std::int64_t>(step_)));
     const auto started = Now();
-    CopyMethod method = method_;
-    if (may_fall_back && !pages_line_up && mapping_works_) {
-      method = CopyMethod::kMappedWrite;
+    const Moved moved = Move({in, position, wanted, out, position - out_base}, pages_line_up);
+    if (moved.outcome != Moved::Outcome::kBytes) {
+      failed_side_ = moved.side;
+      return {moved.error, std::system_category()};
     }
-    ssize_t moved = -1;
-    switch (method) {
-      case CopyMethod::kMappedWrite:
-        moved = MappedWrite(in, position, wanted, out, position - out_base);
-        if (moved < 0 && errno == ENODEV && may_fall_back) {
-          mapping_works_ = false;
-          continue;
-        }
-        if (moved < 0 && errno == EFAULT) {
-          // The mapping lost its pages: the source was cut short under it.
-          struct stat info {};
-          if (::fstat(in, &info) == 0 && info.st_size < to) {
-            failed_side_ = CopySide::kSource;
-            return EngineErrc::kSourceShrunk;
-          }
-          return Failed(CopySide::kSource);
-        }
-        if (moved < 0 && errno != EINTR) {
-          return Failed(CopySide::kTarget);
-        }
-        break;
-      case CopyMethod::kAuto:
-      case CopyMethod::kCopyFileRange: {
-        loff_t in_offset = position;
-        loff_t out_offset = position - out_base;
-        moved = ::copy_file_range(in, &in_offset, out, &out_offset, wanted, 0);
-        if (moved < 0 && may_fall_back && Unsupported(errno)) {
-          method_ = CopyMethod::kSendfile;
-          continue;
-        }
-        break;
-      }
-      case CopyMethod::kSendfile: {
-        // sendfile writes at the output's own position, so put it where this stretch belongs.
-        if (::lseek(out, position - out_base, SEEK_SET) < 0) {
-          return Failed(CopySide::kTarget);
-        }
-        off_t in_offset = position;
-        moved = ::sendfile(out, in, &in_offset, wanted);
-        if (moved < 0 && may_fall_back && Unsupported(errno)) {
-          method_ = CopyMethod::kReadWrite;
-          continue;
-        }
-        break;
-      }
-      case CopyMethod::kReadWrite: {
-        if (!buffer_) {
-          buffer_ = std::make_unique<char[]>(options_.chunk_size);
-        }
-        moved = ::pread(in, buffer_.get(), wanted, position);
-        if (moved < 0 && errno != EINTR) {
-          return Failed(CopySide::kSource);
-        }
-        if (moved > 0) {
-          for (ssize_t written = 0; written < moved;) {
-            const ssize_t result =
-                ::pwrite(out, buffer_.get() + written, static_cast<std::size_t>(moved - written),
-                         position - out_base + written);
-            if (result < 0) {
-              if (errno == EINTR) {
-                continue;
-              }
-              return Failed(CopySide::kTarget);
-            }
-            written += result;
-          }
-        }
-        break;
-      }
-    }
-    if (moved < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return Failed(SideOf(errno));
-    }
-    if (moved == 0) {
+    if (moved.bytes == 0) {
       failed_side_ = CopySide::kSource;
       return EngineErrc::kSourceShrunk;
     }
     AdaptStep(started);
-    position += moved;
+    position += moved.bytes;
     if (progress && !progress(position - range_start)) {
       return EngineErrc::kCancelled;
     }
@@ -213,25 +193,126 @@ std::error_code RangeCopier::CopyData(int in, std::int64_t from, std::int64_t to
   return {};
 }
 
-ssize_t RangeCopier::MappedWrite(int in, std::int64_t position, std::size_t wanted, int out,
-                                 std::int64_t out_position) {
-  static const std::int64_t kPage = ::sysconf(_SC_PAGESIZE);
-  const std::int64_t base = position - position % kPage;
-  const auto lead = static_cast<std::size_t>(position - base);
-  const std::size_t length = std::min(wanted, kMappedWindow - lead);
+RangeCopier::Moved RangeCopier::Move(const Stretch& stretch, bool pages_line_up) {
+  if (options_.method != CopyMethod::kAuto) {
+    Moved moved = MoveBy(options_.method, stretch);
+    if (moved.outcome == Moved::Outcome::kUnavailable) {
+      moved.outcome = Moved::Outcome::kFailed;  // there is nothing to fall back to
+    }
+    return moved;
+  }
+  const std::span<const CopyMethod> order =
+      pages_line_up ? std::span<const CopyMethod>(kAlignedOrder) : kUnalignedOrder;
+  Moved moved;
+  for (const CopyMethod method : order) {
+    if ((unavailable_ & Bit(method)) != 0) {
+      continue;
+    }
+    method_ = method;
+    moved = MoveBy(method, stretch);
+    if (moved.outcome != Moved::Outcome::kUnavailable) {
+      break;
+    }
+    // A method that cannot copy between these files will not later either: it drops out for the
+    // rest of the copier's life, and the next one takes over.
+    unavailable_ |= Bit(method);
+  }
+  // Both orders end with read/write, which is never unavailable.
+  return moved;
+}
+
+RangeCopier::Moved RangeCopier::MoveBy(CopyMethod method, const Stretch& stretch) {
+  switch (method) {
+    case CopyMethod::kAuto:
+    case CopyMethod::kCopyFileRange:
+      return ByCopyFileRange(stretch);
+    case CopyMethod::kSendfile:
+      return BySendfile(stretch);
+    case CopyMethod::kReadWrite:
+      return ByReadWrite(stretch);
+    case CopyMethod::kMappedWrite:
+      return ByMappedWrite(stretch);
+    case CopyMethod::kSplice:
+      return BySplice(stretch);
+  }
+  return ByReadWrite(stretch);
+}
+
+RangeCopier::Moved RangeCopier::ByCopyFileRange(const Stretch& stretch) {
+  for (;;) {
+    loff_t in_offset = stretch.position;
+    loff_t out_offset = stretch.out_position;
+    const ssize_t moved =
+        ::copy_file_range(stretch.in, &in_offset, stretch.out, &out_offset, stretch.wanted, 0);
+    if (moved >= 0) {
+      return Bytes(moved);
+    }
+    if (errno != EINTR) {
+      return FromErrno(SideOf(errno));
+    }
+  }
+}
+
+RangeCopier::Moved RangeCopier::BySendfile(const Stretch& stretch) {
+  // sendfile writes at the output's own position, so put it where this stretch belongs.
+  if (::lseek(stretch.out, stretch.out_position, SEEK_SET) < 0) {
+    return Failure(errno, CopySide::kTarget);
+  }
+  for (;;) {
+    off_t in_offset = stretch.position;
+    const ssize_t moved = ::sendfile(stretch.out, stretch.in, &in_offset, stretch.wanted);
+    if (moved >= 0) {
+      return Bytes(moved);
+    }
+    if (errno != EINTR) {
+      return FromErrno(SideOf(errno));
+    }
+  }
+}
+
+RangeCopier::Moved RangeCopier::ByReadWrite(const Stretch& stretch) {
+  if (!buffer_) {
+    buffer_ = std::make_unique<char[]>(options_.chunk_size);
+  }
+  ssize_t got = -1;
+  while ((got = ::pread(stretch.in, buffer_.get(), stretch.wanted, stretch.position)) < 0) {
+    if (errno != EINTR) {
+      return Failure(errno, CopySide::kSource);
+    }
+  }
+  for (ssize_t written = 0; written < got;) {
+    const ssize_t result =
+        ::pwrite(stretch.out, buffer_.get() + written, static_cast<std::size_t>(got - written),
+                 stretch.out_position + written);
+    if (result < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Failure(errno, CopySide::kTarget);
+    }
+    written += result;
+  }
+  return Bytes(got);
+}
+
+RangeCopier::Moved RangeCopier::ByMappedWrite(const Stretch& stretch) {
+  const std::int64_t base = stretch.position - stretch.position % kPage;
+  const auto lead = static_cast<std::size_t>(stretch.position - base);
+  const std::size_t length = std::min(stretch.wanted, kMappedWindow - lead);
   // Populated at once, so that write() does not fault page by page. The mapping is only ever
   // read by the kernel inside write(): a source cut short meanwhile gives EFAULT, never SIGBUS.
-  void* map = ::mmap(nullptr, lead + length, PROT_READ, MAP_SHARED | MAP_POPULATE, in, base);
+  void* map =
+      ::mmap(nullptr, lead + length, PROT_READ, MAP_SHARED | MAP_POPULATE, stretch.in, base);
   if (map == MAP_FAILED) {
-    errno = ENODEV;
-    return -1;
+    // A file system that cannot map the source can still read it.
+    return {Moved::Outcome::kUnavailable, 0, errno, CopySide::kSource};
   }
   const char* bytes = static_cast<const char*>(map) + lead;
   std::size_t written = 0;
   int error = 0;
   while (written < length) {
-    const ssize_t result = ::pwrite(out, bytes + written, length - written,
-                                    out_position + static_cast<std::int64_t>(written));
+    const ssize_t result = ::pwrite(stretch.out, bytes + written, length - written,
+                                    stretch.out_position + static_cast<std::int64_t>(written));
     if (result < 0) {
       if (errno == EINTR) {
         continue;
@@ -242,11 +323,85 @@ ssize_t RangeCopier::MappedWrite(int in, std::int64_t position, std::size_t want
     written += static_cast<std::size_t>(result);
   }
   ::munmap(map, lead + length);
-  if (error != 0 && written == 0) {
-    errno = error;
-    return -1;
+  if (written > 0 || error == 0) {
+    return Bytes(static_cast<std::int64_t>(written));
   }
-  return static_cast<ssize_t>(written);
+  if (error == EFAULT) {
+    // The mapping lost its pages: the source was cut short under it.
+    struct stat info {};
+    if (::fstat(stretch.in, &info) == 0 &&
+        info.st_size < stretch.position + static_cast<std::int64_t>(length)) {
+      return Bytes(0);
+    }
+    return Failure(error, CopySide::kSource);
+  }
+  return Failure(error, CopySide::kTarget);
+}
+
+RangeCopier::Moved RangeCopier::BySplice(const Stretch& stretch) {
+  if (!pipe_.read_end) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      // Out of file descriptors: the other methods need none.
+      return {Moved::Outcome::kUnavailable, 0, errno, CopySide::kSource};
+    }
+    pipe_.read_end.reset(ends[0]);
+    pipe_.write_end.reset(ends[1]);
+    // A system that allows less keeps the pipe it gave, which is slower but works.
+    ::fcntl(pipe_.write_end.get(), F_SETPIPE_SZ, kPipeSize);
+    const int capacity = ::fcntl(pipe_.write_end.get(), F_GETPIPE_SZ);
+    pipe_.capacity = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+  }
+  // The pipe holds a page (or a larger folio) a slot, and a read that starts inside a page needs
+  // a slot more than its length in pages: a page less than the capacity always goes in whole.
+  const std::int64_t most = std::max(static_cast<std::int64_t>(pipe_.capacity) - kPage, kPage);
+  const auto wanted = static_cast<std::int64_t>(stretch.wanted);
+  // splice moves both offsets on by what it moved.
+  loff_t in_offset = stretch.position;
+  loff_t out_offset = stretch.out_position;
+  std::int64_t moved = 0;
+  auto failed = [&](CopySide side) {
+    const int error = errno;
+    pipe_ = {};  // what it still holds belongs to no later call
+    if (moved > 0) {
+      return Bytes(moved);  // the next call meets the error again, with nothing moved yet
+    }
+    errno = error;
+    return FromErrno(side);
+  };
+  while (moved < wanted) {
+    std::int64_t round = std::min(wanted - moved, most);
+    if (round < wanted - moved) {
+      // Rounds end on a page boundary of the target, so that no page of it is written in two
+      // parts by two rounds, the first of which has the file system clear the rest of the page.
+      round -= (out_offset + round) % kPage;
+    }
+    const ssize_t filled = ::splice(stretch.in, &in_offset, pipe_.write_end.get(), nullptr,
+                                    static_cast<std::size_t>(round), SPLICE_F_MOVE);
+    if (filled < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return failed(CopySide::kSource);
+    }
+    if (filled == 0) {
+      break;  // the source has ended
+    }
+    // Drained in full before the next read, so that a read never waits for room in the pipe.
+    for (ssize_t left = filled; left > 0;) {
+      const ssize_t written = ::splice(pipe_.read_end.get(), nullptr, stretch.out, &out_offset,
+                                       static_cast<std::size_t>(left), SPLICE_F_MOVE);
+      if (written < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        return failed(CopySide::kTarget);
+      }
+      left -= written;
+      moved += written;
+    }
+  }
+  return Bytes(moved);
 }
 
 std::error_code RangeCopier::Failed(CopySide side) {

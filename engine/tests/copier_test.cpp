@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -77,16 +78,23 @@ TEST_P(CopierTest, CopiesExactlyTheRangeAsked) {
   }
 }
 
+// A join writes each piece where the one before it ended, which is rarely a page boundary. The
+// second is copied from its second byte, so that neither side starts on one either, and is long
+// enough to take several rounds of the pipe and windows of the mapping where a call can move that
+// much (and a few thousand calls where it cannot).
 TEST_P(CopierTest, WritesAtAnOffsetOfTheTarget) {
+  const std::string second =
+      PatternBytes(std::min<std::size_t>((std::size_t{3} << 20) + 5, 4096 * GetParam().chunk_size));
   WriteFile(dir_ / "a", "first ");
-  WriteFile(dir_ / "b", "second");
+  WriteFile(dir_ / "b", second);
   Fd out(OpenNew(dir_ / "joined"));
   RangeCopier copier(Options());
   Fd a(::open((dir_ / "a").c_str(), O_RDONLY));
   Fd b(::open((dir_ / "b").c_str(), O_RDONLY));
   ASSERT_FALSE(copier.CopyTo(a.fd, 0, 6, out.fd, 0));
-  ASSERT_FALSE(copier.CopyTo(b.fd, 0, 6, out.fd, 6));
-  EXPECT_EQ(ReadFile(dir_ / "joined"), "first second");
+  const auto length = static_cast<std::int64_t>(second.size()) - 1;
+  ASSERT_FALSE(copier.CopyTo(b.fd, 1, length, out.fd, 6));
+  EXPECT_TRUE(ReadFile(dir_ / "joined") == "first " + second.substr(1));
 }
 
 // A source cut short after it was measured must not give a piece padded with other bytes.
@@ -148,8 +156,8 @@ TEST_P(CopierTest, KeepsHolesAsHoles) {
 }
 
 std::string MethodName(const ::testing::TestParamInfo<Method>& param) {
-  static const char* const kNames[] = {"Auto", "CopyFileRange", "Sendfile", "ReadWrite",
-                                       "MappedWrite"};
+  static const char* const kNames[] = {"Auto",      "CopyFileRange", "Sendfile",
+                                       "ReadWrite", "MappedWrite",   "Splice"};
   return std::string(kNames[static_cast<int>(param.param.method)]) + "Chunk" +
          std::to_string(param.param.chunk_size);
 }
@@ -159,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Method{CopyMethod::kAuto, kDefaultChunkSize}, Method{CopyMethod::kAuto, 1},
                       Method{CopyMethod::kCopyFileRange, 4096}, Method{CopyMethod::kSendfile, 4096},
                       Method{CopyMethod::kSendfile, 1}, Method{CopyMethod::kReadWrite, 4096},
-                      Method{CopyMethod::kReadWrite, 1}),
+                      Method{CopyMethod::kReadWrite, 1}, Method{CopyMethod::kMappedWrite, 4096},
+                      Method{CopyMethod::kMappedWrite, kDefaultChunkSize},
+                      Method{CopyMethod::kSplice, 4096}, Method{CopyMethod::kSplice, 1},
+                      Method{CopyMethod::kSplice, kDefaultChunkSize}),
     MethodName);
 
 // Calls that take too long (a slow stick the kernel holds back) make the next ones smaller, down to
