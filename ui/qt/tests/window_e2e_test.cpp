@@ -365,7 +365,9 @@ TEST_F(DesktopTest, ASecondEnterDuringASplitDoesNotQuit) {
   ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
   Run("type --delay 20 big.bin");
   Run("key Return");
-  ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く"); }));
+  // Keys go to the window with the focus, which the window manager gives back some time after
+  // the chooser has gone.
+  ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く") && IsActive(); }));
   // From the file chooser, Tab reaches the split command; Enter presses it.
   Run("key Tab sleep 0.2 key Return");
   ASSERT_TRUE(Eventually([&] { return fs::exists(out / "big.bin[01].bun"); }));
