@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "surface_qt.h"
+#include "type_by_name_icon_provider.h"
 
 namespace orindel::qt {
 
@@ -149,8 +150,11 @@ void QtForm::Unload() {
 }
 
 std::optional<std::string> QtFileDialogs::OpenFile(const toolkit::OpenFileRequest& request) {
+  TypeByNameIconProvider icons;  // made first, so that it outlives the dialog that borrows it
   QFileDialog dialog(owner_, ToQ(request.title), ToQ(request.initial_folder));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // Before the event loop runs, which is when the folder's entries reach the list.
+  dialog.setIconProvider(&icons);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // The chooser does not insist that the file exists: a name typed in is taken as it is, and the
   // preview and the split then tell what they make of it.
@@ -164,9 +168,11 @@ std::optional<std::string> QtFileDialogs::OpenFile(const toolkit::OpenFileReques
 
 std::optional<std::string> QtFileDialogs::ChooseFolder(std::string_view title,
                                                        std::string_view initial_folder) {
+  TypeByNameIconProvider icons;
   QFileDialog dialog(owner_, ToQ(title));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&icons);
   // Opened on the folder's parent with the folder itself selected, so that accepting at once
   // keeps it.
   const std::filesystem::path initial(initial_folder);
