@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "main_window_widget.h"
+#include "paint_times.h"
 #include "qt_window_toolkit.h"
 #include "scissors_icon.h"
 #include "stop_signals.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-icon") == 0) {
     return orindel::ui::ScissorsIcon().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
   }
+  orindel::qt::ReportFirstPaints();
   orindel::qt::InstallFontSubstitutions();
   orindel::qt::InstallJapaneseQtTexts();
   orindel::qt::QtApplication app("orindel");

@@ -19,6 +19,7 @@
 #include "frame_extents.h"
 #include "program_folder.h"
 #include "surface_qt.h"
+#include "type_by_name_icon_provider.h"
 
 namespace orindel::qt {
 
@@ -176,8 +177,11 @@ void QtForm::Unload() {
 }
 
 std::optional<std::string> QtFileDialogs::OpenFile(const toolkit::OpenFileRequest& request) {
+  TypeByNameIconProvider icons;  // made first, so that it outlives the dialog that borrows it
   QFileDialog dialog(owner_, ToQ(request.title), ToQ(request.initial_folder));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // Before the event loop runs, which is when the folder's entries reach the list.
+  dialog.setIconProvider(&icons);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // The chooser does not insist that the file exists: a name typed in is taken as it is, and the
   // preview and the split then tell what they make of it.
@@ -191,9 +195,11 @@ std::optional<std::string> QtFileDialogs::OpenFile(const toolkit::OpenFileReques
 
 std::optional<std::string> QtFileDialogs::ChooseFolder(std::string_view title,
                                                        std::string_view initial_folder) {
+  TypeByNameIconProvider icons;
   QFileDialog dialog(owner_, ToQ(title));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&icons);
   // Opened on the folder's parent with the folder itself selected, so that accepting at once
   // keeps it.
   const std::filesystem::path initial(initial_folder);
