@@ -326,6 +326,14 @@ TEST_F(DesktopTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
   EXPECT_EQ(WaitFor(window_, 10), 0) << "SIGTERM did not close the window";
   window_ = -1;
   EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), saved);
+
+  // With the file chooser open as well: the chooser goes with the window.
+  StartWindow();
+  ClickAt(kChooseFileX, kChooseFileY);
+  ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
+  ::kill(window_, SIGTERM);
+  EXPECT_EQ(WaitFor(window_, 10), 0) << "SIGTERM left the program running with its chooser open";
+  window_ = -1;
 }
 
 // A chooser cancelled over a still pointer: the very next click on the same button opens it
