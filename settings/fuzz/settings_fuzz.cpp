@@ -9,6 +9,7 @@
 
 #include "app_settings.h"
 #include "ini_text.h"
+#include "utf8.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ bool ChangedWithinOneLine(std::string_view before, std::string_view after) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   using namespace orindel::settings;
+  using orindel::IsValidUtf8;
 
   (void)PartCountFromText(bytes);
   (void)ReadProfileValue(bytes, "Section", "分割数");
