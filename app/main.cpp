@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   orindel::qt::InstallJapaneseQtTexts();
   orindel::qt::QtApplication app("orindel");
   orindel::ui::MainWindowWidget window(app);
-  if (!window.behaviour().Load()) {
+  if (!window.behaviour().OnLoad()) {
     return 0;  // another instance runs
   }
   orindel::qt::CallOnStopSignals([&window] { window.close(); });

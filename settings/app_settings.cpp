@@ -19,7 +19,7 @@ bool IsDigit(char c) {
 }  // namespace
 
 std::string SettingsFilePath(const std::string& program_folder) {
-  std::string path = WithTrailingBackslash(program_folder);
+  std::string path = WithTrailingSeparator(program_folder);
   path += kSettingsFileName;
   return path;
 }

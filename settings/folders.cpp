@@ -7,7 +7,7 @@
 
 namespace orindel::settings {
 
-std::string WithTrailingBackslash(std::string path) {
+std::string WithTrailingSeparator(std::string path) {
   while (!path.empty() && path.back() == ' ') {
     path.pop_back();
   }
@@ -20,7 +20,7 @@ std::string WithTrailingBackslash(std::string path) {
 bool FolderExists(std::string path) {
   // Listing it is the test: a folder that exists but may not be listed is no use as a start
   // folder for the choosers.
-  DIR* dir = ::opendir(WithTrailingBackslash(std::move(path)).c_str());
+  DIR* dir = ::opendir(WithTrailingSeparator(std::move(path)).c_str());
   if (dir == nullptr) {
     return false;
   }

@@ -9,7 +9,7 @@ inline constexpr char kSeparator = '/';
 
 // The path without trailing blanks, ending in the separator: "/data  " gives "/data/", "/"
 // stays "/", and the empty text gives "/".
-std::string WithTrailingBackslash(std::string path);
+std::string WithTrailingSeparator(std::string path);
 
 // True when the path names a folder that can be listed; false for a file, a missing path or a
 // folder that may not be listed. Never fails.

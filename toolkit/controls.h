@@ -78,7 +78,7 @@ class Form {
   virtual TwipsSize OuterSize() const = 0;
   // Places the window's top-left corner on the screen; its size stays.
   virtual void Move(int left_twips, int top_twips) = 0;
-  // Raises the window's QueryUnload, then closes it.
+  // Raises the window's OnCloseRequested, then closes it.
   virtual void Unload() = 0;
 };
 

@@ -46,7 +46,7 @@ int ThirdTop(double screen_height, double window_height) {
 MainWindow::MainWindow(MainWindowParts parts, SplitJobOptions split_options)
     : parts_(parts), split_(parts_.controls, split_options) {}
 
-bool MainWindow::Load() {
+bool MainWindow::OnLoad() {
   WindowControls& w = parts_.controls;
   if (w.app.PreviousInstanceRunning()) {
     // Whoever starts the program again is looking for its window.
@@ -54,20 +54,20 @@ bool MainWindow::Load() {
     w.app.EndProcess();
     return false;
   }
-  w.lbl_Cnt.SetCaption("");
-  w.lbl_Cnt2.SetCaption("");
+  w.progress_label.SetCaption("");
+  w.busy_label.SetCaption("");
   PlaceWindow();
   settings::LoadSettings(settings_, w.app.ProgramFolder());
-  w.lbl_Bun_Folder.SetCaption(settings_.SaveFolder);
+  w.save_folder_label.SetCaption(settings_.SaveFolder);
   // A stored count other than the bar's 3 raises Change, and with it the preview.
   if (const auto count = StoredCount(settings_.PartCountText)) {
-    w.V_Bunsu.SetValue(*count);
+    w.count_bar.SetValue(*count);
   }
-  w.lbl_Bunsu.SetCaption(std::to_string(w.V_Bunsu.Value()));
-  w.ListV.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", 4000, toolkit::ColumnAlignment::kLeft);
-  w.ListV.AddColumn("File_Size", "ｻｲｽﾞ(KB)", 1250, toolkit::ColumnAlignment::kRight);
-  w.ListV.ClearRows();
-  w.Cmd_Bunkatu.SetEnabled(false);
+  w.count_label.SetCaption(std::to_string(w.count_bar.Value()));
+  w.preview.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", 4000, toolkit::ColumnAlignment::kLeft);
+  w.preview.AddColumn("File_Size", "ｻｲｽﾞ(KB)", 1250, toolkit::ColumnAlignment::kRight);
+  w.preview.ClearRows();
+  w.split_command.SetEnabled(false);
   return true;
 }
 
@@ -77,13 +77,13 @@ void MainWindow::PlaceWindow() {
   parts_.form.Move(CentredLeft(screen.width, window.width), ThirdTop(screen.height, window.height));
 }
 
-void MainWindow::ChooseFileClick() {
+void MainWindow::OnChooseFileClicked() {
   if (const auto path = ChooseSourceFile(parts_.dialogs, settings_.LastSourceFolder)) {
     Choose(*path);
   }
 }
 
-void MainWindow::FileDropped(const std::string& path) {
+void MainWindow::OnFileDropped(const std::string& path) {
   if (!split_.running()) {
     Choose(path);
   }
@@ -91,13 +91,13 @@ void MainWindow::FileDropped(const std::string& path) {
 
 void MainWindow::Choose(const std::string& path) {
   WindowControls& w = parts_.controls;
-  w.lbl_Bun_File.SetCaption(path);
+  w.source_label.SetCaption(path);
   settings_.LastSourceFolder = settings::FolderOfPath(path);
   // A name the join script could not hold is told at once, in the split's own words, instead of
   // after the user has set everything else up; the split command stays disabled for it.
   const ScriptNameProblem problem =
       CheckScriptName(std::filesystem::path(path).filename().string());
-  w.Cmd_Bunkatu.SetEnabled(problem == ScriptNameProblem::kNone);
+  w.split_command.SetEnabled(problem == ScriptNameProblem::kNone);
   RefreshPartPreview(w);
   if (problem != ScriptNameProblem::kNone) {
     SplitError refused{SplitFailure::kUnsafeName, path, {}};
@@ -107,28 +107,28 @@ void MainWindow::Choose(const std::string& path) {
   }
 }
 
-void MainWindow::ChooseFolderClick() {
+void MainWindow::OnChooseFolderClicked() {
   WindowControls& w = parts_.controls;
   // The label takes the answer before it is looked at: a cancel empties it, while SaveFolder
   // keeps the folder chosen before for the next time the chooser opens.
-  w.lbl_Bun_Folder.SetCaption(BrowseForFolder(parts_.dialogs, settings_.SaveFolder));
-  if (w.lbl_Bun_Folder.Caption().empty()) {
+  w.save_folder_label.SetCaption(BrowseForFolder(parts_.dialogs, settings_.SaveFolder));
+  if (w.save_folder_label.Caption().empty()) {
     return;
   }
-  settings_.SaveFolder = w.lbl_Bun_Folder.Caption();
+  settings_.SaveFolder = w.save_folder_label.Caption();
 }
 
-void MainWindow::CountChange() {
+void MainWindow::OnCountChanged() {
   RefreshPartPreview(parts_.controls);
 }
 
-void MainWindow::SplitClick() {
+void MainWindow::OnSplitClicked() {
   WindowControls& w = parts_.controls;
   if (split_.running()) {
     return;
   }
   // The two refusals leave the window as it is.
-  if (w.lbl_Bun_File.Caption().empty() || w.lbl_Bun_Folder.Caption().empty()) {
+  if (w.source_label.Caption().empty() || w.save_folder_label.Caption().empty()) {
     split_.Run();
     return;
   }
@@ -137,25 +137,25 @@ void MainWindow::SplitClick() {
   // enabled, ignoring presses, so that it keeps the keyboard focus: disabled, it would hand the
   // focus on to the quit command, and a second Enter would end the program half-way.
   const auto set_inputs = [&](bool enabled) {
-    parts_.ccXPButton1.SetEnabled(enabled);
-    parts_.ccXPButton2.SetEnabled(enabled);
-    w.V_Bunsu.SetEnabled(enabled);
+    parts_.choose_file_command.SetEnabled(enabled);
+    parts_.choose_folder_command.SetEnabled(enabled);
+    w.count_bar.SetEnabled(enabled);
   };
   set_inputs(false);
   split_.Run();
   set_inputs(true);
   // Enabled exactly while a file is chosen: after a split the file is gone, after a failure it
   // stays for another try. The focus goes to the file chooser, which is always safe to press.
-  w.Cmd_Bunkatu.SetEnabled(!w.lbl_Bun_File.Caption().empty());
-  parts_.ccXPButton1.SetFocus();
+  w.split_command.SetEnabled(!w.source_label.Caption().empty());
+  parts_.choose_file_command.SetFocus();
 }
 
-void MainWindow::QuitClick() {
+void MainWindow::OnQuitClicked() {
   parts_.form.Unload();
   parts_.controls.app.EndProcess();
 }
 
-void MainWindow::QueryUnload() {
+void MainWindow::OnCloseRequested() {
   WindowControls& w = parts_.controls;
   // The process ends right after an unload, during a split as well: the piece being written goes
   // first, so that every piece left behind is whole.
@@ -163,7 +163,7 @@ void MainWindow::QueryUnload() {
     split_.AbandonForQuit();
   }
   settings::SaveSettings(w.app.ProgramFolder(), settings_.LastSourceFolder,
-                         w.lbl_Bun_Folder.Caption(), w.V_Bunsu.Value());
+                         w.save_folder_label.Caption(), w.count_bar.Value());
 }
 
 }  // namespace orindel::ui

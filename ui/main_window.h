@@ -12,13 +12,13 @@ namespace orindel::ui {
 // What the main window's handlers reach besides the controls the preview and the split use.
 struct MainWindowParts {
   WindowControls controls;
-  toolkit::Command& ccXPButton1;  // choose the file
-  toolkit::Command& ccXPButton2;  // choose the save folder
+  toolkit::Command& choose_file_command;    // choose the file
+  toolkit::Command& choose_folder_command;  // choose the save folder
   toolkit::Form& form;
   toolkit::FileDialogs& dialogs;
 };
 
-// The behaviour of the one window, Morvane_M: start-up, the five commands and the saving of the
+// The behaviour of the one window: start-up, the five commands and the saving of the
 // settings when it unloads. Every handler runs on the user-interface thread; the toolkit binds the
 // events to them.
 class MainWindow {
@@ -30,17 +30,17 @@ class MainWindow {
   // The window's Load. A second instance brings the first one's window forward and ends the
   // process here, before the settings are read; false tells a toolkit whose EndProcess returns
   // that the window must not be shown.
-  bool Load();
+  bool OnLoad();
 
-  void ChooseFileClick();    // ccXPButton1
-  void ChooseFolderClick();  // ccXPButton2
-  void CountChange();        // V_Bunsu
-  void SplitClick();         // Cmd_Bunkatu
-  void QuitClick();          // Cmd_End
+  void OnChooseFileClicked();    // choose_file_command
+  void OnChooseFolderClicked();  // choose_folder_command
+  void OnCountChanged();         // count_bar
+  void OnSplitClicked();         // split_command
+  void OnQuitClicked();          // quit_command
   // Before every unload (the quit command, the close box, the end of the desktop session).
-  void QueryUnload();
+  void OnCloseRequested();
   // A file dropped on the window is chosen as the choose-file command chooses one.
-  void FileDropped(const std::string& path);
+  void OnFileDropped(const std::string& path);
 
   // While a split runs, the window must end the process as soon as it unloads.
   bool splitting() const { return split_.running(); }

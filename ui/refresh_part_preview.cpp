@@ -15,31 +15,31 @@ void RefreshPartPreview(WindowControls& window) {
 
   // The label and the cleared list come before the source is touched, so that they show the
   // current count whatever happens to the source.
-  const int count = window.V_Bunsu.Value();
-  window.lbl_Bunsu.SetCaption(std::to_string(count));
-  window.ListV.ClearRows();
+  const int count = window.count_bar.Value();
+  window.count_label.SetCaption(std::to_string(count));
+  window.preview.ClearRows();
 
   // Measured now, never cached; a source that cannot be opened as a file shows no rows, since
   // its sizes are unknown and must not be another file's.
-  const std::string source = window.lbl_Bun_File.Caption();
+  const std::string source = window.source_label.Caption();
   std::int64_t length = 0;
   if (!source.empty() && !SourceFileLength(source, length) && IsValidPartCount(count)) {
     const std::string bare_name = std::filesystem::path(source).filename().string();
 
     // Column 1 shows the row's text and has no sub-item, so only later columns can take the size.
     std::vector<int> size_columns;
-    for (int column = 2; column <= window.ListV.ColumnCount(); ++column) {
-      if (window.ListV.ColumnKey(column) == "File_Size") {
+    for (int column = 2; column <= window.preview.ColumnCount(); ++column) {
+      if (window.preview.ColumnKey(column) == "File_Size") {
         size_columns.push_back(column);
       }
     }
 
     const std::string separator = window.app.GroupSeparator();
     for (int index = 1; index <= count; ++index) {
-      const int row = window.ListV.AddRow(PartFileName(bare_name, index));
+      const int row = window.preview.AddRow(PartFileName(bare_name, index));
       const std::string size = KilobyteText(PartSize(length, count, index), separator);
       for (int column : size_columns) {
-        window.ListV.SetSubItem(row, column - 1, size);
+        window.preview.SetSubItem(row, column - 1, size);
       }
     }
   }

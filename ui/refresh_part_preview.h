@@ -4,8 +4,8 @@
 
 namespace orindel::ui {
 
-// Shows the count in lbl_Bunsu and rebuilds the preview rows of ListV: one row per piece that a
-// split of the chosen file (lbl_Bun_File) into V_Bunsu pieces would write, its file name in the
+// Shows the count in count_label and rebuilds the preview rows of preview: one row per piece that a
+// split of the chosen file (source_label) into count_bar pieces would write, its file name in the
 // first column and its size in kilobytes in every column keyed "File_Size". The source's length
 // is read afresh each time. A source that cannot be opened, or is not a regular file, leaves the
 // list empty, so the rows never show sizes of a file that is not there.

@@ -23,8 +23,8 @@ class SplitJob::Progress : public SplitObserver {
 
   bool RemovingEarlierFile(int index, int) override {
     if (index == 1) {
-      job_.window_.lbl_Cnt.SetCaption("");
-      job_.window_.lbl_Cnt2.SetCaption(std::string(kBusyText));
+      job_.window_.progress_label.SetCaption("");
+      job_.window_.busy_label.SetCaption(std::string(kBusyText));
       job_.LetEventsRun();
     } else {
       LetEventsRunWhenDue();
@@ -34,15 +34,15 @@ class SplitJob::Progress : public SplitObserver {
 
   bool PartStarted(int index, int count) override {
     count_ = count;
-    job_.window_.lbl_Cnt.SetCaption(ProgressText(index, count));
-    job_.window_.lbl_Cnt2.SetCaption(BusyText(Percent(PartOffset(length_, count, index))));
+    job_.window_.progress_label.SetCaption(ProgressText(index, count));
+    job_.window_.busy_label.SetCaption(BusyText(Percent(PartOffset(length_, count, index))));
     job_.LetEventsRun();
     return !job_.abandoned_;
   }
 
   bool PartProgress(int index, std::int64_t done, std::int64_t) override {
     if (Due()) {
-      job_.window_.lbl_Cnt2.SetCaption(
+      job_.window_.busy_label.SetCaption(
           BusyText(Percent(PartOffset(length_, count_, index) + done)));
       job_.LetEventsRun();
     }
@@ -80,17 +80,17 @@ void SplitJob::Run() {
   toolkit::Application& app = window_.app;
 
   // The two refusals come before anything changes, the pointer included.
-  const std::string source = window_.lbl_Bun_File.Caption();
+  const std::string source = window_.source_label.Caption();
   if (source.empty()) {
     app.ShowMessage(kChooseSourceMessage, MessageStyle::kInformation, kMessageTitle);
     return;
   }
-  const std::string folder = window_.lbl_Bun_Folder.Caption();
+  const std::string folder = window_.save_folder_label.Caption();
   if (folder.empty()) {
     app.ShowMessage(kChooseFolderMessage, MessageStyle::kInformation, kMessageTitle);
     return;
   }
-  const int count = window_.V_Bunsu.Value();
+  const int count = window_.count_bar.Value();
   if (!IsValidPartCount(count)) {
     return;  // the count bar's range keeps its value within the counts a split can take
   }
@@ -116,8 +116,8 @@ void SplitJob::Run() {
     run_ = nullptr;
   }
 
-  window_.lbl_Cnt.SetCaption("");
-  window_.lbl_Cnt2.SetCaption("");
+  window_.progress_label.SetCaption("");
+  window_.busy_label.SetCaption("");
   app.SetPointer(PointerShape::kDefault);
 
   if (abandoned_) {
@@ -132,9 +132,9 @@ void SplitJob::Run() {
 
   app.ShowMessage(CompletionMessage(count), MessageStyle::kInformation, kMessageTitle);
   // A further split needs a new choice of file.
-  window_.lbl_Bun_File.SetCaption("");
-  window_.ListV.ClearRows();
-  window_.Cmd_Bunkatu.SetEnabled(false);
+  window_.source_label.SetCaption("");
+  window_.preview.ClearRows();
+  window_.split_command.SetEnabled(false);
 }
 
 void SplitJob::AbandonForQuit() {

@@ -19,9 +19,9 @@ struct SplitJobOptions {
 };
 
 // The split command of the main window. The window owns one and runs it from the command's Click.
-// A run takes the source (lbl_Bun_File), the save folder (lbl_Bun_Folder) and the count (V_Bunsu)
-// once, at its start; whatever the user does while events run during the split (another press
-// of the command, another count, file or folder) leaves the run as it began.
+// A run takes the source (source_label), the save folder (save_folder_label) and the count
+// (count_bar) once, at its start; whatever the user does while events run during the split (another
+// press of the command, another count, file or folder) leaves the run as it began.
 class SplitJob {
  public:
   explicit SplitJob(WindowControls& window, SplitJobOptions options = {});

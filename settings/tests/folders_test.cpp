@@ -22,7 +22,7 @@ TEST(FoldersTest, WithTrailingBackslashEndsInOneSeparator) {
       {"  ", "/"},           {"/a b", "/a b/"},   {"/data\t", "/data\t/"},
   };
   for (const auto& [path, expected] : cases) {
-    EXPECT_EQ(WithTrailingBackslash(path), expected) << "'" << path << "'";
+    EXPECT_EQ(WithTrailingSeparator(path), expected) << "'" << path << "'";
   }
 }
 

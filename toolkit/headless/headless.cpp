@@ -106,8 +106,8 @@ void Form::Move(int left_twips, int top_twips) {
 }
 
 void Form::Unload() {
-  if (on_query_unload) {
-    on_query_unload();
+  if (on_close_requested) {
+    on_close_requested();
   }
   unloaded_ = true;
 }

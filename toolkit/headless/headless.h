@@ -107,7 +107,7 @@ class Form : public toolkit::Form {
   explicit Form(toolkit::TwipsSize outer_size = {}) : outer_size_(outer_size) {}
   toolkit::TwipsSize OuterSize() const override { return outer_size_; }
   void Move(int left_twips, int top_twips) override;
-  // Runs on_query_unload (the window's handler) and records that the window is gone.
+  // Runs on_close_requested (the window's handler) and records that the window is gone.
   void Unload() override;
 
   bool moved() const { return moved_; }
@@ -115,7 +115,7 @@ class Form : public toolkit::Form {
   int top() const { return top_; }
   bool unloaded() const { return unloaded_; }
 
-  std::function<void()> on_query_unload;
+  std::function<void()> on_close_requested;
 
  private:
   toolkit::TwipsSize outer_size_;

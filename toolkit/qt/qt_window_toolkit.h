@@ -85,7 +85,7 @@ class QtForm : public toolkit::Form {
   explicit QtForm(QWidget* window) : window_(window) {}
   toolkit::TwipsSize OuterSize() const override;
   void Move(int left_twips, int top_twips) override;
-  // Closes the window, which raises its close event (the window's QueryUnload).
+  // Closes the window, which raises its close event (the window's OnCloseRequested).
   void Unload() override;
 
  private:

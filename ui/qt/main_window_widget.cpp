@@ -136,11 +136,11 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
     connect(button, &controls::XpButtonWidget::clicked, this,
             [this, handler] { (behaviour_.get()->*handler)(); });
   };
-  on_click("ccXPButton1", &MainWindow::ChooseFileClick);
-  on_click("ccXPButton2", &MainWindow::ChooseFolderClick);
-  on_click("Cmd_Bunkatu", &MainWindow::SplitClick);
-  on_click("Cmd_End", &MainWindow::QuitClick);
-  count_->on_change = [this] { behaviour_->CountChange(); };
+  on_click("ccXPButton1", &MainWindow::OnChooseFileClicked);
+  on_click("ccXPButton2", &MainWindow::OnChooseFolderClicked);
+  on_click("Cmd_Bunkatu", &MainWindow::OnSplitClicked);
+  on_click("Cmd_End", &MainWindow::OnQuitClicked);
+  count_->on_change = [this] { behaviour_->OnCountChanged(); };
   // The end of the desktop session unloads the window as well.
   connect(qApp, &QGuiApplication::aboutToQuit, this, [this] { SaveOnce(); });
 }
@@ -263,7 +263,7 @@ QWidget* MainWindowWidget::Control(const std::string& name) const {
 void MainWindowWidget::SaveOnce() {
   if (!saved_) {
     saved_ = true;
-    behaviour_->QueryUnload();
+    behaviour_->OnCloseRequested();
   }
 }
 
@@ -318,7 +318,7 @@ void MainWindowWidget::dragMoveEvent(QDragMoveEvent* event) {
 
 void MainWindowWidget::dropEvent(QDropEvent* event) {
   if (AcceptAsCopy(event, behaviour_->splitting())) {
-    behaviour_->FileDropped(DroppableFile(event->mimeData())->toStdString());
+    behaviour_->OnFileDropped(DroppableFile(event->mimeData())->toStdString());
   }
 }
 

@@ -16,7 +16,7 @@ class ShadowFrameWidget;
 
 namespace orindel::ui {
 
-// Morvane_M on Qt: the one builder that makes the window and its fourteen controls from the
+// The main window on Qt: the one builder that makes the window and its fourteen controls from the
 // layout table, binds their events to the window's handlers, and keeps the contracts the
 // handlers reach the controls through.
 class MainWindowWidget : public QWidget {

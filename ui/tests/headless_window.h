@@ -29,32 +29,33 @@ struct HeadlessWindow {
   explicit HeadlessWindow(const Columns& column_keys = StartUpColumns()) {
     for (const auto& key : column_keys) {
       const bool size = key == "File_Size";
-      ListV.AddColumn(key, size ? "ｻｲｽﾞ(KB)" : "分割されるﾌｧｲﾙ名", size ? 1250 : 4000,
-                      size ? toolkit::ColumnAlignment::kRight : toolkit::ColumnAlignment::kLeft);
+      preview.AddColumn(key, size ? "ｻｲｽﾞ(KB)" : "分割されるﾌｧｲﾙ名", size ? 1250 : 4000,
+                        size ? toolkit::ColumnAlignment::kRight : toolkit::ColumnAlignment::kLeft);
     }
-    V_Bunsu.on_change = [this] { RefreshPartPreview(controls); };
+    count_bar.on_change = [this] { RefreshPartPreview(controls); };
   }
   HeadlessWindow(const HeadlessWindow&) = delete;
   HeadlessWindow& operator=(const HeadlessWindow&) = delete;
 
   // What the choose-file command does once the user has picked `path`.
   void ChooseFile(const std::string& path) {
-    lbl_Bun_File.SetCaption(path);
-    Cmd_Bunkatu.SetEnabled(true);
+    source_label.SetCaption(path);
+    split_command.SetEnabled(true);
     RefreshPartPreview(controls);
   }
 
-  headless::Label lbl_Bun_File;
-  headless::Label lbl_Bun_Folder;
-  headless::ScrollBar V_Bunsu{99, 2, 3};
-  headless::Label lbl_Bunsu{"3"};
-  headless::Label lbl_Cnt;
-  headless::Label lbl_Cnt2;
-  headless::ListView ListV;
-  headless::Command Cmd_Bunkatu{false};
+  headless::Label source_label;
+  headless::Label save_folder_label;
+  headless::ScrollBar count_bar{99, 2, 3};
+  headless::Label count_label{"3"};
+  headless::Label progress_label;
+  headless::Label busy_label;
+  headless::ListView preview;
+  headless::Command split_command{false};
   headless::Application app;
-  WindowControls controls{lbl_Bun_File, lbl_Bun_Folder, V_Bunsu,     lbl_Bunsu, lbl_Cnt,
-                          lbl_Cnt2,     ListV,          Cmd_Bunkatu, app};
+  WindowControls controls{source_label, save_folder_label, count_bar,
+                          count_label,  progress_label,    busy_label,
+                          preview,      split_command,     app};
 };
 
 // Everything a user can see of the window, to compare before and after.
@@ -71,10 +72,14 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 
   static WindowState Of(const HeadlessWindow& w) {
-    return {w.lbl_Bun_File.Caption(), w.lbl_Bun_Folder.Caption(),
-            w.V_Bunsu.Value(),        w.lbl_Bunsu.Caption(),
-            w.ListV.Rows(),           w.Cmd_Bunkatu.Enabled(),
-            w.lbl_Cnt.Caption(),      w.lbl_Cnt2.Caption(),
+    return {w.source_label.Caption(),
+            w.save_folder_label.Caption(),
+            w.count_bar.Value(),
+            w.count_label.Caption(),
+            w.preview.Rows(),
+            w.split_command.Enabled(),
+            w.progress_label.Caption(),
+            w.busy_label.Caption(),
             w.app.pointer()};
   }
 

@@ -28,29 +28,30 @@ using orindel::testing::WriteFile;
 // them, with the program's folder (and so its settings file) in a folder of the test's own.
 struct Window {
   explicit Window(const fs::path& program_folder, SplitJobOptions options = {})
-      : behaviour({{lbl_Bun_File, lbl_Bun_Folder, V_Bunsu, lbl_Bunsu, lbl_Cnt, lbl_Cnt2, ListV,
-                    Cmd_Bunkatu, app},
-                   ccXPButton1,
-                   ccXPButton2,
+      : behaviour({{source_label, save_folder_label, count_bar, count_label, progress_label,
+                    busy_label, preview, split_command, app},
+                   choose_file_command,
+                   choose_folder_command,
                    form,
                    dialogs},
                   options) {
     app.program_folder = program_folder.string();
-    V_Bunsu.on_change = [this] {
+    count_bar.on_change = [this] {
       ++count_changes;
-      behaviour.CountChange();
+      behaviour.OnCountChanged();
     };
-    form.on_query_unload = [this] { behaviour.QueryUnload(); };
-    for (headless::Command* command : {&Cmd_Bunkatu, &ccXPButton1, &ccXPButton2}) {
+    form.on_close_requested = [this] { behaviour.OnCloseRequested(); };
+    for (headless::Command* command :
+         {&split_command, &choose_file_command, &choose_folder_command}) {
       command->focus_owner = &focused;
     }
   }
 
-  headless::Label lbl_Bun_File, lbl_Bun_Folder, lbl_Bunsu{"99"}, lbl_Cnt{"99/99"},
-      lbl_Cnt2{"処理中"};
-  headless::ScrollBar V_Bunsu{99, 2, 3};
-  headless::ListView ListV;
-  headless::Command Cmd_Bunkatu, ccXPButton1, ccXPButton2;
+  headless::Label source_label, save_folder_label, count_label{"99"}, progress_label{"99/99"},
+      busy_label{"処理中"};
+  headless::ScrollBar count_bar{99, 2, 3};
+  headless::ListView preview;
+  headless::Command split_command, choose_file_command, choose_folder_command;
   headless::Application app;
   headless::Form form{{8000, 5000}};
   headless::FileDialogs dialogs;
@@ -109,17 +110,17 @@ TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
       WriteFile(program / "Orindel.ini", text);
     }
     Window w(program.path());
-    ASSERT_TRUE(w.behaviour.Load());
-    EXPECT_EQ(w.lbl_Bun_Folder.Caption(),
+    ASSERT_TRUE(w.behaviour.OnLoad());
+    EXPECT_EQ(w.save_folder_label.Caption(),
               c.other_folder_shown ? other.path().string() : program.path().string());
-    EXPECT_EQ(w.V_Bunsu.Value(), c.count);
-    EXPECT_EQ(w.lbl_Bunsu.Caption(), std::to_string(c.count));
+    EXPECT_EQ(w.count_bar.Value(), c.count);
+    EXPECT_EQ(w.count_label.Caption(), std::to_string(c.count));
     EXPECT_EQ(w.count_changes, c.changes);
-    EXPECT_EQ(w.lbl_Cnt.Caption(), "");
-    EXPECT_EQ(w.lbl_Cnt2.Caption(), "");
-    EXPECT_TRUE(w.ListV.Rows().empty());
-    EXPECT_FALSE(w.Cmd_Bunkatu.Enabled());
-    EXPECT_EQ(w.ListV.columns(),
+    EXPECT_EQ(w.progress_label.Caption(), "");
+    EXPECT_EQ(w.busy_label.Caption(), "");
+    EXPECT_TRUE(w.preview.Rows().empty());
+    EXPECT_FALSE(w.split_command.Enabled());
+    EXPECT_EQ(w.preview.columns(),
               (std::vector<headless::ListView::Column>{
                   {"File_Name", "分割されるﾌｧｲﾙ名", 4000, toolkit::ColumnAlignment::kLeft},
                   {"File_Size", "ｻｲｽﾞ(KB)", 1250, toolkit::ColumnAlignment::kRight}}));
@@ -137,12 +138,12 @@ TEST(MainWindowTest, ASecondInstanceBringsTheFirstForwardAndEndsWithoutTouchingT
   w.app.previous_instance = true;
   int requests_before_end = -1;
   w.app.on_end_process = [&] { requests_before_end = w.app.forward_requests(); };
-  EXPECT_FALSE(w.behaviour.Load());
+  EXPECT_FALSE(w.behaviour.OnLoad());
   EXPECT_TRUE(w.app.process_ended());
   EXPECT_EQ(requests_before_end, 1);
   EXPECT_FALSE(w.form.moved());
-  EXPECT_EQ(w.V_Bunsu.Value(), 3);
-  EXPECT_EQ(w.ListV.ColumnCount(), 0);
+  EXPECT_EQ(w.count_bar.Value(), 3);
+  EXPECT_EQ(w.preview.ColumnCount(), 0);
   EXPECT_EQ(ReadFile(program / "Orindel.ini"), stored);
 }
 
@@ -151,33 +152,33 @@ TEST(MainWindowTest, ChoosingAFileFillsThePreviewAtOnceAndACancelChangesNothing)
   TempDir data;
   WriteFile(data / "movie.avi", PatternBytes(11));
   Window w(program.path());
-  w.behaviour.Load();
-  w.V_Bunsu.SetValue(3);
+  w.behaviour.OnLoad();
+  w.count_bar.SetValue(3);
 
   w.dialogs.file_answers = {(data / "movie.avi").string(), std::nullopt};
-  w.behaviour.ChooseFileClick();
+  w.behaviour.OnChooseFileClicked();
   EXPECT_EQ(w.dialogs.file_requests().back(),
             (toolkit::OpenFileRequest{"ﾌｧｲﾙを開く", "分割するﾌｧｲﾙ", "*", program.path().string()}));
-  EXPECT_EQ(w.lbl_Bun_File.Caption(), (data / "movie.avi").string());
-  EXPECT_TRUE(w.Cmd_Bunkatu.Enabled());
-  EXPECT_EQ(w.ListV.Rows(), (headless::ListView::Table{{"movie.avi[01].bun", "0"},
-                                                       {"movie.avi[02].bun", "0"},
-                                                       {"movie.avi[03].bun", "0"}}));
+  EXPECT_EQ(w.source_label.Caption(), (data / "movie.avi").string());
+  EXPECT_TRUE(w.split_command.Enabled());
+  EXPECT_EQ(w.preview.Rows(), (headless::ListView::Table{{"movie.avi[01].bun", "0"},
+                                                         {"movie.avi[02].bun", "0"},
+                                                         {"movie.avi[03].bun", "0"}}));
   EXPECT_EQ(w.behaviour.app_settings().LastSourceFolder, data.path().string());
 
   // The next chooser opens in the chosen file's folder; cancelling it keeps the choice.
-  const auto rows = w.ListV.Rows();
-  w.behaviour.ChooseFileClick();
+  const auto rows = w.preview.Rows();
+  w.behaviour.OnChooseFileClicked();
   EXPECT_EQ(w.dialogs.file_requests().back().initial_folder, data.path().string());
-  EXPECT_EQ(w.lbl_Bun_File.Caption(), (data / "movie.avi").string());
-  EXPECT_EQ(w.ListV.Rows(), rows);
-  EXPECT_TRUE(w.Cmd_Bunkatu.Enabled());
+  EXPECT_EQ(w.source_label.Caption(), (data / "movie.avi").string());
+  EXPECT_EQ(w.preview.Rows(), rows);
+  EXPECT_TRUE(w.split_command.Enabled());
 
   // A dropped file is chosen the same way.
   WriteFile(data / "other.bin", PatternBytes(5000));
-  w.behaviour.FileDropped((data / "other.bin").string());
-  EXPECT_EQ(w.lbl_Bun_File.Caption(), (data / "other.bin").string());
-  EXPECT_EQ(w.ListV.Rows().front().front(), "other.bin[01].bun");
+  w.behaviour.OnFileDropped((data / "other.bin").string());
+  EXPECT_EQ(w.source_label.Caption(), (data / "other.bin").string());
+  EXPECT_EQ(w.preview.Rows().front().front(), "other.bin[01].bun");
 }
 
 // A name the join script cannot hold is told as soon as the file is chosen, with the warning the
@@ -186,16 +187,16 @@ TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
   TempDir program;
   TempDir data;
   Window w(program.path());
-  w.behaviour.Load();
+  w.behaviour.OnLoad();
   for (const std::string name : {"a|b.txt", "aux.txt", "notes."}) {
     SCOPED_TRACE(name);
     WriteFile(data / "ok.bin", PatternBytes(10));
-    w.behaviour.FileDropped((data / "ok.bin").string());
-    ASSERT_TRUE(w.Cmd_Bunkatu.Enabled());
+    w.behaviour.OnFileDropped((data / "ok.bin").string());
+    ASSERT_TRUE(w.split_command.Enabled());
     const std::size_t messages = w.app.messages().size();
     WriteFile(data / name, PatternBytes(10));
     w.dialogs.file_answers = {(data / name).string()};
-    w.behaviour.ChooseFileClick();
+    w.behaviour.OnChooseFileClicked();
 
     ASSERT_EQ(w.app.messages().size(), messages + 1);
     const auto& shown = w.app.messages().back();
@@ -203,8 +204,8 @@ TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
     SplitError refused{SplitFailure::kUnsafeName, data / name, {}};
     refused.name_problem = CheckScriptName(name);
     EXPECT_EQ(shown.text, FailureMessage(refused, w.app.GroupSeparator()));
-    EXPECT_FALSE(w.Cmd_Bunkatu.Enabled());
-    EXPECT_EQ(w.lbl_Bun_File.Caption(), (data / name).string());
+    EXPECT_FALSE(w.split_command.Enabled());
+    EXPECT_EQ(w.source_label.Caption(), (data / name).string());
   }
 }
 
@@ -218,33 +219,33 @@ TEST(MainWindowTest, ACancelledFolderChoiceEmptiesOnlyTheLabel) {
   WriteFile(data / "a.bin", "abc");
   {
     Window w(program.path());
-    w.behaviour.Load();
+    w.behaviour.OnLoad();
     w.dialogs.folder_answers = {save.path().string(), std::nullopt};
-    w.behaviour.ChooseFolderClick();
+    w.behaviour.OnChooseFolderClicked();
     EXPECT_EQ(w.dialogs.folder_requests().back(),
               (headless::FileDialogs::FolderRequest{"フォルダを選択してください",
                                                     program.path().string()}));
-    EXPECT_EQ(w.lbl_Bun_Folder.Caption(), save.path().string());
+    EXPECT_EQ(w.save_folder_label.Caption(), save.path().string());
 
-    w.behaviour.ChooseFolderClick();
+    w.behaviour.OnChooseFolderClicked();
     EXPECT_EQ(w.dialogs.folder_requests().back().initial_folder, save.path().string());
-    EXPECT_EQ(w.lbl_Bun_Folder.Caption(), "");
+    EXPECT_EQ(w.save_folder_label.Caption(), "");
     EXPECT_EQ(w.behaviour.app_settings().SaveFolder, save.path().string());
 
-    w.behaviour.FileDropped((data / "a.bin").string());
-    w.behaviour.SplitClick();
+    w.behaviour.OnFileDropped((data / "a.bin").string());
+    w.behaviour.OnSplitClicked();
     ASSERT_EQ(w.app.messages().size(), 1u);
     EXPECT_EQ(w.app.messages()[0].text, "保存フォルダを選択してください。");
-    EXPECT_TRUE(w.Cmd_Bunkatu.Enabled());
+    EXPECT_TRUE(w.split_command.Enabled());
 
-    w.behaviour.QuitClick();
+    w.behaviour.OnQuitClicked();
     EXPECT_TRUE(w.form.unloaded());
     EXPECT_TRUE(w.app.process_ended());
   }
   EXPECT_EQ(ReadFile(program / "Orindel.ini"), Settings(data.path().string(), "", 2));
   Window next(program.path());
-  next.behaviour.Load();
-  EXPECT_EQ(next.lbl_Bun_Folder.Caption(), program.path().string());
+  next.behaviour.OnLoad();
+  EXPECT_EQ(next.save_folder_label.Caption(), program.path().string());
 }
 
 // The split command stays enabled, ignoring presses, so that it keeps the keyboard focus; after
@@ -261,27 +262,27 @@ TEST(MainWindowTest, GreysTheInputsDuringASplitAndLeavesTheWindowReadyAfter) {
     TempDir data;
     WriteFile(data / "a.bin", PatternBytes(3000));
     Window w(program.path());
-    w.behaviour.Load();
-    w.behaviour.FileDropped((data / "a.bin").string());
-    w.lbl_Bun_Folder.SetCaption((c.folder_exists ? data / "out" : data / "missing").string());
+    w.behaviour.OnLoad();
+    w.behaviour.OnFileDropped((data / "a.bin").string());
+    w.save_folder_label.SetCaption((c.folder_exists ? data / "out" : data / "missing").string());
     if (c.folder_exists) {
       fs::create_directory(data / "out");
     }
     std::vector<bool> seen;
     w.app.on_pending_events = [&] {
-      seen = {w.ccXPButton1.Enabled(), w.ccXPButton2.Enabled(), w.V_Bunsu.Enabled(),
-              w.Cmd_Bunkatu.Enabled()};
+      seen = {w.choose_file_command.Enabled(), w.choose_folder_command.Enabled(),
+              w.count_bar.Enabled(), w.split_command.Enabled()};
     };
-    w.behaviour.SplitClick();
+    w.behaviour.OnSplitClicked();
     if (c.folder_exists) {
       EXPECT_EQ(seen, (std::vector<bool>{false, false, false, true}));
       EXPECT_EQ(ListFolder(data / "out").size(), 3u);
     }
-    EXPECT_TRUE(w.ccXPButton1.Enabled());
-    EXPECT_TRUE(w.ccXPButton2.Enabled());
-    EXPECT_TRUE(w.V_Bunsu.Enabled());
-    EXPECT_EQ(w.Cmd_Bunkatu.Enabled(), c.split_enabled_after);
-    EXPECT_EQ(w.focused, &w.ccXPButton1);
+    EXPECT_TRUE(w.choose_file_command.Enabled());
+    EXPECT_TRUE(w.choose_folder_command.Enabled());
+    EXPECT_TRUE(w.count_bar.Enabled());
+    EXPECT_EQ(w.split_command.Enabled(), c.split_enabled_after);
+    EXPECT_EQ(w.focused, &w.choose_file_command);
   }
 }
 
@@ -297,19 +298,19 @@ TEST(MainWindowTest, QuittingDuringASplitSavesTheSettingsAndLeavesOnlyWholePiece
   ASSERT_GE(child, 0);
   if (child == 0) {
     Window w(program.path(), {{1000}, std::chrono::milliseconds(0)});
-    w.behaviour.Load();
-    w.V_Bunsu.SetValue(3);
-    w.behaviour.FileDropped((data / "a.bin").string());
-    w.lbl_Bun_Folder.SetCaption((data / "out").string());
+    w.behaviour.OnLoad();
+    w.count_bar.SetValue(3);
+    w.behaviour.OnFileDropped((data / "a.bin").string());
+    w.save_folder_label.SetCaption((data / "out").string());
     w.app.on_end_process = [] { ::_exit(0); };
     int pumps_in_second_piece = 0;
     w.app.on_pending_events = [&] {
       // Past the piece's start, so that a part of it is on disk.
-      if (w.lbl_Cnt.Caption() == "2/3" && ++pumps_in_second_piece == 3) {
-        w.behaviour.QuitClick();
+      if (w.progress_label.Caption() == "2/3" && ++pumps_in_second_piece == 3) {
+        w.behaviour.OnQuitClicked();
       }
     };
-    w.behaviour.SplitClick();
+    w.behaviour.OnSplitClicked();
     ::_exit(3);
   }
   int status = 0;

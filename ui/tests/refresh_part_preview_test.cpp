@@ -60,12 +60,12 @@ TEST_P(PreviewRowsTest, ShowsEveryPieceWithItsSize) {
   const fs::path source = MakeSource(dir / c.bare_name, c.length);
   HeadlessWindow w;
   w.app.SetGroupSeparator(c.separator);
-  ASSERT_TRUE(w.V_Bunsu.SetValue(c.count));
+  ASSERT_TRUE(w.count_bar.SetValue(c.count));
 
   w.ChooseFile(source.string());
 
-  EXPECT_EQ(w.ListV.Rows(), ExpectedRows(c.bare_name, c.count, c.stride_text, c.last_text));
-  EXPECT_EQ(w.lbl_Bunsu.Caption(), std::to_string(c.count));
+  EXPECT_EQ(w.preview.Rows(), ExpectedRows(c.bare_name, c.count, c.stride_text, c.last_text));
+  EXPECT_EQ(w.count_label.Caption(), std::to_string(c.count));
   EXPECT_EQ(w.app.pointer(), PointerShape::kDefault);
 }
 
@@ -91,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RefreshPartPreview, WithoutAFileShowsOnlyTheCount) {
   HeadlessWindow w;
-  w.ListV.AddRow("left from before");
+  w.preview.AddRow("left from before");
 
-  ASSERT_TRUE(w.V_Bunsu.SetValue(7));  // its Change runs the preview
+  ASSERT_TRUE(w.count_bar.SetValue(7));  // its Change runs the preview
 
-  EXPECT_EQ(w.lbl_Bunsu.Caption(), "7");
-  EXPECT_EQ(w.ListV.Rows(), Table{});
+  EXPECT_EQ(w.count_label.Caption(), "7");
+  EXPECT_EQ(w.preview.Rows(), Table{});
   EXPECT_EQ(w.app.pointer_history(),
             (std::vector<PointerShape>{PointerShape::kBusy, PointerShape::kDefault}));
 }
@@ -104,28 +104,28 @@ TEST(RefreshPartPreview, WithoutAFileShowsOnlyTheCount) {
 TEST(RefreshPartPreview, MovingTheCountReplacesEveryRow) {
   TempDir dir;
   HeadlessWindow w;
-  ASSERT_TRUE(w.V_Bunsu.SetValue(5));
+  ASSERT_TRUE(w.count_bar.SetValue(5));
   w.ChooseFile(MakeSource(dir / "a.bin", 3'000'000).string());
-  ASSERT_EQ(w.ListV.Rows(), ExpectedRows("a.bin", 5, "586", "586"));
+  ASSERT_EQ(w.preview.Rows(), ExpectedRows("a.bin", 5, "586", "586"));
 
-  ASSERT_TRUE(w.V_Bunsu.SetValue(4));
+  ASSERT_TRUE(w.count_bar.SetValue(4));
 
-  EXPECT_EQ(w.ListV.Rows(), ExpectedRows("a.bin", 4, "732", "732"));
-  EXPECT_EQ(w.lbl_Bunsu.Caption(), "4");
+  EXPECT_EQ(w.preview.Rows(), ExpectedRows("a.bin", 4, "732", "732"));
+  EXPECT_EQ(w.count_label.Caption(), "4");
 }
 
 TEST(RefreshPartPreview, ReadsTheLengthAtEachRefresh) {
   TempDir dir;
   const fs::path source = MakeSource(dir / "grows.log", 3'000'000);
   HeadlessWindow w;
-  ASSERT_TRUE(w.V_Bunsu.SetValue(2));
+  ASSERT_TRUE(w.count_bar.SetValue(2));
   w.ChooseFile(source.string());
-  ASSERT_EQ(w.ListV.Rows(), ExpectedRows("grows.log", 2, "1,465", "1,465"));
+  ASSERT_EQ(w.preview.Rows(), ExpectedRows("grows.log", 2, "1,465", "1,465"));
 
   fs::resize_file(source, 6'000'000);
   RefreshPartPreview(w.controls);
 
-  EXPECT_EQ(w.ListV.Rows(), ExpectedRows("grows.log", 2, "2,930", "2,930"));
+  EXPECT_EQ(w.preview.Rows(), ExpectedRows("grows.log", 2, "2,930", "2,930"));
 }
 
 struct UnreadableCase {
@@ -142,12 +142,12 @@ TEST_P(UnreadableSourceTest, EmptiesTheList) {
   TempDir dir;
   HeadlessWindow w;
   w.ChooseFile(MakeSource(dir / "earlier.bin", 3'000'000).string());
-  ASSERT_FALSE(w.ListV.Rows().empty());
+  ASSERT_FALSE(w.preview.Rows().empty());
 
   w.ChooseFile(GetParam().make(dir.path()));
 
-  EXPECT_EQ(w.ListV.Rows(), Table{});
-  EXPECT_EQ(w.lbl_Bunsu.Caption(), "3");
+  EXPECT_EQ(w.preview.Rows(), Table{});
+  EXPECT_EQ(w.count_label.Caption(), "3");
   EXPECT_EQ(w.app.pointer(), PointerShape::kDefault);
 }
 
@@ -191,11 +191,11 @@ class SizeColumnTest : public ::testing::TestWithParam<ColumnCase> {};
 TEST_P(SizeColumnTest, PutsTheSizeInEveryColumnKeyedFileSize) {
   TempDir dir;
   HeadlessWindow w(GetParam().keys);
-  ASSERT_TRUE(w.V_Bunsu.SetValue(2));
+  ASSERT_TRUE(w.count_bar.SetValue(2));
 
   w.ChooseFile(MakeSource(dir / "x", 3'000'000).string());
 
-  EXPECT_EQ(w.ListV.Rows(), GetParam().rows);
+  EXPECT_EQ(w.preview.Rows(), GetParam().rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -116,9 +116,9 @@ class SplitJobTest : public ::testing::Test {
   SplitJobTest() {
     fs::create_directory(src_);
     fs::create_directory(out_);
-    w_.lbl_Bun_Folder.SetCaption(out_.string());
+    w_.save_folder_label.SetCaption(out_.string());
     w_.app.on_pending_events = [this] {
-      pumps_.push_back({w_.lbl_Cnt.Caption(), w_.lbl_Cnt2.Caption(), w_.app.pointer()});
+      pumps_.push_back({w_.progress_label.Caption(), w_.busy_label.Caption(), w_.app.pointer()});
       if (during_) {
         during_();
       }
@@ -130,7 +130,7 @@ class SplitJobTest : public ::testing::Test {
   fs::path Choose(const std::string& bare_name, std::size_t length, int count) {
     const fs::path source = src_ / bare_name;
     WriteFile(source, PatternBytes(length));
-    EXPECT_TRUE(w_.V_Bunsu.SetValue(count));
+    EXPECT_TRUE(w_.count_bar.SetValue(count));
     w_.ChooseFile(source.string());
     return source;
   }
@@ -159,10 +159,10 @@ TEST_P(SplitRefusalTest, OnlyAsksForTheChoice) {
   const RefusalCase& c = GetParam();
   Choose("a.bin", 100, 3);
   if (!c.file_chosen) {
-    w_.lbl_Bun_File.SetCaption("");
+    w_.source_label.SetCaption("");
   }
   if (!c.folder_chosen) {
-    w_.lbl_Bun_Folder.SetCaption("");
+    w_.save_folder_label.SetCaption("");
   }
   WriteFile(out_ / "a.bin[01].bun", "stale");
   const WindowState before = WindowState::Of(w_);
@@ -203,7 +203,7 @@ TEST_P(SplitRunTest, WritesThePiecesAndResetsTheWindow) {
   const RunCase& c = GetParam();
   const fs::path source = Choose(c.bare_name, c.length, c.count);
   if (c.trailing_separator) {
-    w_.lbl_Bun_Folder.SetCaption(out_.string() + "/");
+    w_.save_folder_label.SetCaption(out_.string() + "/");
   }
   const WindowState chosen = WindowState::Of(w_);
   const std::size_t pointers_before = w_.app.pointer_history().size();
@@ -266,7 +266,7 @@ TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
       const auto size = fs::file_size(out_ / Piece("long.bin", i), missing);
       written += missing ? 0 : size;
     }
-    EXPECT_EQ(w_.lbl_Cnt2.Caption(), "処理中 " + std::to_string(written * 100 / length) + "%");
+    EXPECT_EQ(w_.busy_label.Caption(), "処理中 " + std::to_string(written * 100 / length) + "%");
     within_piece += written % (3 * 4096) != 0;
   };
 
@@ -277,7 +277,7 @@ TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
   EXPECT_EQ(pumps_.back().progress, "2/2");
   EXPECT_EQ(Joined(out_, "long.bin", 2), ReadFile(source));
   EXPECT_EQ(w_.app.messages().back().text, Completion(2));
-  EXPECT_EQ(w_.lbl_Cnt2.Caption(), "");
+  EXPECT_EQ(w_.busy_label.Caption(), "");
 }
 
 // What a user can reach while the split lets events run.
@@ -336,8 +336,8 @@ void PressSplitAgain(Scene& s) {
 }
 
 void MoveCount(Scene& s) {
-  ASSERT_TRUE(s.w.V_Bunsu.SetValue(5));
-  EXPECT_EQ(s.w.lbl_Bunsu.Caption(), "5");  // the preview ran in between
+  ASSERT_TRUE(s.w.count_bar.SetValue(5));
+  EXPECT_EQ(s.w.count_label.Caption(), "5");  // the preview ran in between
 }
 
 void ChooseAnotherFile(Scene& s) {
@@ -347,14 +347,14 @@ void ChooseAnotherFile(Scene& s) {
 }
 
 void ChooseAnotherFolderAndPress(Scene& s) {
-  s.w.lbl_Bun_Folder.SetCaption(s.other_folder.string());
+  s.w.save_folder_label.SetCaption(s.other_folder.string());
   s.job.Run();
 }
 
 // Not even a refusal message: the press is ignored.
 void EmptyTheChoicesAndPress(Scene& s) {
-  s.w.lbl_Bun_File.SetCaption("");
-  s.w.lbl_Bun_Folder.SetCaption("");
+  s.w.source_label.SetCaption("");
+  s.w.save_folder_label.SetCaption("");
   s.job.Run();
 }
 
@@ -408,7 +408,7 @@ TEST_P(SplitFailureTest, WarnsAndLeavesTheChoiceForARetry) {
   }
   EXPECT_EQ(WindowState::Of(w_), before);
   EXPECT_FALSE(job.running());
-  EXPECT_EQ(FilesIn(w_.lbl_Bun_Folder.Caption()), expected->left);
+  EXPECT_EQ(FilesIn(w_.save_folder_label.Caption()), expected->left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](SplitJobTest& f) -> std::optional<FailureExpectation> {
               f.Choose("a.bin", 100, 3);
               const fs::path folder = f.dir_.path() / "src";
-              f.w_.lbl_Bun_File.SetCaption(folder.string());
+              f.w_.source_label.SetCaption(folder.string());
               return FailureExpectation{{folder.string(), "ファイルではなくフォルダです"}, {}};
             }},
         FailureCase{
@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](SplitJobTest& f) -> std::optional<FailureExpectation> {
               f.Choose("a.bin", 100, 3);
               const fs::path nowhere = f.dir_.path() / "nowhere";
-              f.w_.lbl_Bun_Folder.SetCaption(nowhere.string());
+              f.w_.save_folder_label.SetCaption(nowhere.string());
               return FailureExpectation{{"保存フォルダが見つかりません", nowhere.string()}, {}};
             }},
         FailureCase{"FolderReadOnly",
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::nullopt;
                       }
                       f.Choose("a.bin", 100, 3);
-                      f.w_.lbl_Bun_Folder.SetCaption(f.mount_->path().string());
+                      f.w_.save_folder_label.SetCaption(f.mount_->path().string());
                       return FailureExpectation{{"保存フォルダに書き込めません",
                                                  f.mount_->path().string(), "読み取り専用"},
                                                 {}};
@@ -457,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::nullopt;
                       }
                       f.Choose("a.bin", 256 << 10, 3);
-                      f.w_.lbl_Bun_Folder.SetCaption(f.mount_->path().string());
+                      f.w_.save_folder_label.SetCaption(f.mount_->path().string());
                       return FailureExpectation{{"空き容量が足りません", "KB"}, {}};
                     }},
         // Room enough at the start; then something else fills the disk after piece 1.
@@ -469,9 +469,9 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       f.Choose("a.bin", 3 * (64 << 10), 3);
                       const fs::path folder = f.mount_->path();
-                      f.w_.lbl_Bun_Folder.SetCaption(folder.string());
+                      f.w_.save_folder_label.SetCaption(folder.string());
                       f.during_ = [&f, folder, filled = false]() mutable {
-                        if (!filled && f.w_.lbl_Cnt.Caption() == "2/3") {
+                        if (!filled && f.w_.progress_label.Caption() == "2/3") {
                           filled = true;
                           FillUp(folder / "filler");
                         }
@@ -485,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SplitJobTest& f) -> std::optional<FailureExpectation> {
                       const fs::path source = f.Choose("a.bin", 3 * 5000, 3);
                       f.during_ = [&f, source] {
-                        if (f.w_.lbl_Cnt.Caption() == "2/3") {
+                        if (f.w_.progress_label.Caption() == "2/3") {
                           fs::resize_file(source, 6000);
                         }
                       };
@@ -533,7 +533,7 @@ TEST_F(SplitJobTest, RemovingAnEarlierSplitShowsTheBusyLabelAndLetsEventsRun) {
   SplitJob(w_.controls, OncePerPiece()).Run();
   ASSERT_EQ(ListFolder(out_), FilesOfSplit("e.bin", 5));
   w_.ChooseFile(source.string());
-  ASSERT_TRUE(w_.V_Bunsu.SetValue(2));
+  ASSERT_TRUE(w_.count_bar.SetValue(2));
   pumps_.clear();
 
   SplitJob(w_.controls, EveryChunk()).Run();
@@ -554,7 +554,7 @@ TEST_F(SplitJobTest, AQuitWhileTheEarlierSplitIsRemovedStopsTheRun) {
   const fs::path source = Choose("q.bin", 5000, 5);
   SplitJob(w_.controls, OncePerPiece()).Run();
   w_.ChooseFile(source.string());
-  ASSERT_TRUE(w_.V_Bunsu.SetValue(2));
+  ASSERT_TRUE(w_.count_bar.SetValue(2));
   const std::size_t messages_before = w_.app.messages().size();
   SplitJob job(w_.controls, EveryChunk());
   int pumps = 0;
@@ -571,7 +571,7 @@ TEST_F(SplitJobTest, AQuitWhileTheEarlierSplitIsRemovedStopsTheRun) {
   EXPECT_EQ(ListFolder(out_),
             (std::vector<std::string>{"q.bin[01].bun", "q.bin[02].bun", "q.bin[03].bun",
                                       "q.bin[04].bun", "q.bin[05].bun"}));
-  EXPECT_EQ(w_.lbl_Cnt2.Caption(), "");
+  EXPECT_EQ(w_.busy_label.Caption(), "");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void Click(QWidget* button) {
 
 TEST_F(MainWindowWidgetTest, IsBuiltAsTheLayoutPlacesIt) {
   MainWindowWidget window(app_, &dialogs_);
-  ASSERT_TRUE(window.behaviour().Load());
+  ASSERT_TRUE(window.behaviour().OnLoad());
   EXPECT_EQ(window.size(), QSize(545, 312));
   EXPECT_EQ(window.minimumSize(), window.maximumSize());
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -136,7 +136,7 @@ TEST_F(MainWindowWidgetTest, IsBuiltAsTheLayoutPlacesIt) {
 // The frame's shadow band and the body's outline as the screen shows them.
 TEST_F(MainWindowWidgetTest, ShowsTheFramesShadowBesideItsBody) {
   MainWindowWidget window(app_, &dialogs_);
-  window.behaviour().Load();
+  window.behaviour().OnLoad();
   const QImage picture = window.grab().toImage();
   const int frame_left = 12, frame_top = 12;
   for (int ring = 1; ring <= 8; ++ring) {
@@ -154,7 +154,7 @@ TEST_F(MainWindowWidgetTest, ShowsTheFramesShadowBesideItsBody) {
 
 TEST_F(MainWindowWidgetTest, SplitsAChosenFileThroughTheButtons) {
   MainWindowWidget window(app_, &dialogs_);
-  ASSERT_TRUE(window.behaviour().Load());
+  ASSERT_TRUE(window.behaviour().OnLoad());
   window.show();
   window.activateWindow();
   QCoreApplication::processEvents();
@@ -202,7 +202,7 @@ TEST_F(MainWindowWidgetTest, TheFocusNeverFallsToTheQuitCommand) {
   options.copy.chunk_size = 4096;
   options.event_interval = std::chrono::milliseconds(0);
   MainWindowWidget window(app_, &dialogs_, options);
-  ASSERT_TRUE(window.behaviour().Load());
+  ASSERT_TRUE(window.behaviour().OnLoad());
   window.show();
   window.activateWindow();
   QCoreApplication::processEvents();
@@ -243,7 +243,7 @@ TEST_F(MainWindowWidgetTest, TheFocusNeverFallsToTheQuitCommand) {
 // edge: every other pixel of it inverted, nothing else changed.
 TEST_F(MainWindowWidgetTest, TheCountBarAndTheListShowTheKeyboardFocus) {
   MainWindowWidget window(app_, &dialogs_);
-  ASSERT_TRUE(window.behaviour().Load());
+  ASSERT_TRUE(window.behaviour().OnLoad());
   window.show();
   window.activateWindow();
   QCoreApplication::processEvents();
@@ -284,7 +284,7 @@ TEST_F(MainWindowWidgetTest, TheCountBarAndTheListShowTheKeyboardFocus) {
 // window still works with the whole path. The preview's rows keep their "[NN].bun".
 TEST_F(MainWindowWidgetTest, LongNamesLoseTheirMiddleAndShowWholeAsATooltip) {
   MainWindowWidget window(app_, &dialogs_);
-  ASSERT_TRUE(window.behaviour().Load());
+  ASSERT_TRUE(window.behaviour().OnLoad());
   window.show();
   window.activateWindow();
   QCoreApplication::processEvents();
@@ -327,7 +327,7 @@ TEST_F(MainWindowWidgetTest, TakesOneDroppedFileAsACopyAndRefusesAnythingElse) {
                         Case{"two files", {file, other}, false}}) {
     SCOPED_TRACE(c.label);
     MainWindowWidget window(app_, &dialogs_);
-    ASSERT_TRUE(window.behaviour().Load());
+    ASSERT_TRUE(window.behaviour().OnLoad());
     QMimeData mime;
     mime.setUrls(c.urls);
     const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction;
@@ -350,7 +350,7 @@ TEST_F(MainWindowWidgetTest, TakesOneDroppedFileAsACopyAndRefusesAnythingElse) {
 // The arrows move the count one at a time within 2 to 99, the up arrow raising it.
 TEST_F(MainWindowWidgetTest, CountArrowsStopAtTwoAndNinetyNine) {
   MainWindowWidget window(app_, &dialogs_);
-  window.behaviour().Load();
+  window.behaviour().OnLoad();
   auto* bar = static_cast<QScrollBar*>(window.Control("V_Bunsu"));
   auto* number = static_cast<QLabel*>(window.Control("lbl_Bunsu"));
   const struct {
@@ -372,7 +372,7 @@ TEST_F(MainWindowWidgetTest, CountArrowsStopAtTwoAndNinetyNine) {
 TEST_F(MainWindowWidgetTest, TheCloseBoxSavesTheSettingsOnce) {
   {
     MainWindowWidget window(app_, &dialogs_);
-    window.behaviour().Load();
+    window.behaviour().OnLoad();
     window.show();
     static_cast<QScrollBar*>(window.Control("V_Bunsu"))
         ->triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -516,7 +516,7 @@ class SecondStartTest : public ::testing::Test {
 TEST_F(SecondStartTest, BringsTheMinimisedWindowBackAndActivatesIt) {
   FirstInstance app(data_.path().string());
   MainWindowWidget window(app, &dialogs_);
-  ASSERT_TRUE(window.behaviour().Load());
+  ASSERT_TRUE(window.behaviour().OnLoad());
   window.showMinimized();
   QWidget other;
   other.show();
@@ -534,10 +534,10 @@ TEST_F(SecondStartTest, BringsTheMinimisedWindowBackAndActivatesIt) {
 TEST_F(SecondStartTest, BringsTheWindowForwardInTheMiddleOfASplit) {
   FirstInstance app(data_.path().string());
   MainWindowWidget window(app, &dialogs_);
-  ASSERT_TRUE(window.behaviour().Load());
+  ASSERT_TRUE(window.behaviour().OnLoad());
   WriteFile(data_ / "movie.avi", PatternBytes(20000));
   dialogs_.file_answers = {(data_ / "movie.avi").string()};
-  window.behaviour().ChooseFileClick();
+  window.behaviour().OnChooseFileClicked();
   static_cast<QScrollBar*>(window.Control("V_Bunsu"))->setValue(2 + 99 - 20);  // 20 pieces
   window.show();
   QWidget other;
@@ -549,7 +549,7 @@ TEST_F(SecondStartTest, BringsTheWindowForwardInTheMiddleOfASplit) {
   app.on_first_pending_events = [&] { second = StartAgain(); };
   bool active_at_the_end = false;
   app.on_message = [&] { active_at_the_end = window.isActiveWindow(); };
-  window.behaviour().SplitClick();
+  window.behaviour().OnSplitClicked();
   EXPECT_EQ(second, 0);
   EXPECT_TRUE(active_at_the_end);
   EXPECT_EQ(ListFolder(data_.path()).size(), 1 + 20 + 1);  // the file, its pieces and the script
