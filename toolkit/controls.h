@@ -34,11 +34,11 @@ class ScrollBar {
 enum class ColumnAlignment { kLeft, kRight };
 
 // A list view in report view. Columns and sub-items count as in the Windows list view: column
-// indices from 1, and sub-item k of a row shows in column k + 1.
+// indices from 1, and sub-item k of a row shows in column k + 1. Widths are in pixels.
 class ListView {
  public:
   virtual ~ListView() = default;
-  virtual void AddColumn(std::string key, std::string header, int width_twips,
+  virtual void AddColumn(std::string key, std::string header, int width,
                          ColumnAlignment alignment) = 0;
   virtual int ColumnCount() const = 0;
   virtual std::string ColumnKey(int index) const = 0;  // index 1 to ColumnCount()
@@ -60,14 +60,14 @@ class Command {
 
 enum class PointerShape { kDefault, kBusy };
 
-// Message box styles, as the Windows values: an OK button with an icon.
-enum class MessageStyle { kInformation = 64, kWarning = 48 };
+// Message box styles: an OK button with an icon.
+enum class MessageStyle { kInformation, kWarning };
 
-// A size in twips (1/1440 inch; 15 to the pixel at 96 dpi).
-struct TwipsSize {
-  double width = 0;
-  double height = 0;
-  bool operator==(const TwipsSize&) const = default;
+// A size in pixels.
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
 };
 
 // The window itself.
@@ -75,9 +75,9 @@ class Form {
  public:
   virtual ~Form() = default;
   // Title bar and borders included.
-  virtual TwipsSize OuterSize() const = 0;
-  // Places the window's top-left corner on the screen; its size stays.
-  virtual void Move(int left_twips, int top_twips) = 0;
+  virtual Size OuterSize() const = 0;
+  // Places the window's top-left corner on the screen, in pixels; its size stays.
+  virtual void Move(int left, int top) = 0;
   // Raises the window's OnCloseRequested, then closes it.
   virtual void Unload() = 0;
 };
@@ -121,7 +121,7 @@ class Application {
   virtual void BringPreviousInstanceForward() = 0;
   // The folder that holds the program file.
   virtual std::string ProgramFolder() const = 0;
-  virtual TwipsSize ScreenSize() const = 0;
+  virtual Size ScreenSize() const = 0;
   // Ends the process at once; whatever was written by then stays.
   virtual void EndProcess() = 0;
 };

@@ -8,6 +8,7 @@
 #include "part_plan.h"
 #include "refresh_part_preview.h"
 #include "split_messages.h"
+#include "twips.h"
 
 namespace orindel::ui {
 
@@ -64,17 +65,24 @@ bool MainWindow::OnLoad() {
     w.count_bar.SetValue(*count);
   }
   w.count_label.SetCaption(std::to_string(w.count_bar.Value()));
-  w.preview.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", 4000, toolkit::ColumnAlignment::kLeft);
-  w.preview.AddColumn("File_Size", "ｻｲｽﾞ(KB)", 1250, toolkit::ColumnAlignment::kRight);
+  // The columns' widths are the layout's, in twips.
+  w.preview.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", surface::TwipsToPixels(4000),
+                      toolkit::ColumnAlignment::kLeft);
+  w.preview.AddColumn("File_Size", "ｻｲｽﾞ(KB)", surface::TwipsToPixels(1250),
+                      toolkit::ColumnAlignment::kRight);
   w.preview.ClearRows();
   w.split_command.SetEnabled(false);
   return true;
 }
 
 void MainWindow::PlaceWindow() {
-  const toolkit::TwipsSize screen = parts_.controls.app.ScreenSize();
-  const toolkit::TwipsSize window = parts_.form.OuterSize();
-  parts_.form.Move(CentredLeft(screen.width, window.width), ThirdTop(screen.height, window.height));
+  // The rule is one of twips, with its own rounding: the pixels go there and back.
+  using surface::PixelsToTwips;
+  const toolkit::Size screen = parts_.controls.app.ScreenSize();
+  const toolkit::Size window = parts_.form.OuterSize();
+  parts_.form.Move(
+      surface::TwipsToPixels(CentredLeft(PixelsToTwips(screen.width), PixelsToTwips(window.width))),
+      surface::TwipsToPixels(ThirdTop(PixelsToTwips(screen.height), PixelsToTwips(window.height))));
 }
 
 void MainWindow::OnChooseFileClicked() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "twips.h"
+
 namespace orindel::controls {
 
 namespace {
@@ -123,7 +125,9 @@ void ShadowFrame::DrawFrame() {
   if (image_.Width() != w || image_.Height() != h) {
     image_.Resize(w, h);
   }
-  const FrameGeometry g{host_.WidthTwips(), host_.HeightTwips(), host_.TwipsPerPixelX(),
+  // The frame works out its size in pixels from its size in twips, with its own rounding.
+  const FrameGeometry g{static_cast<double>(surface::PixelsToTwips(w)),
+                        static_cast<double>(surface::PixelsToTwips(h)), surface::kTwipsPerPixel,
                         host_.AmbientBackColor()};
   controls::DrawFrame(image_, p_, g);
   host_.ShowImage(image_);

@@ -13,12 +13,9 @@ namespace orindel::controls {
 class ShadowFrameHost {
  public:
   virtual ~ShadowFrameHost() = default;
-  // The drawing area in pixels, the frame's size in twips and the screen's twips per pixel.
+  // The drawing area in pixels: the whole of the frame.
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
-  virtual double WidthTwips() const = 0;
-  virtual double HeightTwips() const = 0;
-  virtual double TwipsPerPixelX() const = 0;
   // The container's background colour.
   virtual Colour AmbientBackColor() const = 0;
   virtual void PropertyChanged(std::string_view name) = 0;

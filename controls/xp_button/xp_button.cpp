@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ascii.h"
+#include "twips.h"
 #include "xp_button_painter.h"
 
 namespace orindel::controls {
@@ -343,13 +344,14 @@ void XpButton::AmbientChanged(std::string_view property_name) {
 void XpButton::Resize() {
   // A raised size leaves the redraw suspended until Enabled is next set or the properties are
   // loaded; until then the window keeps showing the picture it had.
-  if (host_.HeightTwips() < kMinimumTwips) {
+  const int smallest = surface::TwipsToPixels(kMinimumTwips);
+  if (surface::PixelsToTwips(host_.Height()) < kMinimumTwips) {
     paint_suspended_ = true;
-    host_.SetHeightTwips(kMinimumTwips);
+    host_.SetHeight(smallest);
   }
-  if (host_.WidthTwips() < kMinimumTwips) {
+  if (surface::PixelsToTwips(host_.Width()) < kMinimumTwips) {
     paint_suspended_ = true;
-    host_.SetWidthTwips(kMinimumTwips);
+    host_.SetWidth(smallest);
   }
   if (!paint_suspended_) {
     Redraw(current_state_);

@@ -24,11 +24,11 @@ class XpButtonHost {
   // The client area in pixels.
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
-  // The control's outer size in twips; setting one resizes the control, which may notify Resize.
-  virtual int WidthTwips() const = 0;
-  virtual int HeightTwips() const = 0;
-  virtual void SetWidthTwips(int twips) = 0;
-  virtual void SetHeightTwips(int twips) = 0;
+  // The control's outer size in pixels; setting one resizes the control, which may notify Resize.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual void SetWidth(int pixels) = 0;
+  virtual void SetHeight(int pixels) = 0;
 
   // The retained image has been redrawn: show it. The window never asks the button to paint.
   virtual void ShowImage(const surface::Surface& image) = 0;

@@ -23,9 +23,9 @@ bool ScrollBar::SetValue(int value) {
   return true;
 }
 
-void ListView::AddColumn(std::string key, std::string header, int width_twips,
+void ListView::AddColumn(std::string key, std::string header, int width,
                          toolkit::ColumnAlignment alignment) {
-  columns_.push_back({std::move(key), std::move(header), width_twips, alignment});
+  columns_.push_back({std::move(key), std::move(header), width, alignment});
 }
 
 int ListView::ColumnCount() const {
@@ -99,10 +99,10 @@ void Application::RunPendingEvents() {
   }
 }
 
-void Form::Move(int left_twips, int top_twips) {
+void Form::Move(int left, int top) {
   moved_ = true;
-  left_ = left_twips;
-  top_ = top_twips;
+  left_ = left;
+  top_ = top;
 }
 
 void Form::Unload() {

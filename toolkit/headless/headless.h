@@ -52,12 +52,12 @@ class ListView : public toolkit::ListView {
   struct Column {
     std::string key;
     std::string header;
-    int width_twips = 0;
+    int width = 0;  // pixels
     toolkit::ColumnAlignment alignment = toolkit::ColumnAlignment::kLeft;
     bool operator==(const Column&) const = default;
   };
 
-  void AddColumn(std::string key, std::string header, int width_twips,
+  void AddColumn(std::string key, std::string header, int width,
                  toolkit::ColumnAlignment alignment) override;
   int ColumnCount() const override;
   std::string ColumnKey(int index) const override;
@@ -104,9 +104,9 @@ class Command : public toolkit::Command {
 
 class Form : public toolkit::Form {
  public:
-  explicit Form(toolkit::TwipsSize outer_size = {}) : outer_size_(outer_size) {}
-  toolkit::TwipsSize OuterSize() const override { return outer_size_; }
-  void Move(int left_twips, int top_twips) override;
+  explicit Form(toolkit::Size outer_size = {}) : outer_size_(outer_size) {}
+  toolkit::Size OuterSize() const override { return outer_size_; }
+  void Move(int left, int top) override;
   // Runs on_close_requested (the window's handler) and records that the window is gone.
   void Unload() override;
 
@@ -118,7 +118,7 @@ class Form : public toolkit::Form {
   std::function<void()> on_close_requested;
 
  private:
-  toolkit::TwipsSize outer_size_;
+  toolkit::Size outer_size_;
   bool moved_ = false;
   int left_ = 0;
   int top_ = 0;
@@ -168,7 +168,7 @@ class Application : public toolkit::Application {
   bool PreviousInstanceRunning() override { return previous_instance; }
   void BringPreviousInstanceForward() override { ++forward_requests_; }
   std::string ProgramFolder() const override { return program_folder; }
-  toolkit::TwipsSize ScreenSize() const override { return screen_size; }
+  toolkit::Size ScreenSize() const override { return screen_size; }
   // Records the end; on_end_process may then end the test's own process, as the real one would.
   void EndProcess() override;
 
@@ -179,7 +179,7 @@ class Application : public toolkit::Application {
 
   bool previous_instance = false;
   std::string program_folder = "/";
-  toolkit::TwipsSize screen_size{15360, 11520};  // 1024 x 768 pixels
+  toolkit::Size screen_size{1024, 768};
   std::function<void()> on_end_process;
 
   toolkit::PointerShape pointer() const { return pointer_; }

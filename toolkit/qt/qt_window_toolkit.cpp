@@ -35,10 +35,6 @@ std::string FromQ(const QString& text) {
 
 }  // namespace
 
-int TwipsToPixels(double twips) {
-  return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-
 void QtLabel::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   const QString text = ToQ(caption_);
@@ -110,7 +106,7 @@ QtListView::QtListView(QTreeWidget* tree) : tree_(tree) {
   tree_->setTextElideMode(Qt::ElideMiddle);
 }
 
-void QtListView::AddColumn(std::string key, std::string header, int width_twips,
+void QtListView::AddColumn(std::string key, std::string header, int width,
                            toolkit::ColumnAlignment alignment) {
   const int column = static_cast<int>(keys_.size());
   keys_.push_back(std::move(key));
@@ -122,7 +118,7 @@ void QtListView::AddColumn(std::string key, std::string header, int width_twips,
   QTreeWidgetItem* headers = tree_->headerItem();
   headers->setText(column, ToQ(header));
   headers->setTextAlignment(column, align);
-  tree_->setColumnWidth(column, TwipsToPixels(width_twips));
+  tree_->setColumnWidth(column, width);
 }
 
 std::string QtListView::ColumnKey(int index) const {
@@ -155,7 +151,7 @@ void QtListView::SetSubItem(int row, int sub_item, std::string text) {
   item->setTextAlignment(sub_item, alignments_[static_cast<std::size_t>(sub_item)]);
 }
 
-toolkit::TwipsSize QtForm::OuterSize() const {
+toolkit::Size QtForm::OuterSize() const {
   // Before the window is shown Qt knows nothing of its frame, and its outer size would be its
   // inner one: the window manager is asked what it will add.
   QSize outer = window_->frameGeometry().size();
@@ -164,12 +160,12 @@ toolkit::TwipsSize QtForm::OuterSize() const {
       outer = window_->size().grownBy(*frame);
     }
   }
-  return {outer.width() * double{kTwipsPerPixel}, outer.height() * double{kTwipsPerPixel}};
+  return {outer.width(), outer.height()};
 }
 
-void QtForm::Move(int left_twips, int top_twips) {
+void QtForm::Move(int left, int top) {
   // A window's position is that of its frame.
-  window_->move(TwipsToPixels(left_twips), TwipsToPixels(top_twips));
+  window_->move(left, top);
 }
 
 void QtForm::Unload() {
@@ -289,10 +285,10 @@ std::string QtApplication::ProgramFolder() const {
   return folder.empty() ? FromQ(QCoreApplication::applicationDirPath()) : folder;
 }
 
-toolkit::TwipsSize QtApplication::ScreenSize() const {
+toolkit::Size QtApplication::ScreenSize() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize size = screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
-  return {size.width() * double{kTwipsPerPixel}, size.height() * double{kTwipsPerPixel}};
+  return {size.width(), size.height()};
 }
 
 void QtApplication::EndProcess() {

@@ -15,9 +15,6 @@
 // The toolkit contracts on Qt widgets, for the main window.
 namespace orindel::qt {
 
-// The layout's twips as whole pixels, at its 15 twips to the pixel.
-int TwipsToPixels(double twips);
-
 class QtLabel : public toolkit::Label {
  public:
   enum class Fit {
@@ -65,7 +62,7 @@ class QtScrollBar : public toolkit::ScrollBar {
 class QtListView : public toolkit::ListView {
  public:
   explicit QtListView(QTreeWidget* tree);
-  void AddColumn(std::string key, std::string header, int width_twips,
+  void AddColumn(std::string key, std::string header, int width,
                  toolkit::ColumnAlignment alignment) override;
   int ColumnCount() const override { return static_cast<int>(keys_.size()); }
   std::string ColumnKey(int index) const override;
@@ -83,8 +80,8 @@ class QtListView : public toolkit::ListView {
 class QtForm : public toolkit::Form {
  public:
   explicit QtForm(QWidget* window) : window_(window) {}
-  toolkit::TwipsSize OuterSize() const override;
-  void Move(int left_twips, int top_twips) override;
+  toolkit::Size OuterSize() const override;
+  void Move(int left, int top) override;
   // Closes the window, which raises its close event (the window's OnCloseRequested).
   void Unload() override;
 
@@ -119,7 +116,7 @@ class QtApplication : public toolkit::Application {
   bool PreviousInstanceRunning() override;
   void BringPreviousInstanceForward() override;
   std::string ProgramFolder() const override;
-  toolkit::TwipsSize ScreenSize() const override;
+  toolkit::Size ScreenSize() const override;
   void EndProcess() override;
 
   // The owner of the message boxes.

@@ -13,9 +13,6 @@
 // Where the Surface meets Qt: pictures, colours, shapes and fonts.
 namespace orindel::qt {
 
-// Twips per pixel at 96 dpi, the drawing scale of the layout and both controls.
-inline constexpr int kTwipsPerPixel = 15;
-
 // An opaque copy of the surface's pixels.
 QImage ToQImage(const surface::Surface& s);
 QColor ToQColor(surface::Colour c);

@@ -19,6 +19,7 @@
 #include "scissors_icon.h"
 #include "shadow_frame_widget.h"
 #include "surface_qt.h"
+#include "twips.h"
 #include "xp_button_widget.h"
 
 namespace orindel::ui {
@@ -30,8 +31,8 @@ std::string NameOf(const ControlLayout& c) {
 }
 
 QRect PixelsOf(const ControlLayout& c) {
-  return {qt::TwipsToPixels(c.left), qt::TwipsToPixels(c.top), qt::TwipsToPixels(c.width),
-          qt::TwipsToPixels(c.height)};
+  return {surface::TwipsToPixels(c.left), surface::TwipsToPixels(c.top),
+          surface::TwipsToPixels(c.width), surface::TwipsToPixels(c.height)};
 }
 
 surface::FontDescription FontOf(const LayoutFont& font) {
@@ -155,7 +156,8 @@ void MainWindowWidget::Build() {
   // A fixed size with the close box only: no resizing, no minimise or maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(qt::TwipsToPixels(layout.client_width), qt::TwipsToPixels(layout.client_height));
+  setFixedSize(surface::TwipsToPixels(layout.client_width),
+               surface::TwipsToPixels(layout.client_height));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, qt::ToQColor(layout.back_colour));
   setPalette(palette);

@@ -53,7 +53,7 @@ struct Window {
   headless::ListView preview;
   headless::Command split_command, choose_file_command, choose_folder_command;
   headless::Application app;
-  headless::Form form{{8000, 5000}};
+  headless::Form form{{540, 330}};  // 8100 x 4950 twips
   headless::FileDialogs dialogs;
   int count_changes = 0;
   const toolkit::Command* focused = nullptr;  // the command with the keyboard focus
@@ -122,11 +122,12 @@ TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
     EXPECT_FALSE(w.split_command.Enabled());
     EXPECT_EQ(w.preview.columns(),
               (std::vector<headless::ListView::Column>{
-                  {"File_Name", "分割されるﾌｧｲﾙ名", 4000, toolkit::ColumnAlignment::kLeft},
-                  {"File_Size", "ｻｲｽﾞ(KB)", 1250, toolkit::ColumnAlignment::kRight}}));
+                  {"File_Name", "分割されるﾌｧｲﾙ名", 267, toolkit::ColumnAlignment::kLeft},
+                  {"File_Size", "ｻｲｽﾞ(KB)", 83, toolkit::ColumnAlignment::kRight}}));
     EXPECT_TRUE(w.form.moved());
-    EXPECT_EQ(w.form.left(), 3680);
-    EXPECT_EQ(w.form.top(), 2173);
+    // (15360 - 8100) / 2 twips across and (11520 - 4950) / 3 down, in pixels.
+    EXPECT_EQ(w.form.left(), 242);
+    EXPECT_EQ(w.form.top(), 146);
   }
 }
 

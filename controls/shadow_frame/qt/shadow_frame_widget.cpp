@@ -45,18 +45,6 @@ void ShadowFrameWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-double ShadowFrameWidget::WidthTwips() const {
-  return width() * double{qt::kTwipsPerPixel};
-}
-
-double ShadowFrameWidget::HeightTwips() const {
-  return height() * double{qt::kTwipsPerPixel};
-}
-
-double ShadowFrameWidget::TwipsPerPixelX() const {
-  return qt::kTwipsPerPixel;
-}
-
 Colour ShadowFrameWidget::AmbientBackColor() const {
   const QWidget* container = parentWidget() != nullptr ? parentWidget() : this;
   return qt::ToColour(container->palette().color(container->backgroundRole()));

@@ -10,7 +10,7 @@ namespace orindel::controls {
 
 // ShadowFrame in a Qt window: a container whose background is the frame's retained picture and
 // whose children draw above it. Its ambient background is the parent's background colour; a
-// change of that colour repaints the picture. Sizes are in pixels of 15 twips.
+// change of that colour repaints the picture. Sizes are in pixels.
 class ShadowFrameWidget : public QWidget, private ShadowFrameHost {
   Q_OBJECT
 
@@ -34,9 +34,6 @@ class ShadowFrameWidget : public QWidget, private ShadowFrameHost {
   // ShadowFrameHost
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
-  double WidthTwips() const override;
-  double HeightTwips() const override;
-  double TwipsPerPixelX() const override;
   Colour AmbientBackColor() const override;
   void PropertyChanged(std::string_view) override {}
   void ShowImage(const surface::Surface& image) override;

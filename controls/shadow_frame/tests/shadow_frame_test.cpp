@@ -17,9 +17,6 @@ class TestHost : public ShadowFrameHost {
  public:
   int ClientWidth() const override { return width; }
   int ClientHeight() const override { return height; }
-  double WidthTwips() const override { return width * 15.0; }
-  double HeightTwips() const override { return height * 15.0; }
-  double TwipsPerPixelX() const override { return 15; }
   Colour AmbientBackColor() const override { return container; }
   void PropertyChanged(std::string_view name) override { changed.emplace_back(name); }
   void ShowImage(const surface::Surface&) override { ++repaints; }

@@ -60,10 +60,6 @@ int KeyCode(int qt_key) {
   }
 }
 
-int TwipsToWidgetPixels(int twips) {
-  return static_cast<int>(std::lround(static_cast<double>(twips) / qt::kTwipsPerPixel));
-}
-
 }  // namespace
 
 // Passes the activation and deactivation of the button's window on to the button. One per
@@ -225,20 +221,20 @@ void XpButtonWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-int XpButtonWidget::WidthTwips() const {
-  return width() * qt::kTwipsPerPixel;
+int XpButtonWidget::Width() const {
+  return width();
 }
 
-int XpButtonWidget::HeightTwips() const {
-  return height() * qt::kTwipsPerPixel;
+int XpButtonWidget::Height() const {
+  return height();
 }
 
-void XpButtonWidget::SetWidthTwips(int twips) {
-  resize(TwipsToWidgetPixels(twips), height());
+void XpButtonWidget::SetWidth(int pixels) {
+  resize(pixels, height());
 }
 
-void XpButtonWidget::SetHeightTwips(int twips) {
-  resize(width(), TwipsToWidgetPixels(twips));
+void XpButtonWidget::SetHeight(int pixels) {
+  resize(width(), pixels);
 }
 
 void XpButtonWidget::ShowImage(const surface::Surface& image) {

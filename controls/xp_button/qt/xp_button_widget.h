@@ -15,7 +15,7 @@ namespace orindel::controls {
 
 // XpButton in a Qt window. The widget only turns Qt's events into the button's notifications
 // and shows the retained image; it never paints in response to a repaint request. Sizes are in
-// pixels of 15 twips.
+// pixels.
 class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEvents {
   Q_OBJECT
 
@@ -67,10 +67,10 @@ class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEve
   // XpButtonHost
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
-  int WidthTwips() const override;
-  int HeightTwips() const override;
-  void SetWidthTwips(int twips) override;
-  void SetHeightTwips(int twips) override;
+  int Width() const override;
+  int Height() const override;
+  void SetWidth(int pixels) override;
+  void SetHeight(int pixels) override;
   void ShowImage(const surface::Surface& image) override;
   void SetWindowShape(const surface::Region& shape) override;
   void SetWindowEnabled(bool enabled) override;

@@ -26,23 +26,23 @@ const char* Name(ButtonState s) {
   return names[static_cast<int>(s)];
 }
 
-// A host of pixels at 15 twips each that keeps what the button asked of it, and an event sink
+// A host that keeps what the button asked of it, and an event sink
 // that writes the events into the same log as the host services the order depends on.
 class TestHost : public XpButtonHost, public XpButtonEvents {
  public:
   int ClientWidth() const override { return width; }
   int ClientHeight() const override { return height; }
-  int WidthTwips() const override { return width * 15; }
-  int HeightTwips() const override { return height * 15; }
-  void SetWidthTwips(int twips) override {
-    width = static_cast<int>(std::lround(twips / 15.0));
-    size_requests.push_back(twips);
+  int Width() const override { return width; }
+  int Height() const override { return height; }
+  void SetWidth(int pixels) override {
+    width = pixels;
+    size_requests.push_back(pixels);
     if (button)
       button->Resize();
   }
-  void SetHeightTwips(int twips) override {
-    height = static_cast<int>(std::lround(twips / 15.0));
-    size_requests.push_back(twips);
+  void SetHeight(int pixels) override {
+    height = pixels;
+    size_requests.push_back(pixels);
     if (button)
       button->Resize();
   }
@@ -326,7 +326,7 @@ TEST(XpButtonTest, ASizeBelowOneHundredTwipsIsRaisedAndSuspendsDrawing) {
   f.Forget();
   f.host.height = 5;  // 75 twips
   f.button.Resize();
-  EXPECT_EQ(f.host.size_requests, std::vector<int>{100});
+  EXPECT_EQ(f.host.size_requests, std::vector<int>{7});  // 100 twips
   EXPECT_EQ(f.host.height, 7);
   EXPECT_TRUE(f.button.PaintSuspended());
   // While suspended, a redraw neither draws nor changes the state.
