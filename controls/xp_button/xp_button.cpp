@@ -11,13 +11,6 @@ namespace orindel::controls {
 
 namespace {
 
-constexpr std::int16_t kLeftButton = 1;
-constexpr int kKeyEnter = 13;
-constexpr int kKeySpace = 32;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyUp = 38;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDown = 40;
 // The smallest width and height the button accepts.
 constexpr int kMinimumTwips = 100;
 
@@ -186,9 +179,9 @@ void XpButton::RaiseClick() {
   }
 }
 
-void XpButton::MouseDown(std::int16_t button) {
+void XpButton::MouseDown(MouseButton button) {
   last_button_ = button;
-  if (button != kLeftButton) {
+  if (button != MouseButton::kLeft) {
     return;
   }
   has_focus_ = true;
@@ -197,9 +190,9 @@ void XpButton::MouseDown(std::int16_t button) {
   DrawIfNotCurrent(ButtonState::kPressed);
 }
 
-void XpButton::MouseMove(std::int16_t button, std::int16_t shift, float x, float y) {
-  mouse_inside_ = x >= 0 && x <= static_cast<float>(host_.ClientWidth()) && y >= 0 &&
-                  y <= static_cast<float>(host_.ClientHeight());
+void XpButton::MouseMove(MouseButtons buttons, Modifiers modifiers, int x, int y) {
+  // Both edges count as inside.
+  mouse_inside_ = x >= 0 && x <= host_.ClientWidth() && y >= 0 && y <= host_.ClientHeight();
   if (mouse_inside_) {
     host_.RequestLeaveNotification();
   }
@@ -212,12 +205,12 @@ void XpButton::MouseMove(std::int16_t button, std::int16_t shift, float x, float
     DrawIfNotCurrent(has_focus_ ? ButtonState::kFocused : ButtonState::kNormal);
   }
   if (events_ != nullptr) {
-    events_->MouseMove(button, shift, x, y);
+    events_->MouseMove(buttons, modifiers, x, y);
   }
 }
 
-void XpButton::MouseUp(std::int16_t button) {
-  if (button != kLeftButton) {
+void XpButton::MouseUp(MouseButton button) {
+  if (button != MouseButton::kLeft) {
     return;
   }
   if (form_active_) {
@@ -235,7 +228,7 @@ void XpButton::MouseUp(std::int16_t button) {
 }
 
 void XpButton::DblClick() {
-  if (last_button_ != kLeftButton) {
+  if (last_button_ != MouseButton::kLeft) {
     return;
   }
   Redraw(ButtonState::kPressed);
@@ -244,12 +237,12 @@ void XpButton::DblClick() {
   }
 }
 
-void XpButton::KeyDown(int key_code) {
-  switch (key_code) {
-    case kKeyEnter:
+void XpButton::KeyDown(Key key) {
+  switch (key) {
+    case Key::kEnter:
       RaiseClick();
       break;
-    case kKeySpace:
+    case Key::kSpace:
       if (left_down_) {
         break;
       }
@@ -257,21 +250,21 @@ void XpButton::KeyDown(int key_code) {
       is_pressed_ = true;
       DrawIfNotCurrent(ButtonState::kPressed);
       break;
-    case kKeyLeft:
-    case kKeyUp:
-      host_.SendKeys("+{TAB}");
+    case Key::kLeft:
+    case Key::kUp:
+      host_.MoveFocus(FocusDirection::kPrevious);
       break;
-    case kKeyRight:
-    case kKeyDown:
-      host_.SendKeys("{TAB}");
+    case Key::kRight:
+    case Key::kDown:
+      host_.MoveFocus(FocusDirection::kNext);
       break;
-    default:
+    case Key::kOther:
       break;
   }
 }
 
-void XpButton::KeyUp(int key_code) {
-  if (key_code != kKeySpace || left_down_) {
+void XpButton::KeyUp(Key key) {
+  if (key != Key::kSpace || left_down_) {
     return;
   }
   if (mouse_inside_) {
@@ -375,7 +368,6 @@ void XpButton::MouseLeave() {
 }
 
 void XpButton::FormActivated(bool active) {
-  std::int32_t state = 0;
   if (active) {
     form_active_ = true;
     if (enabled_) {
@@ -385,7 +377,6 @@ void XpButton::FormActivated(bool active) {
         Redraw(ButtonState::kFocused);
       }
     }
-    state = 1;
   } else {
     form_active_ = false;
     is_pressed_ = false;
@@ -396,7 +387,7 @@ void XpButton::FormActivated(bool active) {
     }
   }
   if (events_ != nullptr) {
-    events_->FormActivate(state);
+    events_->FormActivate(active);
   }
 }
 

@@ -15,6 +15,25 @@
 
 namespace orindel::controls {
 
+// The keys the button answers to; every other is kOther.
+enum class Key { kEnter, kSpace, kLeft, kUp, kRight, kDown, kOther };
+
+enum class MouseButton { kLeft, kRight, kMiddle, kOther };
+
+// The mouse buttons held, and the modifier keys, during a move.
+struct MouseButtons {
+  bool left = false;
+  bool right = false;
+  bool middle = false;
+};
+struct Modifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+
+enum class FocusDirection { kNext, kPrevious };
+
 // What XpButton needs of the toolkit that hosts it. The Qt widget implements it; tests use a
 // small host of their own.
 class XpButtonHost {
@@ -47,8 +66,9 @@ class XpButtonHost {
   // FormActivated); ending one button's must leave every other button's working.
   virtual void InstallHooks() = 0;
   virtual void RemoveHooks() = 0;
-  // Keystrokes "{TAB}" and "+{TAB}", delivered later as ordinary input.
-  virtual void SendKeys(std::string_view keys) = 0;
+  // Moves the keyboard focus to the next or the previous control in the tab order, later, as the
+  // Tab key would.
+  virtual void MoveFocus(FocusDirection direction) = 0;
   virtual void RunPendingEvents() = 0;
   // Null when there is no font engine: the caption is then not drawn.
   virtual surface::TextRenderer* Text() = 0;
@@ -64,9 +84,8 @@ class XpButtonEvents {
   virtual ~XpButtonEvents() = default;
   virtual void Click() {}
   virtual void DblClick() {}
-  virtual void MouseMove(std::int16_t /*button*/, std::int16_t /*shift*/, float /*x*/,
-                         float /*y*/) {}
-  virtual void FormActivate(std::int32_t /*state*/) {}
+  virtual void MouseMove(MouseButtons /*buttons*/, Modifiers /*modifiers*/, int /*x*/, int /*y*/) {}
+  virtual void FormActivate(bool /*active*/) {}
 };
 
 // The key of a caption's access key, lower case: the character after the first ampersand that is
@@ -101,7 +120,7 @@ surface::FontDescription DesignFont();
 // focus out        no focus, no press; enabled: Normal on an inactive form, else Hot inside,
 //                  else Focused for the default button, else Normal if not current
 // leave            Focused or Normal, unless the space bar is down or the button is disabled
-// form (de)active  Hot or Focused / Normal with every press cleared; FormActivate 1 / 0
+// form (de)active  Hot or Focused / Normal with every press cleared; FormActivate true / false
 class XpButton {
  public:
   // Creation: nothing is drawn until Enabled is first set or the stored properties are loaded.
@@ -138,13 +157,13 @@ class XpButton {
   // suspended.
   void Redraw(ButtonState state);
 
-  // Host notifications. Buttons are 1 left, 2 right, 4 middle; X and Y are client pixels.
-  void MouseDown(std::int16_t button);
-  void MouseMove(std::int16_t button, std::int16_t shift, float x, float y);
-  void MouseUp(std::int16_t button);
+  // Host notifications; X and Y are client pixels.
+  void MouseDown(MouseButton button);
+  void MouseMove(MouseButtons buttons, Modifiers modifiers, int x, int y);
+  void MouseUp(MouseButton button);
   void DblClick();
-  void KeyDown(int key_code);
-  void KeyUp(int key_code);
+  void KeyDown(Key key);
+  void KeyUp(Key key);
   void AccessKeyPress();
   void FocusIn();
   void FocusOut();
@@ -190,7 +209,7 @@ class XpButton {
   bool space_down_ = false;
   bool form_active_ = false;
   bool show_default_ = false;
-  std::int16_t last_button_ = 0;
+  MouseButton last_button_ = MouseButton::kOther;
 };
 
 }  // namespace orindel::controls

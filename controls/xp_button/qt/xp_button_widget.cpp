@@ -17,46 +17,46 @@ namespace orindel::controls {
 
 namespace {
 
-std::int16_t ButtonCode(Qt::MouseButtons buttons) {
-  std::int16_t code = 0;
-  if (buttons & Qt::LeftButton)
-    code |= 1;
-  if (buttons & Qt::RightButton)
-    code |= 2;
-  if (buttons & Qt::MiddleButton)
-    code |= 4;
-  return code;
+MouseButton ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return MouseButton::kLeft;
+    case Qt::RightButton:
+      return MouseButton::kRight;
+    case Qt::MiddleButton:
+      return MouseButton::kMiddle;
+    default:
+      return MouseButton::kOther;
+  }
 }
 
-std::int16_t ShiftCode(Qt::KeyboardModifiers modifiers) {
-  std::int16_t code = 0;
-  if (modifiers & Qt::ShiftModifier)
-    code |= 1;
-  if (modifiers & Qt::ControlModifier)
-    code |= 2;
-  if (modifiers & Qt::AltModifier)
-    code |= 4;
-  return code;
+MouseButtons ButtonsOf(Qt::MouseButtons buttons) {
+  return {(buttons & Qt::LeftButton) != 0, (buttons & Qt::RightButton) != 0,
+          (buttons & Qt::MiddleButton) != 0};
 }
 
-// The key codes the button knows, as the system numbers them; 0 for any other key.
-int KeyCode(int qt_key) {
+Modifiers ModifiersOf(Qt::KeyboardModifiers modifiers) {
+  return {(modifiers & Qt::ShiftModifier) != 0, (modifiers & Qt::ControlModifier) != 0,
+          (modifiers & Qt::AltModifier) != 0};
+}
+
+Key KeyOf(int qt_key) {
   switch (qt_key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return 13;
+      return Key::kEnter;
     case Qt::Key_Space:
-      return 32;
+      return Key::kSpace;
     case Qt::Key_Left:
-      return 37;
+      return Key::kLeft;
     case Qt::Key_Up:
-      return 38;
+      return Key::kUp;
     case Qt::Key_Right:
-      return 39;
+      return Key::kRight;
     case Qt::Key_Down:
-      return 40;
+      return Key::kDown;
     default:
-      return 0;
+      return Key::kOther;
   }
 }
 
@@ -132,15 +132,15 @@ void XpButtonWidget::paintEvent(QPaintEvent*) {
 // pointer is instead.
 void XpButtonWidget::PointerAt(QPointF position, Qt::MouseButtons buttons,
                                Qt::KeyboardModifiers modifiers) {
-  button_.MouseMove(ButtonCode(buttons), ShiftCode(modifiers), static_cast<float>(position.x()),
-                    static_cast<float>(position.y()));
+  const QPoint at = position.toPoint();
+  button_.MouseMove(ButtonsOf(buttons), ModifiersOf(modifiers), at.x(), at.y());
 }
 
 void XpButtonWidget::mousePressEvent(QMouseEvent* event) {
   if (!button_.MouseInside()) {
     PointerAt(event->position(), event->buttons() & ~event->button(), event->modifiers());
   }
-  button_.MouseDown(ButtonCode(event->button()));
+  button_.MouseDown(ButtonOf(event->button()));
 }
 
 void XpButtonWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -153,7 +153,7 @@ void XpButtonWidget::enterEvent(QEnterEvent* event) {
 }
 
 void XpButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
-  button_.MouseUp(ButtonCode(event->button()));
+  button_.MouseUp(ButtonOf(event->button()));
 }
 
 void XpButtonWidget::mouseDoubleClickEvent(QMouseEvent*) {
@@ -162,12 +162,12 @@ void XpButtonWidget::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 void XpButtonWidget::keyPressEvent(QKeyEvent* event) {
-  const int code = KeyCode(event->key());
-  if (code == 0 || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+  const Key key = KeyOf(event->key());
+  if (key == Key::kOther || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
     QWidget::keyPressEvent(event);
     return;
   }
-  button_.KeyDown(code);
+  button_.KeyDown(key);
 }
 
 void XpButtonWidget::keyReleaseEvent(QKeyEvent* event) {
@@ -175,12 +175,12 @@ void XpButtonWidget::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) {
     return;
   }
-  const int code = KeyCode(event->key());
-  if (code == 0) {
+  const Key key = KeyOf(event->key());
+  if (key == Key::kOther) {
     QWidget::keyReleaseEvent(event);
     return;
   }
-  button_.KeyUp(code);
+  button_.KeyUp(key);
 }
 
 // The system keeps the focus on the button while its window is inactive, so Qt's taking the focus
@@ -277,10 +277,10 @@ void XpButtonWidget::RemoveHooks() {
   watcher_.reset();
 }
 
-void XpButtonWidget::SendKeys(std::string_view keys) {
+void XpButtonWidget::MoveFocus(FocusDirection direction) {
   // Posted, not sent: the keystroke arrives later as ordinary input and moves the focus as Tab
   // and Shift+Tab do.
-  const bool back = keys == "+{TAB}";
+  const bool back = direction == FocusDirection::kPrevious;
   QCoreApplication::postEvent(this,
                               new QKeyEvent(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
                                             back ? Qt::ShiftModifier : Qt::NoModifier));

@@ -41,8 +41,8 @@ class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEve
   // The button's events Click, DblClick, MouseMove and FormActivate.
   void clicked();
   void doubleClicked();
-  void mouseMoved(short button, short shift, float x, float y);
-  void formActivated(int state);
+  void mouseMoved(int x, int y);
+  void formActivated(bool active);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -81,7 +81,7 @@ class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEve
   void RequestLeaveNotification() override { leave_requested_ = true; }
   void InstallHooks() override;
   void RemoveHooks() override;
-  void SendKeys(std::string_view keys) override;
+  void MoveFocus(FocusDirection direction) override;
   void RunPendingEvents() override;
   surface::TextRenderer* Text() override { return &text_; }
   bool ClientOriginOnScreen(int& x, int& y) const override;
@@ -90,10 +90,8 @@ class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEve
   // XpButtonEvents
   void Click() override { emit clicked(); }
   void DblClick() override { emit doubleClicked(); }
-  void MouseMove(std::int16_t button, std::int16_t shift, float x, float y) override {
-    emit mouseMoved(button, shift, x, y);
-  }
-  void FormActivate(std::int32_t state) override { emit formActivated(state); }
+  void MouseMove(MouseButtons, Modifiers, int x, int y) override { emit mouseMoved(x, y); }
+  void FormActivate(bool active) override { emit formActivated(active); }
 
   qt::QtTextRenderer text_;
   XpButton button_;

@@ -59,7 +59,9 @@ class TestHost : public XpButtonHost, public XpButtonEvents {
   void RequestLeaveNotification() override { ++leave_requests; }
   void InstallHooks() override { log.push_back("hooks on"); }
   void RemoveHooks() override { log.push_back("hooks off"); }
-  void SendKeys(std::string_view keys) override { log.push_back("keys " + std::string(keys)); }
+  void MoveFocus(FocusDirection direction) override {
+    log.push_back(direction == FocusDirection::kNext ? "focus next" : "focus previous");
+  }
   void RunPendingEvents() override { log.push_back("pending"); }
   surface::TextRenderer* Text() override { return nullptr; }
   bool ClientOriginOnScreen(int& x, int& y) const override {
@@ -75,9 +77,9 @@ class TestHost : public XpButtonHost, public XpButtonEvents {
 
   void Click() override { log.push_back("Click"); }
   void DblClick() override { log.push_back("DblClick"); }
-  void MouseMove(std::int16_t, std::int16_t, float, float) override { log.push_back("MouseMove"); }
-  void FormActivate(std::int32_t state) override {
-    log.push_back("FormActivate " + std::to_string(state));
+  void MouseMove(MouseButtons, Modifiers, int, int) override { log.push_back("MouseMove"); }
+  void FormActivate(bool active) override {
+    log.push_back(active ? "FormActivate 1" : "FormActivate 0");
   }
 
   std::string Drawn() const {
@@ -141,41 +143,41 @@ struct Fixture {
     else if (s == "blur")
       button.FocusOut();
     else if (s == "in")
-      button.MouseMove(0, 0, 50, 12);
+      button.MouseMove({}, {}, 50, 12);
     else if (s == "out")
-      button.MouseMove(0, 0, -3, 12);
+      button.MouseMove({}, {}, -3, 12);
     else if (s.rfind("at ", 0) == 0) {
-      float x = 0, y = 0;
+      int x = 0, y = 0;
       std::stringstream(s.substr(3)) >> x >> y;
-      button.MouseMove(0, 0, x, y);
+      button.MouseMove({}, {}, x, y);
     } else if (s == "down")
-      button.MouseDown(1);
+      button.MouseDown(MouseButton::kLeft);
     else if (s == "up")
-      button.MouseUp(1);
+      button.MouseUp(MouseButton::kLeft);
     else if (s == "right down")
-      button.MouseDown(2);
+      button.MouseDown(MouseButton::kRight);
     else if (s == "right up")
-      button.MouseUp(2);
+      button.MouseUp(MouseButton::kRight);
     else if (s == "dbl")
       button.DblClick();
     else if (s == "leave")
       button.MouseLeave();
     else if (s == "enter")
-      button.KeyDown(13);
+      button.KeyDown(Key::kEnter);
     else if (s == "space down")
-      button.KeyDown(32);
+      button.KeyDown(Key::kSpace);
     else if (s == "space up")
-      button.KeyUp(32);
+      button.KeyUp(Key::kSpace);
     else if (s == "access")
       button.AccessKeyPress();
     else if (s == "left")
-      button.KeyDown(37);
+      button.KeyDown(Key::kLeft);
     else if (s == "up arrow")
-      button.KeyDown(38);
+      button.KeyDown(Key::kUp);
     else if (s == "right")
-      button.KeyDown(39);
+      button.KeyDown(Key::kRight);
     else if (s == "down arrow")
-      button.KeyDown(40);
+      button.KeyDown(Key::kDown);
     else if (s == "enable")
       button.SetEnabled(true);
     else if (s == "disable")
@@ -286,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ""},
         BehaviourCase{"DefaultIgnoredUnderThePointer", "active, in", "default", "", ""},
         BehaviourCase{"ArrowKeysMoveTheFocus", "active, focus", "left, up arrow, right, down arrow",
-                      "", "keys +{TAB}, keys +{TAB}, keys {TAB}, keys {TAB}"},
+                      "", "focus previous, focus previous, focus next, focus next"},
         BehaviourCase{"NoFocusRectRedrawsAFocusedButton", "active, focus", "no focus rect",
                       "Focused", ""},
         BehaviourCase{"NoFocusRectOnlyStoresWithoutTheFocus", "active", "no focus rect", "", ""}),
