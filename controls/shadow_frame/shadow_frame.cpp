@@ -18,15 +18,15 @@ ShadowFrame::ShadowFrame(ShadowFrameHost& host) : host_(host) {}
 
 void ShadowFrame::InitNew() {
   p_ = FrameProperties{};
-  p_.FillColour = host_.AmbientBackColor();
-  p_.BackColour = host_.AmbientBackColor();
+  p_.FillColour = host_.AmbientBackColour();
+  p_.BackColour = host_.AmbientBackColour();
 }
 
 void ShadowFrame::Load(const surface::PropertyStore& store) {
   using surface::ReadBool;
   using surface::ReadInt;
   const FrameProperties defaults;
-  const auto ambient = static_cast<std::int32_t>(host_.AmbientBackColor());
+  const auto ambient = static_cast<std::int32_t>(host_.AmbientBackColour());
   const auto read16 = [&store](std::string_view key, std::int16_t default_value) {
     return ReadInt(store, key, default_value);
   };
@@ -45,7 +45,7 @@ void ShadowFrame::Load(const surface::PropertyStore& store) {
 
 void ShadowFrame::Save(surface::PropertyStore& store) const {
   const FrameProperties defaults;
-  const auto ambient = static_cast<std::int32_t>(host_.AmbientBackColor());
+  const auto ambient = static_cast<std::int32_t>(host_.AmbientBackColour());
   const auto i32 = [](auto v) { return static_cast<std::int32_t>(v); };
   store.WriteProperty("FrameStyle", p_.FrameStyle, defaults.FrameStyle);
   store.WriteProperty("ShadowOpacity", i32(p_.ShadowOpacity), i32(defaults.ShadowOpacity));
@@ -128,7 +128,7 @@ void ShadowFrame::DrawFrame() {
   // The frame works out its size in pixels from its size in twips, with its own rounding.
   const FrameGeometry g{static_cast<double>(surface::PixelsToTwips(w)),
                         static_cast<double>(surface::PixelsToTwips(h)), surface::kTwipsPerPixel,
-                        host_.AmbientBackColor()};
+                        host_.AmbientBackColour()};
   controls::DrawFrame(image_, p_, g);
   host_.ShowImage(image_);
 }

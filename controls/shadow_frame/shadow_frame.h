@@ -17,7 +17,7 @@ class ShadowFrameHost {
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
   // The container's background colour.
-  virtual Colour AmbientBackColor() const = 0;
+  virtual Colour AmbientBackColour() const = 0;
   virtual void PropertyChanged(std::string_view name) = 0;
   // The picture was repainted: show it behind the children.
   virtual void ShowImage(const surface::Surface& image) = 0;

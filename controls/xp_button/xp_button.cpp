@@ -52,14 +52,14 @@ XpButton::XpButton(XpButtonHost& host, XpButtonEvents* events)
 
 void XpButton::InitNew(const std::vector<std::string>& button_captions, std::string_view own_name) {
   SetCaption(DefaultCaption(button_captions, own_name));
-  SetForeColor(0);
+  SetForeColour(0);
   SetEnabled(true);
   SetFocusRect(true);
 }
 
 void XpButton::Load(const surface::PropertyStore& store) {
   SetCaption(surface::ReadString(store, "Caption", "&OK"));
-  SetForeColor(static_cast<surface::Colour>(surface::ReadInt(store, "ForeColor", 0)));
+  SetForeColour(static_cast<surface::Colour>(surface::ReadInt(store, "ForeColor", 0)));
   SetFont(surface::ReadFont(store, "Font", font_));
   SetFocusRect(surface::ReadBool(store, "FocusRect", true));
   SetEnabled(surface::ReadBool(store, "Enabled", true));
@@ -75,7 +75,7 @@ void XpButton::Load(const surface::PropertyStore& store) {
 void XpButton::Save(surface::PropertyStore& store) const {
   store.WriteProperty("Caption", caption_, std::string("&OK"));
   store.WriteProperty("Enabled", enabled_, true);
-  store.WriteProperty("ForeColor", static_cast<std::int32_t>(fore_color_), std::int32_t{0});
+  store.WriteProperty("ForeColor", static_cast<std::int32_t>(fore_colour_), std::int32_t{0});
   // A font never equals the text default, so every button stores its font.
   store.WriteProperty("Font", font_, std::string("Verdana"));
   store.WriteProperty("FocusRect", focus_rect_, true);
@@ -118,8 +118,8 @@ void XpButton::FontChanged() {
   host_.PropertyChanged("Font");
 }
 
-void XpButton::SetForeColor(surface::Colour colour) {
-  fore_color_ = colour;
+void XpButton::SetForeColour(surface::Colour colour) {
+  fore_colour_ = colour;
   Redraw(current_state_);
   host_.PropertyChanged("ForeColor");
 }
@@ -158,7 +158,7 @@ void XpButton::Redraw(ButtonState state) {
   // Drawing the caption may run the event loop in some toolkits; a nested redraw then waits.
   paint_suspended_ = true;
   if (surface::TextRenderer* text = host_.Text()) {
-    PaintCaption(image_, *text, caption_, font_, CaptionColour(enabled_, fore_color_));
+    PaintCaption(image_, *text, caption_, font_, CaptionColour(enabled_, fore_colour_));
   }
   if (ShowsFocusRect(state, has_focus_, focus_rect_)) {
     PaintFocusRect(image_);

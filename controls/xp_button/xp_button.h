@@ -145,8 +145,8 @@ class XpButton {
   void SetEnabled(bool enabled);
   const surface::FontDescription& Font() const { return font_; }
   void SetFont(surface::FontDescription font);
-  surface::Colour ForeColor() const { return fore_color_; }
-  void SetForeColor(surface::Colour colour);
+  surface::Colour ForeColour() const { return fore_colour_; }
+  void SetForeColour(surface::Colour colour);
   bool FocusRect() const { return focus_rect_; }
   void SetFocusRect(bool focus_rect);
 
@@ -197,7 +197,7 @@ class XpButton {
   std::string caption_;
   bool enabled_ = true;
   surface::FontDescription font_;
-  surface::Colour fore_color_ = 0;
+  surface::Colour fore_colour_ = 0;
   bool focus_rect_ = true;
 
   ButtonState current_state_ = ButtonState::kDisabled;

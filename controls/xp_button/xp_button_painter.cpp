@@ -30,10 +30,10 @@ int RoundHalfEven(double v) {
 
 }  // namespace
 
-const ColorTable& ButtonColours() {
+const ColourTable& ButtonColours() {
   //                                 Disabled           Normal             Focused
   //                                 Hot                Pressed
-  static const ColorTable table = {
+  static const ColourTable table = {
       .border = {Rgb(201, 199, 186), Rgb(0, 60, 116), Rgb(0, 60, 116), Rgb(0, 60, 116),
                  Rgb(0, 60, 116)},
       .inner_top_1 = {0, Rgb(255, 255, 255), Rgb(206, 231, 255), Rgb(255, 243, 206), 0},
@@ -87,9 +87,9 @@ void DrawGradient(Surface& s, const Rect& rect, Colour top, Colour bottom) {
 }
 
 void PaintBody(Surface& s, ButtonState state) {
-  const ColorTable& t = ButtonColours();
-  const auto of = [state](const ColorTable::ByState& element) {
-    return ColorTable::Of(element, state);
+  const ColourTable& t = ButtonColours();
+  const auto of = [state](const ColourTable::ByState& element) {
+    return ColourTable::Of(element, state);
   };
   const int w = s.Width();
   const int h = s.Height();
@@ -155,8 +155,8 @@ Rect CaptionRect(int width, int height) {
   return {3, 3, width - 3, height - 3};
 }
 
-Colour CaptionColour(bool enabled, Colour fore_color) {
-  return enabled ? fore_color : kDisabledCaption;
+Colour CaptionColour(bool enabled, Colour fore_colour) {
+  return enabled ? fore_colour : kDisabledCaption;
 }
 
 std::string AnsiText(std::string_view caption) {
@@ -193,7 +193,7 @@ void PaintButton(Surface& s, ButtonState state, const ButtonLook& look,
                  surface::TextRenderer* text) {
   PaintBody(s, state);
   if (text != nullptr) {
-    PaintCaption(s, *text, look.caption, look.font, CaptionColour(look.enabled, look.fore_color));
+    PaintCaption(s, *text, look.caption, look.font, CaptionColour(look.enabled, look.fore_colour));
   }
   if (ShowsFocusRect(state, look.has_focus, look.focus_rect)) {
     PaintFocusRect(s);

@@ -20,7 +20,7 @@ using surface::Colour;
 
 // Drawing colours by element, indexed by ButtonState. Entries of states that never draw the
 // element are 0.
-struct ColorTable {
+struct ColourTable {
   using ByState = std::array<Colour, 5>;
   ByState border;
   ByState inner_top_1;     // y = 1
@@ -39,7 +39,7 @@ struct ColorTable {
 };
 
 // The table every button draws with; filled once.
-const ColorTable& ButtonColours();
+const ColourTable& ButtonColours();
 
 inline constexpr Colour kFaceTop = surface::Rgb(252, 252, 251);
 inline constexpr Colour kFaceBottom = surface::Rgb(236, 235, 230);
@@ -65,7 +65,7 @@ surface::Region ButtonShape(int width, int height);
 surface::Rect CaptionRect(int width, int height);
 
 // The caption colour follows Enabled, not the state drawn.
-Colour CaptionColour(bool enabled, Colour fore_color);
+Colour CaptionColour(bool enabled, Colour fore_colour);
 
 // The caption as the system's ANSI text function receives it: every character that code page 932
 // cannot hold becomes "?".
@@ -82,7 +82,7 @@ void PaintFocusRect(surface::Surface& s);
 struct ButtonLook {
   std::string caption;
   surface::FontDescription font;
-  Colour fore_color = 0;
+  Colour fore_colour = 0;
   bool enabled = true;
   bool focus_rect = true;
   bool has_focus = false;

@@ -45,7 +45,7 @@ void ShadowFrameWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-Colour ShadowFrameWidget::AmbientBackColor() const {
+Colour ShadowFrameWidget::AmbientBackColour() const {
   const QWidget* container = parentWidget() != nullptr ? parentWidget() : this;
   return qt::ToColour(container->palette().color(container->backgroundRole()));
 }

@@ -34,7 +34,7 @@ class ShadowFrameWidget : public QWidget, private ShadowFrameHost {
   // ShadowFrameHost
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
-  Colour AmbientBackColor() const override;
+  Colour AmbientBackColour() const override;
   void PropertyChanged(std::string_view) override {}
   void ShowImage(const surface::Surface& image) override;
 

@@ -17,7 +17,7 @@ class TestHost : public ShadowFrameHost {
  public:
   int ClientWidth() const override { return width; }
   int ClientHeight() const override { return height; }
-  Colour AmbientBackColor() const override { return container; }
+  Colour AmbientBackColour() const override { return container; }
   void PropertyChanged(std::string_view name) override { changed.emplace_back(name); }
   void ShowImage(const surface::Surface&) override { ++repaints; }
 

@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Captions, GetAccessKeyTest,
 TEST(XpButtonStoredPropertiesTest, SaveThenLoadGivesTheSameButton) {
   Fixture saved;
   saved.button.SetCaption("分割実行");
-  saved.button.SetForeColor(0x000000FF);
+  saved.button.SetForeColour(0x000000FF);
   saved.button.SetFont(LayoutFont());
   saved.button.SetFocusRect(false);
   saved.button.SetEnabled(false);
@@ -416,7 +416,7 @@ TEST(XpButtonStoredPropertiesTest, SaveThenLoadGivesTheSameButton) {
   host.button = &loaded;
   loaded.Load(store);
   EXPECT_EQ(loaded.Caption(), "分割実行");
-  EXPECT_EQ(loaded.ForeColor(), 0x000000FFu);
+  EXPECT_EQ(loaded.ForeColour(), 0x000000FFu);
   EXPECT_EQ(loaded.Font(), saved.button.Font());
   EXPECT_FALSE(loaded.FocusRect());
   EXPECT_FALSE(loaded.Enabled());

@@ -206,8 +206,8 @@ TEST_F(ButtonWindowTest, ArrowKeysMoveTheFocusInTabOrder) {
   EXPECT_TRUE(button_->hasFocus());
 }
 
-TEST_F(ButtonWindowTest, ADisabledCaptionIsGreyWhateverForeColorHolds) {
-  button_->Button().SetForeColor(surface::Rgb(255, 0, 0));
+TEST_F(ButtonWindowTest, ADisabledCaptionIsGreyWhateverForeColourHolds) {
+  button_->Button().SetForeColour(surface::Rgb(255, 0, 0));
   // The lowest green inside the focus rectangle: the glyphs' own colour where they cover a pixel
   // whole.
   const auto lowest_green = [this] {
