@@ -77,15 +77,15 @@ std::optional<std::string> PartCountFromText(std::string_view text) {
 void LoadSettings(AppSettings& settings, const std::string& program_folder) {
   const std::string file = SettingsFilePath(program_folder);
   const std::string section(kSettingsSection);
-  settings.LastSourceFolder =
+  settings.last_source_folder =
       UsableFolder(ReadIniString(section, std::string(kLastSourceFolderKey), file), program_folder);
-  settings.SaveFolder =
+  settings.save_folder =
       UsableFolder(ReadIniString(section, std::string(kSaveFolderKey), file), program_folder);
   const std::string count = ReadIniString(section, std::string(kPartCountKey), file);
   if (count.empty()) {
-    settings.PartCountText = "2";
+    settings.part_count_text = "2";
   } else if (auto whole = PartCountFromText(count)) {
-    settings.PartCountText = std::move(*whole);
+    settings.part_count_text = std::move(*whole);
   }
 }
 

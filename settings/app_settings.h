@@ -8,9 +8,9 @@ namespace orindel::settings {
 
 // What the program remembers between runs. The window holds the one instance of the process.
 struct AppSettings {
-  std::string LastSourceFolder;  // folder of the file last chosen; where the file chooser opens
-  std::string SaveFolder;        // the save folder last chosen; what the folder chooser selects
-  std::string PartCountText;     // the stored count as loaded, used once at start-up
+  std::string last_source_folder;  // folder of the file last chosen; where the file chooser opens
+  std::string save_folder;         // the save folder last chosen; what the folder chooser selects
+  std::string part_count_text;     // the stored count as loaded, used once at start-up
 };
 
 inline constexpr std::string_view kSettingsFileName = "Orindel.ini";
@@ -30,7 +30,7 @@ std::optional<std::string> PartCountFromText(std::string_view text);
 
 // Fills `settings` from the settings file in `program_folder`. A missing or unusable folder
 // value becomes the program's folder; a missing count becomes "2"; a count that is not a number
-// leaves PartCountText as it was.
+// leaves part_count_text as it was.
 void LoadSettings(AppSettings& settings, const std::string& program_folder);
 
 // The three writes made when the window closes, in this order: the last source folder, the save

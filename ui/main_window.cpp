@@ -59,9 +59,9 @@ bool MainWindow::OnLoad() {
   w.busy_label.SetCaption("");
   PlaceWindow();
   settings::LoadSettings(settings_, w.app.ProgramFolder());
-  w.save_folder_label.SetCaption(settings_.SaveFolder);
+  w.save_folder_label.SetCaption(settings_.save_folder);
   // A stored count other than the bar's 3 raises Change, and with it the preview.
-  if (const auto count = StoredCount(settings_.PartCountText)) {
+  if (const auto count = StoredCount(settings_.part_count_text)) {
     w.count_bar.SetValue(*count);
   }
   w.count_label.SetCaption(std::to_string(w.count_bar.Value()));
@@ -86,7 +86,7 @@ void MainWindow::PlaceWindow() {
 }
 
 void MainWindow::OnChooseFileClicked() {
-  if (const auto path = ChooseSourceFile(parts_.dialogs, settings_.LastSourceFolder)) {
+  if (const auto path = ChooseSourceFile(parts_.dialogs, settings_.last_source_folder)) {
     Choose(*path);
   }
 }
@@ -100,7 +100,7 @@ void MainWindow::OnFileDropped(const std::string& path) {
 void MainWindow::Choose(const std::string& path) {
   WindowControls& w = parts_.controls;
   w.source_label.SetCaption(path);
-  settings_.LastSourceFolder = settings::FolderOfPath(path);
+  settings_.last_source_folder = settings::FolderOfPath(path);
   // A name the join script could not hold is told at once, in the split's own words, instead of
   // after the user has set everything else up; the split command stays disabled for it.
   const ScriptNameProblem problem =
@@ -117,13 +117,13 @@ void MainWindow::Choose(const std::string& path) {
 
 void MainWindow::OnChooseFolderClicked() {
   WindowControls& w = parts_.controls;
-  // The label takes the answer before it is looked at: a cancel empties it, while SaveFolder
+  // The label takes the answer before it is looked at: a cancel empties it, while save_folder
   // keeps the folder chosen before for the next time the chooser opens.
-  w.save_folder_label.SetCaption(BrowseForFolder(parts_.dialogs, settings_.SaveFolder));
+  w.save_folder_label.SetCaption(BrowseForFolder(parts_.dialogs, settings_.save_folder));
   if (w.save_folder_label.Caption().empty()) {
     return;
   }
-  settings_.SaveFolder = w.save_folder_label.Caption();
+  settings_.save_folder = w.save_folder_label.Caption();
 }
 
 void MainWindow::OnCountChanged() {
@@ -170,7 +170,7 @@ void MainWindow::OnCloseRequested() {
   if (split_.running()) {
     split_.AbandonForQuit();
   }
-  settings::SaveSettings(w.app.ProgramFolder(), settings_.LastSourceFolder,
+  settings::SaveSettings(w.app.ProgramFolder(), settings_.last_source_folder,
                          w.save_folder_label.Caption(), w.count_bar.Value());
 }
 

@@ -138,8 +138,8 @@ QImage FramePicture(const FrameProperties& p, int w, int h, Colour container = k
 
 FrameProperties Defaults(Colour container = kWindowGrey) {
   FrameProperties p;
-  p.FillColour = container;
-  p.BackColour = container;
+  p.fill_colour = container;
+  p.back_colour = container;
   return p;
 }
 
@@ -150,27 +150,27 @@ void Frames() {
   };
   save_both(FramePicture(Defaults(), 120, 80), "frame_defaults");
   FrameProperties rounded = Defaults();
-  rounded.FrameStyle = 0;
+  rounded.frame_style = 0;
   save_both(FramePicture(rounded, 120, 80), "frame_rounded");
-  rounded.ShadowDepth = 8;
-  rounded.CornerDepth = 30;
+  rounded.shadow_depth = 8;
+  rounded.corner_depth = 30;
   const QImage deep = FramePicture(rounded, 120, 80);
   save_both(deep, "frame_rounded_deep");
   Save(deep.copy(80, 40, 40, 40), "frame_rounded_deep_corner_x10", 10);
   FrameProperties no_shadow = Defaults();
-  no_shadow.ShowShadow = false;
+  no_shadow.show_shadow = false;
   save_both(FramePicture(no_shadow, 120, 80), "frame_no_shadow");
   FrameProperties only_background = Defaults();
-  only_background.FrameStyle = 2;
+  only_background.frame_style = 2;
   save_both(FramePicture(only_background, 120, 80), "frame_style2");
   FrameProperties black = Defaults();
-  black.ShadowOpacity = 100;
+  black.shadow_opacity = 100;
   save_both(FramePicture(black, 120, 80), "frame_opacity100");
 
   // The main window: the frame at (12, 12) and the four buttons on it, as the layout places them.
   FrameProperties main = Defaults();
-  main.ShadowDepth = 8;
-  main.BackColourIs = 1;
+  main.shadow_depth = 8;
+  main.back_colour_is = 1;
   QImage window(545, 312, QImage::Format_RGB32);
   window.fill(orindel::qt::ToQColor(kWindowGrey));
   QPainter painter(&window);

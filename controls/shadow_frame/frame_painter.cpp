@@ -24,8 +24,8 @@ Colour PackChannels(std::int32_t red, std::int32_t green, std::int32_t blue) {
 // Rounded or square, as the style says.
 void Shape(surface::Surface& s, const FrameProperties& p, int left, int top, int right,
            int bottom) {
-  if (p.FrameStyle == 0) {
-    s.RoundRect(left, top, right, bottom, p.CornerDepth, p.CornerDepth);
+  if (p.frame_style == 0) {
+    s.RoundRect(left, top, right, bottom, p.corner_depth, p.corner_depth);
   } else {
     s.Rectangle(left, top, right, bottom);
   }
@@ -112,40 +112,40 @@ void SmoothShadowCorners(surface::Surface& s, int width, int height, int corner_
 
 bool DrawFrame(surface::Surface& s, const FrameProperties& p, const FrameGeometry& g) {
   // Background
-  const Colour back = p.BackColourIs != 0 ? p.BackColour : g.ambient_back_colour;
+  const Colour back = p.back_colour_is != 0 ? p.back_colour : g.ambient_back_colour;
   s.SetBackColour(back);
   s.Clear();
-  if (p.FrameStyle != 0 && p.FrameStyle != 1) {
+  if (p.frame_style != 0 && p.frame_style != 1) {
     return true;
   }
-  const int d = p.ShadowDepth;
+  const int d = p.shadow_depth;
   const std::optional<std::int16_t> w = TwipsToPixels(g.width_twips, g.twips_per_pixel);
   const std::optional<std::int16_t> h = TwipsToPixels(g.height_twips, g.twips_per_pixel);
-  if (!w || !h || (p.ShowShadow && d < 1)) {
+  if (!w || !h || (p.show_shadow && d < 1)) {
     return false;
   }
-  if (p.ShowShadow) {
+  if (p.show_shadow) {
     // Shadow rings, the smallest and darkest first, each a pixel larger and a step lighter
-    const Colour shadow = StepColour(0, back, 100, 100 - p.ShadowOpacity);
+    const Colour shadow = StepColour(0, back, 100, 100 - p.shadow_opacity);
     s.SetFillMode(surface::FillMode::kHollow);
     for (int i = 0; i <= d; ++i) {
       s.SetPenColour(StepColour(shadow, back, d, i));
       Shape(s, p, 2 * d - i, 2 * d - i, *w - d + i, *h - d + i);
     }
     // Gaps between the curved parts of the rings
-    if (p.FrameStyle == 0) {
-      SmoothShadowCorners(s, *w, *h, p.CornerDepth, d);
+    if (p.frame_style == 0) {
+      SmoothShadowCorners(s, *w, *h, p.corner_depth, d);
     }
     // Body over ring 0 and the left and top parts of the others
     s.SetFillMode(surface::FillMode::kSolid);
-    s.SetFillColour(p.FillColour);
-    s.SetPenColour(p.BorderColour);
+    s.SetFillColour(p.fill_colour);
+    s.SetPenColour(p.border_colour);
     Shape(s, p, 0, 0, *w - d, *h - d);
   } else {
     // Body over the whole frame
     s.SetFillMode(surface::FillMode::kSolid);
-    s.SetFillColour(p.FillColour);
-    s.SetPenColour(p.BorderColour);
+    s.SetFillColour(p.fill_colour);
+    s.SetPenColour(p.border_colour);
     Shape(s, p, 0, 0, *w, *h);
   }
   return true;

@@ -16,15 +16,15 @@ using surface::Colour;
 // The nine properties the picture depends on, with the defaults of a new frame (the two colours
 // are the container's background, which a new frame reads when it is placed).
 struct FrameProperties {
-  std::int32_t FrameStyle = 1;  // 0 rounded, 1 square, other: background only
-  std::int16_t ShadowOpacity = 50;
-  bool ShowShadow = true;
-  std::int16_t ShadowDepth = 5;
-  Colour FillColour = 0;
-  Colour BackColour = 0;
-  std::int32_t BackColourIs = 0;  // 0: the container's background, else BackColour
-  Colour BorderColour = 0;
-  std::int16_t CornerDepth = 10;
+  std::int32_t frame_style = 1;  // 0 rounded, 1 square, other: background only
+  std::int16_t shadow_opacity = 50;
+  bool show_shadow = true;
+  std::int16_t shadow_depth = 5;
+  Colour fill_colour = 0;
+  Colour back_colour = 0;
+  std::int32_t back_colour_is = 0;  // 0: the container's background, else BackColour
+  Colour border_colour = 0;
+  std::int16_t corner_depth = 10;
 };
 
 // Where the frame stands: its size in twips, the screen's horizontal twips per pixel (which serves

@@ -18,8 +18,8 @@ ShadowFrame::ShadowFrame(ShadowFrameHost& host) : host_(host) {}
 
 void ShadowFrame::InitNew() {
   p_ = FrameProperties{};
-  p_.FillColour = host_.AmbientBackColour();
-  p_.BackColour = host_.AmbientBackColour();
+  p_.fill_colour = host_.AmbientBackColour();
+  p_.back_colour = host_.AmbientBackColour();
 }
 
 void ShadowFrame::Load(const surface::PropertyStore& store) {
@@ -30,16 +30,16 @@ void ShadowFrame::Load(const surface::PropertyStore& store) {
   const auto read16 = [&store](std::string_view key, std::int16_t default_value) {
     return ReadInt(store, key, default_value);
   };
-  p_.FrameStyle = ReadInt(store, "FrameStyle", defaults.FrameStyle);
-  p_.ShadowOpacity = Clamp16(read16("ShadowOpacity", defaults.ShadowOpacity), 0, 100);
-  p_.ShowShadow = ReadBool(store, "ShowShadow", defaults.ShowShadow);
-  p_.ShadowDepth = Clamp16(read16("ShadowDepth", defaults.ShadowDepth), 2, INT16_MAX);
-  p_.FillColour = static_cast<Colour>(ReadInt(store, "FillColour", ambient));
-  p_.BackColour = static_cast<Colour>(ReadInt(store, "BackColour", ambient));
-  p_.BackColourIs = ReadInt(store, "BackColourIs", defaults.BackColourIs);
-  p_.BorderColour = static_cast<Colour>(
-      ReadInt(store, "BorderColour", static_cast<std::int32_t>(defaults.BorderColour)));
-  p_.CornerDepth = Clamp16(read16("CornerDepth", defaults.CornerDepth), INT16_MIN, INT16_MAX);
+  p_.frame_style = ReadInt(store, "FrameStyle", defaults.frame_style);
+  p_.shadow_opacity = Clamp16(read16("ShadowOpacity", defaults.shadow_opacity), 0, 100);
+  p_.show_shadow = ReadBool(store, "ShowShadow", defaults.show_shadow);
+  p_.shadow_depth = Clamp16(read16("ShadowDepth", defaults.shadow_depth), 2, INT16_MAX);
+  p_.fill_colour = static_cast<Colour>(ReadInt(store, "FillColour", ambient));
+  p_.back_colour = static_cast<Colour>(ReadInt(store, "BackColour", ambient));
+  p_.back_colour_is = ReadInt(store, "BackColourIs", defaults.back_colour_is);
+  p_.border_colour = static_cast<Colour>(
+      ReadInt(store, "BorderColour", static_cast<std::int32_t>(defaults.border_colour)));
+  p_.corner_depth = Clamp16(read16("CornerDepth", defaults.corner_depth), INT16_MIN, INT16_MAX);
   DrawFrame();
 }
 
@@ -47,15 +47,15 @@ void ShadowFrame::Save(surface::PropertyStore& store) const {
   const FrameProperties defaults;
   const auto ambient = static_cast<std::int32_t>(host_.AmbientBackColour());
   const auto i32 = [](auto v) { return static_cast<std::int32_t>(v); };
-  store.WriteProperty("FrameStyle", p_.FrameStyle, defaults.FrameStyle);
-  store.WriteProperty("ShadowOpacity", i32(p_.ShadowOpacity), i32(defaults.ShadowOpacity));
-  store.WriteProperty("ShowShadow", p_.ShowShadow, defaults.ShowShadow);
-  store.WriteProperty("ShadowDepth", i32(p_.ShadowDepth), i32(defaults.ShadowDepth));
-  store.WriteProperty("FillColour", i32(p_.FillColour), ambient);
-  store.WriteProperty("BackColour", i32(p_.BackColour), ambient);
-  store.WriteProperty("BackColourIs", p_.BackColourIs, defaults.BackColourIs);
-  store.WriteProperty("BorderColour", i32(p_.BorderColour), i32(defaults.BorderColour));
-  store.WriteProperty("CornerDepth", i32(p_.CornerDepth), i32(defaults.CornerDepth));
+  store.WriteProperty("FrameStyle", p_.frame_style, defaults.frame_style);
+  store.WriteProperty("ShadowOpacity", i32(p_.shadow_opacity), i32(defaults.shadow_opacity));
+  store.WriteProperty("ShowShadow", p_.show_shadow, defaults.show_shadow);
+  store.WriteProperty("ShadowDepth", i32(p_.shadow_depth), i32(defaults.shadow_depth));
+  store.WriteProperty("FillColour", i32(p_.fill_colour), ambient);
+  store.WriteProperty("BackColour", i32(p_.back_colour), ambient);
+  store.WriteProperty("BackColourIs", p_.back_colour_is, defaults.back_colour_is);
+  store.WriteProperty("BorderColour", i32(p_.border_colour), i32(defaults.border_colour));
+  store.WriteProperty("CornerDepth", i32(p_.corner_depth), i32(defaults.corner_depth));
 }
 
 void ShadowFrame::Refresh() {
@@ -70,47 +70,47 @@ void ShadowFrame::AmbientChanged(std::string_view) {
 }
 
 void ShadowFrame::SetFrameStyle(std::int32_t value) {
-  p_.FrameStyle = value;
+  p_.frame_style = value;
   Changed("FrameStyle");
 }
 
 void ShadowFrame::SetShadowOpacity(int value) {
-  p_.ShadowOpacity = Clamp16(value, 0, 100);
+  p_.shadow_opacity = Clamp16(value, 0, 100);
   Changed("ShadowOpacity");
 }
 
 void ShadowFrame::SetShowShadow(bool value) {
-  p_.ShowShadow = value;
+  p_.show_shadow = value;
   Changed("ShowShadow");
 }
 
 void ShadowFrame::SetShadowDepth(int value) {
-  p_.ShadowDepth = Clamp16(value, 2, kMaxShadowDepth);
+  p_.shadow_depth = Clamp16(value, 2, kMaxShadowDepth);
   Changed("ShadowDepth");
 }
 
 void ShadowFrame::SetFillColour(Colour value) {
-  p_.FillColour = value;
+  p_.fill_colour = value;
   Changed("FillColour");
 }
 
 void ShadowFrame::SetBackColour(Colour value) {
-  p_.BackColour = value;
+  p_.back_colour = value;
   Changed("BackColour");
 }
 
 void ShadowFrame::SetBackColourIs(std::int32_t value) {
-  p_.BackColourIs = value;
+  p_.back_colour_is = value;
   Changed("BackColourIs");
 }
 
 void ShadowFrame::SetBorderColour(Colour value) {
-  p_.BorderColour = value;
+  p_.border_colour = value;
   Changed("BorderColour");
 }
 
 void ShadowFrame::SetCornerDepth(int value) {
-  p_.CornerDepth = Clamp16(value, 0, 50);
+  p_.corner_depth = Clamp16(value, 0, 50);
   Changed("CornerDepth");
 }
 

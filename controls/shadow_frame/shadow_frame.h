@@ -47,23 +47,23 @@ class ShadowFrame {
   void Resize();
   void AmbientChanged(std::string_view property_name);
 
-  std::int32_t FrameStyle() const { return p_.FrameStyle; }
+  std::int32_t FrameStyle() const { return p_.frame_style; }
   void SetFrameStyle(std::int32_t value);
-  std::int16_t ShadowOpacity() const { return p_.ShadowOpacity; }
+  std::int16_t ShadowOpacity() const { return p_.shadow_opacity; }
   void SetShadowOpacity(int value);  // 0 to 100
-  bool ShowShadow() const { return p_.ShowShadow; }
+  bool ShowShadow() const { return p_.show_shadow; }
   void SetShowShadow(bool value);
-  std::int16_t ShadowDepth() const { return p_.ShadowDepth; }
+  std::int16_t ShadowDepth() const { return p_.shadow_depth; }
   void SetShadowDepth(int value);  // 2 to kMaxShadowDepth
-  Colour FillColour() const { return p_.FillColour; }
+  Colour FillColour() const { return p_.fill_colour; }
   void SetFillColour(Colour value);
-  Colour BackColour() const { return p_.BackColour; }
+  Colour BackColour() const { return p_.back_colour; }
   void SetBackColour(Colour value);
-  std::int32_t BackColourIs() const { return p_.BackColourIs; }
+  std::int32_t BackColourIs() const { return p_.back_colour_is; }
   void SetBackColourIs(std::int32_t value);
-  Colour BorderColour() const { return p_.BorderColour; }
+  Colour BorderColour() const { return p_.border_colour; }
   void SetBorderColour(Colour value);
-  std::int16_t CornerDepth() const { return p_.CornerDepth; }
+  std::int16_t CornerDepth() const { return p_.corner_depth; }
   void SetCornerDepth(int value);  // 0 to 50
 
   const FrameProperties& Properties() const { return p_; }

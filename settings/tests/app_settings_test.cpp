@@ -65,9 +65,9 @@ class LoadSettingsTest : public ::testing::Test {
 TEST_F(LoadSettingsTest, WithoutAFileEverythingDefaults) {
   AppSettings settings;
   LoadSettings(settings, program_);
-  EXPECT_EQ(settings.LastSourceFolder, program_);
-  EXPECT_EQ(settings.SaveFolder, program_);
-  EXPECT_EQ(settings.PartCountText, "2");
+  EXPECT_EQ(settings.last_source_folder, program_);
+  EXPECT_EQ(settings.save_folder, program_);
+  EXPECT_EQ(settings.part_count_text, "2");
 }
 
 TEST_F(LoadSettingsTest, TakesStoredFoldersThatExistAndCountsAsNumbers) {
@@ -102,9 +102,9 @@ TEST_F(LoadSettingsTest, TakesStoredFoldersThatExistAndCountsAsNumbers) {
     WriteFile(ini_, c.file);
     AppSettings settings;
     LoadSettings(settings, program_);
-    EXPECT_EQ(settings.LastSourceFolder, c.last_source);
-    EXPECT_EQ(settings.SaveFolder, c.save);
-    EXPECT_EQ(settings.PartCountText, c.count);
+    EXPECT_EQ(settings.last_source_folder, c.last_source);
+    EXPECT_EQ(settings.save_folder, c.save);
+    EXPECT_EQ(settings.part_count_text, c.count);
   }
 }
 
@@ -116,7 +116,7 @@ TEST_F(LoadSettingsTest, AFolderLongerThanTheBufferIsCutAndThenFails) {
   WriteFile(ini_, "[Section]\r\n分割保存フォルダ=" + stored + "\r\n");
   AppSettings settings;
   LoadSettings(settings, program_);
-  EXPECT_EQ(settings.SaveFolder, program_);
+  EXPECT_EQ(settings.save_folder, program_);
 }
 
 TEST_F(LoadSettingsTest, SaveThenLoadGivesTheValuesBack) {
@@ -129,16 +129,16 @@ TEST_F(LoadSettingsTest, SaveThenLoadGivesTheValuesBack) {
                                 source.path().string() + "\r\n分割数= 7\r\n");
   AppSettings settings;
   LoadSettings(settings, program_);
-  EXPECT_EQ(settings.LastSourceFolder, japanese);
-  EXPECT_EQ(settings.SaveFolder, source.path().string());
-  EXPECT_EQ(settings.PartCountText, "7");
+  EXPECT_EQ(settings.last_source_folder, japanese);
+  EXPECT_EQ(settings.save_folder, source.path().string());
+  EXPECT_EQ(settings.part_count_text, "7");
 
   // An empty save-folder label is stored as an empty value, and the next start falls back.
   SaveSettings(program_, japanese, "", 99);
   EXPECT_NE(ReadFile(ini_).find("分割保存フォルダ=\r\n"), std::string::npos);
   LoadSettings(settings, program_);
-  EXPECT_EQ(settings.SaveFolder, program_);
-  EXPECT_EQ(settings.PartCountText, "99");
+  EXPECT_EQ(settings.save_folder, program_);
+  EXPECT_EQ(settings.part_count_text, "99");
 }
 
 // UTF-16LE with its byte-order mark, for text of the basic plane only.
@@ -211,9 +211,9 @@ TEST_F(LoadSettingsTest, SavingKeepsTheFilesEncodingAndTheBytesOfOtherSections) 
 
     AppSettings settings;
     LoadSettings(settings, program_);
-    EXPECT_EQ(settings.LastSourceFolder, c.folder);
-    EXPECT_EQ(settings.SaveFolder, c.folder);
-    EXPECT_EQ(settings.PartCountText, "4");
+    EXPECT_EQ(settings.last_source_folder, c.folder);
+    EXPECT_EQ(settings.save_folder, c.folder);
+    EXPECT_EQ(settings.part_count_text, "4");
     EXPECT_EQ(ReadIniString("Other", "x", ini_), c.before ? "纊" : "");
   }
 }

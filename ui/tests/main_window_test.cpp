@@ -165,7 +165,7 @@ TEST(MainWindowTest, ChoosingAFileFillsThePreviewAtOnceAndACancelChangesNothing)
   EXPECT_EQ(w.preview.Rows(), (headless::ListView::Table{{"movie.avi[01].bun", "0"},
                                                          {"movie.avi[02].bun", "0"},
                                                          {"movie.avi[03].bun", "0"}}));
-  EXPECT_EQ(w.behaviour.app_settings().LastSourceFolder, data.path().string());
+  EXPECT_EQ(w.behaviour.app_settings().last_source_folder, data.path().string());
 
   // The next chooser opens in the chosen file's folder; cancelling it keeps the choice.
   const auto rows = w.preview.Rows();
@@ -231,7 +231,7 @@ TEST(MainWindowTest, ACancelledFolderChoiceEmptiesOnlyTheLabel) {
     w.behaviour.OnChooseFolderClicked();
     EXPECT_EQ(w.dialogs.folder_requests().back().initial_folder, save.path().string());
     EXPECT_EQ(w.save_folder_label.Caption(), "");
-    EXPECT_EQ(w.behaviour.app_settings().SaveFolder, save.path().string());
+    EXPECT_EQ(w.behaviour.app_settings().save_folder, save.path().string());
 
     w.behaviour.OnFileDropped((data / "a.bin").string());
     w.behaviour.OnSplitClicked();

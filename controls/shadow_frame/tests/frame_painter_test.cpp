@@ -18,16 +18,16 @@ constexpr Colour kWindowGrey = 0x00E0E0E0;
 
 FrameProperties Defaults(Colour container) {
   FrameProperties p;
-  p.FillColour = container;
-  p.BackColour = container;
+  p.fill_colour = container;
+  p.back_colour = container;
   return p;
 }
 
 // The main window's instance: 7875 x 4335 twips, shadow depth 8, its own background colour.
 FrameProperties MainWindowFrame() {
   FrameProperties p = Defaults(kWindowGrey);
-  p.ShadowDepth = 8;
-  p.BackColourIs = 1;
+  p.shadow_depth = 8;
+  p.back_colour_is = 1;
   return p;
 }
 
@@ -87,8 +87,8 @@ TEST(DrawFrameTest, MainWindowInstanceShowsTheGreys115To220) {
 
 TEST(DrawFrameTest, WithoutTheShadowTheBodyFillsTheFrame) {
   FrameProperties p = Defaults(kWindowGrey);
-  p.ShowShadow = false;
-  p.FillColour = Rgb(10, 20, 30);
+  p.show_shadow = false;
+  p.fill_colour = Rgb(10, 20, 30);
   const Surface s = Paint(p, 40, 30);
   EXPECT_EQ(Row(s, 15, 38, 39), (std::vector<Colour>{Rgb(10, 20, 30), 0}));
   EXPECT_EQ(Column(s, 20, 28, 29), (std::vector<Colour>{Rgb(10, 20, 30), 0}));
@@ -97,9 +97,9 @@ TEST(DrawFrameTest, WithoutTheShadowTheBodyFillsTheFrame) {
 
 TEST(DrawFrameTest, AnotherStylePaintsOnlyTheBackground) {
   FrameProperties p = Defaults(kWindowGrey);
-  p.FrameStyle = 2;
-  p.BackColourIs = 1;
-  p.BackColour = Rgb(1, 2, 3);
+  p.frame_style = 2;
+  p.back_colour_is = 1;
+  p.back_colour = Rgb(1, 2, 3);
   const Surface s = Paint(p, 30, 20);
   for (int y = 0; y < 20; ++y) {
     EXPECT_EQ(Row(s, y, 0, 29), std::vector<Colour>(30, Rgb(1, 2, 3))) << y;
@@ -109,17 +109,17 @@ TEST(DrawFrameTest, AnotherStylePaintsOnlyTheBackground) {
 TEST(DrawFrameTest, RoundedWithoutCornerDepthIsTheSquareFrame) {
   // All three smoothing areas are empty then, and the rounded outline has no curve.
   FrameProperties p = Defaults(kWindowGrey);
-  p.FrameStyle = 0;
-  p.CornerDepth = 0;
+  p.frame_style = 0;
+  p.corner_depth = 0;
   const Surface rounded = Paint(p, 60, 40);
-  p.FrameStyle = 1;
+  p.frame_style = 1;
   const Surface square = Paint(p, 60, 40);
   EXPECT_TRUE(std::equal(rounded.Bits(), rounded.Bits() + 60 * 40, square.Bits()));
 }
 
 TEST(DrawFrameTest, RoundedStyleRoundsBodyAndShadowAndKeepsTheStraightBands) {
   FrameProperties p = Defaults(kWindowGrey);
-  p.FrameStyle = 0;
+  p.frame_style = 0;
   const Surface s = Paint(p, 100, 60);
   EXPECT_EQ(s.GetPixel(0, 0), kWindowGrey);
   EXPECT_EQ(s.GetPixel(0, 30), 0u);

@@ -77,10 +77,10 @@ TEST(ShadowFrameTest, SaveThenLoadGivesTheSameFrameAndStoresOnlyWhatDiffers) {
   loaded.Load(store);
   const FrameProperties& a = saved.Properties();
   const FrameProperties& b = loaded.Properties();
-  EXPECT_EQ(std::tie(a.FrameStyle, a.ShadowOpacity, a.ShowShadow, a.ShadowDepth, a.FillColour,
-                     a.BackColour, a.BackColourIs, a.BorderColour, a.CornerDepth),
-            std::tie(b.FrameStyle, b.ShadowOpacity, b.ShowShadow, b.ShadowDepth, b.FillColour,
-                     b.BackColour, b.BackColourIs, b.BorderColour, b.CornerDepth));
+  EXPECT_EQ(std::tie(a.frame_style, a.shadow_opacity, a.show_shadow, a.shadow_depth, a.fill_colour,
+                     a.back_colour, a.back_colour_is, a.border_colour, a.corner_depth),
+            std::tie(b.frame_style, b.shadow_opacity, b.show_shadow, b.shadow_depth, b.fill_colour,
+                     b.back_colour, b.back_colour_is, b.border_colour, b.corner_depth));
 }
 
 TEST(ShadowFrameTest, StoredValuesAreTakenAsTheyAreButDepthAndOpacityStayPaintable) {

@@ -302,7 +302,7 @@ TEST_F(MainWindowWidgetTest, LongNamesLoseTheirMiddleAndShowWholeAsATooltip) {
   EXPECT_TRUE(shown.ends_with(".bin")) << shown;
   EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
   EXPECT_EQ(label->toolTip().toStdString(), (folder / name).string());
-  EXPECT_EQ(window.behaviour().app_settings().LastSourceFolder, folder.string());
+  EXPECT_EQ(window.behaviour().app_settings().last_source_folder, folder.string());
 
   auto* list = static_cast<QTreeWidget*>(window.Control("ListV"));
   ASSERT_EQ(list->topLevelItemCount(), 2);
