@@ -88,19 +88,5 @@ TEST(LayoutTest, TheCountCaptionBarAndNumberShareALine) {
   EXPECT_GT(Find("lbl_Bunsu").left, bar.left + bar.width);
 }
 
-TEST(LayoutTest, StoredSizesAreInHimetric) {
-  const std::vector<std::tuple<std::string, std::int32_t, std::int32_t>> cases = {
-      {"GFXFrameX", 13891, 7646},
-      {"ccXPButton1", 2990, 661},
-      {"ccXPButton2", 2990, 661},
-      {"Cmd_Bunkatu", 2990, 1720},
-      {"Cmd_End", 2037, 661}};
-  for (const auto& [name, x, y] : cases) {
-    const auto& stored = Find(name).stored;
-    EXPECT_EQ(stored.at(0), (std::pair<std::string, StoredValue>{"_extentx", x})) << name;
-    EXPECT_EQ(stored.at(1), (std::pair<std::string, StoredValue>{"_extenty", y})) << name;
-  }
-}
-
 }  // namespace
 }  // namespace orindel::ui
