@@ -113,8 +113,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
 
   auto label = [this](const std::string& name) -> toolkit::Label& { return *labels_.at(name); };
   auto command = [this](const std::string& name) -> toolkit::Command& {
-    auto* button = static_cast<controls::XpButtonWidget*>(widgets_.at(name));
-    commands_.push_back(std::make_unique<ButtonCommand>(button));
+    commands_.push_back(std::make_unique<ButtonCommand>(buttons_.at(name)));
     return *commands_.back();
   };
   form_ = std::make_unique<qt::QtForm>(this);
@@ -133,8 +132,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
 
   // The events the layout binds, and no others.
   auto on_click = [this](const std::string& name, void (MainWindow::*handler)()) {
-    auto* button = static_cast<controls::XpButtonWidget*>(widgets_.at(name));
-    connect(button, &controls::XpButtonWidget::clicked, this,
+    connect(buttons_.at(name), &controls::XpButtonWidget::clicked, this,
             [this, handler] { (behaviour_.get()->*handler)(); });
   };
   on_click("ccXPButton1", &MainWindow::OnChooseFileClicked);
@@ -167,83 +165,27 @@ void MainWindowWidget::Build() {
   controls::ShadowFrameWidget* frame = nullptr;
   std::vector<std::pair<int, QWidget*>> tab_order;
   for (const ControlLayout& c : layout.controls) {
-    QWidget* parent = c.parent == layout.name ? static_cast<QWidget*>(this) : frame;
+    QWidget* parent = frame;
+    if (c.parent == layout.name) {
+      parent = this;
+    }
     QWidget* widget = nullptr;
     switch (c.kind) {
-      case ControlKind::kShadowFrame: {
-        frame = new controls::ShadowFrameWidget(this);
-        frame->setGeometry(PixelsOf(c));
-        frame->setFocusPolicy(Qt::NoFocus);
-        frame->Load(StoreOf(c));
-        widget = frame;
+      case ControlKind::kShadowFrame:
+        widget = frame = MakeFrame(c);
         break;
-      }
-      case ControlKind::kButton: {
-        auto* button = new controls::XpButtonWidget(parent);
-        button->setObjectName(QString::fromStdString(c.name));
-        button->setGeometry(PixelsOf(c));
-        button->Load(StoreOf(c));
-        widget = button;
+      case ControlKind::kButton:
+        widget = buttons_[NameOf(c)] = MakeButton(c, parent);
         break;
-      }
-      case ControlKind::kLabel: {
-        auto* label = new QLabel(parent);
-        label->setGeometry(PixelsOf(c));
-        label->setFocusPolicy(Qt::NoFocus);
-        label->setAlignment(AlignmentOf(c.alignment));
-        label->setAutoFillBackground(!c.transparent);
-        if (c.font) {
-          label->setFont(qt::ToQFont(FontOf(*c.font)));
-        }
-        QPalette colours = label->palette();
-        if (c.fore_colour) {
-          colours.setColor(QPalette::WindowText, ColourOf(*c.fore_colour, colours));
-        }
-        label->setPalette(colours);
-        if (c.border) {
-          label->setFrameShape(QFrame::Box);
-          label->setFrameShadow(QFrame::Plain);
-          label->setLineWidth(1);
-          label->setContentsMargins(1, 1, 1, 1);
-        }
-        auto& adapter = labels_[NameOf(c)];
-        adapter =
-            std::make_unique<qt::QtLabel>(label, c.elide_middle ? qt::QtLabel::Fit::kElideMiddle
-                                                 : c.auto_size  ? qt::QtLabel::Fit::kSizeToText
-                                                                : qt::QtLabel::Fit::kClip);
-        adapter->SetCaption(c.text);
-        widget = label;
+      case ControlKind::kLabel:
+        widget = MakeLabel(c, parent);
         break;
-      }
-      case ControlKind::kScrollBar: {
-        auto* bar = new qt::FocusScrollBar(Qt::Vertical, parent);
-        bar->setGeometry(PixelsOf(c));
-        bar->setFocusPolicy(Qt::StrongFocus);  // in the tab order, moved by the arrow keys
-        count_ = std::make_unique<qt::QtScrollBar>(bar, c.min, c.max, c.value);
-        widget = bar;
+      case ControlKind::kScrollBar:
+        widget = MakeScrollBar(c, parent);
         break;
-      }
-      case ControlKind::kListView: {
-        auto* tree = new qt::FocusTreeWidget(parent);
-        tree->setGeometry(PixelsOf(c));
-        tree->setFocusPolicy(Qt::StrongFocus);
-        if (c.font) {
-          tree->setFont(qt::ToQFont(FontOf(*c.font)));
-        }
-        QPalette colours = tree->palette();
-        colours.setColor(QPalette::Text, ColourOf(kColourWindowText, colours));
-        colours.setColor(QPalette::Base, ColourOf(kColourWindow, colours));
-        tree->setPalette(colours);
-        // A report view: one row per piece, whole-row selection, nothing to expand or edit.
-        tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-        tree->setAllColumnsShowFocus(true);
-        tree->setUniformRowHeights(true);
-        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        tree->setItemsExpandable(false);
-        list_ = std::make_unique<qt::QtListView>(tree);
-        widget = tree;
+      case ControlKind::kListView:
+        widget = MakeListView(c, parent);
         break;
-      }
     }
     widgets_[NameOf(c)] = widget;
     if (widget->focusPolicy() != Qt::NoFocus) {
@@ -255,6 +197,79 @@ void MainWindowWidget::Build() {
   for (std::size_t i = 1; i < tab_order.size(); ++i) {
     setTabOrder(tab_order[i - 1].second, tab_order[i].second);
   }
+}
+
+controls::ShadowFrameWidget* MainWindowWidget::MakeFrame(const ControlLayout& c) {
+  auto* frame = new controls::ShadowFrameWidget(this);
+  frame->setGeometry(PixelsOf(c));
+  frame->setFocusPolicy(Qt::NoFocus);
+  frame->Load(StoreOf(c));
+  return frame;
+}
+
+controls::XpButtonWidget* MainWindowWidget::MakeButton(const ControlLayout& c, QWidget* parent) {
+  auto* button = new controls::XpButtonWidget(parent);
+  button->setObjectName(QString::fromStdString(c.name));
+  button->setGeometry(PixelsOf(c));
+  button->Load(StoreOf(c));
+  return button;
+}
+
+QLabel* MainWindowWidget::MakeLabel(const ControlLayout& c, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(PixelsOf(c));
+  label->setFocusPolicy(Qt::NoFocus);
+  label->setAlignment(AlignmentOf(c.alignment));
+  label->setAutoFillBackground(!c.transparent);
+  if (c.font) {
+    label->setFont(qt::ToQFont(FontOf(*c.font)));
+  }
+  QPalette colours = label->palette();
+  if (c.fore_colour) {
+    colours.setColor(QPalette::WindowText, ColourOf(*c.fore_colour, colours));
+  }
+  label->setPalette(colours);
+  if (c.border) {
+    label->setFrameShape(QFrame::Box);
+    label->setFrameShadow(QFrame::Plain);
+    label->setLineWidth(1);
+    label->setContentsMargins(1, 1, 1, 1);
+  }
+  auto& adapter = labels_[NameOf(c)];
+  adapter = std::make_unique<qt::QtLabel>(label, c.elide_middle ? qt::QtLabel::Fit::kElideMiddle
+                                                 : c.auto_size  ? qt::QtLabel::Fit::kSizeToText
+                                                                : qt::QtLabel::Fit::kClip);
+  adapter->SetCaption(c.text);
+  return label;
+}
+
+QScrollBar* MainWindowWidget::MakeScrollBar(const ControlLayout& c, QWidget* parent) {
+  auto* bar = new qt::FocusScrollBar(Qt::Vertical, parent);
+  bar->setGeometry(PixelsOf(c));
+  bar->setFocusPolicy(Qt::StrongFocus);  // in the tab order, moved by the arrow keys
+  count_ = std::make_unique<qt::QtScrollBar>(bar, c.min, c.max, c.value);
+  return bar;
+}
+
+QTreeWidget* MainWindowWidget::MakeListView(const ControlLayout& c, QWidget* parent) {
+  auto* tree = new qt::FocusTreeWidget(parent);
+  tree->setGeometry(PixelsOf(c));
+  tree->setFocusPolicy(Qt::StrongFocus);
+  if (c.font) {
+    tree->setFont(qt::ToQFont(FontOf(*c.font)));
+  }
+  QPalette colours = tree->palette();
+  colours.setColor(QPalette::Text, ColourOf(kColourWindowText, colours));
+  colours.setColor(QPalette::Base, ColourOf(kColourWindow, colours));
+  tree->setPalette(colours);
+  // A report view: one row per piece, whole-row selection, nothing to expand or edit.
+  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->setAllColumnsShowFocus(true);
+  tree->setUniformRowHeights(true);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tree->setItemsExpandable(false);
+  list_ = std::make_unique<qt::QtListView>(tree);
+  return tree;
 }
 
 QWidget* MainWindowWidget::Control(const std::string& name) const {

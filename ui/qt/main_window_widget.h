@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QLabel>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <QWidget>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "layout.h"
 #include "main_window.h"
 #include "qt_window_toolkit.h"
 
@@ -39,13 +43,20 @@ class MainWindowWidget : public QWidget {
  private:
   class ButtonCommand;
 
+  // One maker for each kind of control in the layout.
   void Build();
+  controls::ShadowFrameWidget* MakeFrame(const ControlLayout& c);
+  controls::XpButtonWidget* MakeButton(const ControlLayout& c, QWidget* parent);
+  QLabel* MakeLabel(const ControlLayout& c, QWidget* parent);
+  QScrollBar* MakeScrollBar(const ControlLayout& c, QWidget* parent);
+  QTreeWidget* MakeListView(const ControlLayout& c, QWidget* parent);
   void SaveOnce();
 
   qt::QtApplication& app_;
   std::unique_ptr<qt::QtFileDialogs> own_dialogs_;
   toolkit::FileDialogs* dialogs_;
-  std::map<std::string, QWidget*> widgets_;
+  std::map<std::string, QWidget*> widgets_;                     // every control, by layout name
+  std::map<std::string, controls::XpButtonWidget*> buttons_;    // the buttons among them
   std::map<std::string, std::unique_ptr<qt::QtLabel>> labels_;  // by layout name
   std::unique_ptr<qt::QtScrollBar> count_;
   std::unique_ptr<qt::QtListView> list_;
