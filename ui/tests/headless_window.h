@@ -1,12 +1,16 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "headless/headless.h"
-#include "refresh_part_preview.h"
+#include "main_window.h"
+#include "test_support.h"
 #include "window_controls.h"
 
 namespace orindel::headless {
@@ -20,42 +24,68 @@ inline void PrintTo(const Application::Message& m, std::ostream* out) {
 
 namespace orindel::ui::testing {
 
-// The controls of the main window as start-up leaves them (count 3, the two preview columns),
-// on the headless toolkit, with the count's Change bound to the preview as the window binds it.
+// The whole main window on the headless toolkit: its controls, its behaviour, and the events
+// bound to the handlers as the layout binds them, with the program's folder (and so its settings
+// file) in a folder of the test's own unless a test gives one. Start() runs the window's start-up;
+// a test of the preview's columns alone adds its own instead.
 struct HeadlessWindow {
   using Columns = std::vector<std::string>;  // keys, in order
-  static Columns StartUpColumns() { return {"File_Name", "File_Size"}; }
 
-  explicit HeadlessWindow(const Columns& column_keys = StartUpColumns()) {
-    for (const auto& key : column_keys) {
-      const bool size = key == "File_Size";
-      preview.AddColumn(key, size ? "ｻｲｽﾞ(KB)" : "分割されるﾌｧｲﾙ名", size ? 1250 : 4000,
-                        size ? toolkit::ColumnAlignment::kRight : toolkit::ColumnAlignment::kLeft);
+  explicit HeadlessWindow(const std::filesystem::path& program_folder = {},
+                          SplitJobOptions options = {})
+      : behaviour({controls, choose_file_command, choose_folder_command, form, dialogs}, options) {
+    app.program_folder =
+        program_folder.empty() ? own_program_folder.path().string() : program_folder.string();
+    count_bar.on_change = [this] {
+      ++count_changes;
+      behaviour.OnCountChanged();
+    };
+    form.on_close_requested = [this] { behaviour.OnCloseRequested(); };
+    for (headless::Command* command :
+         {&split_command, &choose_file_command, &choose_folder_command}) {
+      command->focus_owner = &focused;
     }
-    count_bar.on_change = [this] { RefreshPartPreview(controls); };
   }
   HeadlessWindow(const HeadlessWindow&) = delete;
   HeadlessWindow& operator=(const HeadlessWindow&) = delete;
 
-  // What the choose-file command does once the user has picked `path`.
+  void Start() { ASSERT_TRUE(behaviour.OnLoad()); }
+
+  // The file chooser, answered with `path` as the user would answer it.
   void ChooseFile(const std::string& path) {
-    source_label.SetCaption(path);
-    split_command.SetEnabled(true);
-    RefreshPartPreview(controls);
+    dialogs.file_answers = {path};
+    behaviour.OnChooseFileClicked();
   }
 
+  // Columns of the preview with these keys, the widths and headers of start-up.
+  void AddColumns(const Columns& keys) {
+    for (const auto& key : keys) {
+      const bool size = key == "File_Size";
+      preview.AddColumn(key, size ? "ｻｲｽﾞ(KB)" : "分割されるﾌｧｲﾙ名", size ? 83 : 267,
+                        size ? toolkit::ColumnAlignment::kRight : toolkit::ColumnAlignment::kLeft);
+    }
+  }
+
+  orindel::testing::TempDir own_program_folder;
   headless::Label source_label;
   headless::Label save_folder_label;
   headless::ScrollBar count_bar{99, 2, 3};
-  headless::Label count_label{"3"};
-  headless::Label progress_label;
-  headless::Label busy_label;
+  headless::Label count_label{"99"};
+  headless::Label progress_label{"99/99"};
+  headless::Label busy_label{"処理中"};
   headless::ListView preview;
   headless::Command split_command{false};
+  headless::Command choose_file_command;
+  headless::Command choose_folder_command;
   headless::Application app;
+  headless::Form form{{540, 330}};  // 8100 x 4950 twips
+  headless::FileDialogs dialogs;
+  int count_changes = 0;
+  const toolkit::Command* focused = nullptr;  // the command with the keyboard focus
   WindowControls controls{source_label, save_folder_label, count_bar,
                           count_label,  progress_label,    busy_label,
                           preview,      split_command,     app};
+  MainWindow behaviour;
 };
 
 // Everything a user can see of the window, to compare before and after.

@@ -11,6 +11,7 @@
 
 #include "app_settings.h"
 #include "headless/headless.h"
+#include "headless_window.h"
 #include "split_messages.h"
 #include "test_support.h"
 
@@ -24,41 +25,7 @@ using orindel::testing::ReadFile;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 
-// The whole window on the headless toolkit, its events bound to the handlers as the layout binds
-// them, with the program's folder (and so its settings file) in a folder of the test's own.
-struct Window {
-  explicit Window(const fs::path& program_folder, SplitJobOptions options = {})
-      : behaviour({{source_label, save_folder_label, count_bar, count_label, progress_label,
-                    busy_label, preview, split_command, app},
-                   choose_file_command,
-                   choose_folder_command,
-                   form,
-                   dialogs},
-                  options) {
-    app.program_folder = program_folder.string();
-    count_bar.on_change = [this] {
-      ++count_changes;
-      behaviour.OnCountChanged();
-    };
-    form.on_close_requested = [this] { behaviour.OnCloseRequested(); };
-    for (headless::Command* command :
-         {&split_command, &choose_file_command, &choose_folder_command}) {
-      command->focus_owner = &focused;
-    }
-  }
-
-  headless::Label source_label, save_folder_label, count_label{"99"}, progress_label{"99/99"},
-      busy_label{"処理中"};
-  headless::ScrollBar count_bar{99, 2, 3};
-  headless::ListView preview;
-  headless::Command split_command, choose_file_command, choose_folder_command;
-  headless::Application app;
-  headless::Form form{{540, 330}};  // 8100 x 4950 twips
-  headless::FileDialogs dialogs;
-  int count_changes = 0;
-  const toolkit::Command* focused = nullptr;  // the command with the keyboard focus
-  MainWindow behaviour;
-};
+using Window = testing::HeadlessWindow;
 
 std::string Settings(const std::string& last_source, const std::string& save, int count) {
   return "[Section]\r\n分割ファィルパス=" + last_source + "\r\n分割保存フォルダ=" + save +

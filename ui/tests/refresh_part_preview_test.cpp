@@ -59,6 +59,7 @@ TEST_P(PreviewRowsTest, ShowsEveryPieceWithItsSize) {
   TempDir dir;
   const fs::path source = MakeSource(dir / c.bare_name, c.length);
   HeadlessWindow w;
+  w.Start();
   w.app.SetGroupSeparator(c.separator);
   ASSERT_TRUE(w.count_bar.SetValue(c.count));
 
@@ -91,19 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RefreshPartPreview, WithoutAFileShowsOnlyTheCount) {
   HeadlessWindow w;
+  w.Start();
   w.preview.AddRow("left from before");
+  const std::size_t pointers_before = w.app.pointer_history().size();
 
   ASSERT_TRUE(w.count_bar.SetValue(7));  // its Change runs the preview
 
   EXPECT_EQ(w.count_label.Caption(), "7");
   EXPECT_EQ(w.preview.Rows(), Table{});
-  EXPECT_EQ(w.app.pointer_history(),
+  EXPECT_EQ(std::vector<PointerShape>(w.app.pointer_history().begin() + pointers_before,
+                                      w.app.pointer_history().end()),
             (std::vector<PointerShape>{PointerShape::kBusy, PointerShape::kDefault}));
 }
 
 TEST(RefreshPartPreview, MovingTheCountReplacesEveryRow) {
   TempDir dir;
   HeadlessWindow w;
+  w.Start();
   ASSERT_TRUE(w.count_bar.SetValue(5));
   w.ChooseFile(MakeSource(dir / "a.bin", 3'000'000).string());
   ASSERT_EQ(w.preview.Rows(), ExpectedRows("a.bin", 5, "586", "586"));
@@ -118,6 +123,7 @@ TEST(RefreshPartPreview, ReadsTheLengthAtEachRefresh) {
   TempDir dir;
   const fs::path source = MakeSource(dir / "grows.log", 3'000'000);
   HeadlessWindow w;
+  w.Start();
   ASSERT_TRUE(w.count_bar.SetValue(2));
   w.ChooseFile(source.string());
   ASSERT_EQ(w.preview.Rows(), ExpectedRows("grows.log", 2, "1,465", "1,465"));
@@ -141,13 +147,14 @@ class UnreadableSourceTest : public ::testing::TestWithParam<UnreadableCase> {};
 TEST_P(UnreadableSourceTest, EmptiesTheList) {
   TempDir dir;
   HeadlessWindow w;
+  w.Start();
   w.ChooseFile(MakeSource(dir / "earlier.bin", 3'000'000).string());
   ASSERT_FALSE(w.preview.Rows().empty());
 
   w.ChooseFile(GetParam().make(dir.path()));
 
   EXPECT_EQ(w.preview.Rows(), Table{});
-  EXPECT_EQ(w.count_label.Caption(), "3");
+  EXPECT_EQ(w.count_label.Caption(), std::to_string(w.count_bar.Value()));
   EXPECT_EQ(w.app.pointer(), PointerShape::kDefault);
 }
 
@@ -190,7 +197,8 @@ class SizeColumnTest : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(SizeColumnTest, PutsTheSizeInEveryColumnKeyedFileSize) {
   TempDir dir;
-  HeadlessWindow w(GetParam().keys);
+  HeadlessWindow w;
+  w.AddColumns(GetParam().keys);
   ASSERT_TRUE(w.count_bar.SetValue(2));
 
   w.ChooseFile(MakeSource(dir / "x", 3'000'000).string());

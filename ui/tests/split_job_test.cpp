@@ -114,6 +114,7 @@ void FillUp(const fs::path& path) {
 class SplitJobTest : public ::testing::Test {
  public:
   SplitJobTest() {
+    w_.Start();
     fs::create_directory(src_);
     fs::create_directory(out_);
     w_.save_folder_label.SetCaption(out_.string());
@@ -394,12 +395,14 @@ TEST_P(SplitFailureTest, WarnsAndLeavesTheChoiceForARetry) {
     GTEST_SKIP() << "cannot mount a scratch file system here";
   }
   WindowState before = WindowState::Of(w_);
+  // A name the script cannot hold was told once already, when the file was chosen.
+  const std::size_t told_before = w_.app.messages().size();
 
   SplitJob job(w_.controls, EveryChunk());
   job.Run();
 
-  ASSERT_EQ(w_.app.messages().size(), 1u);
-  const Message& shown = w_.app.messages().front();
+  ASSERT_EQ(w_.app.messages().size(), told_before + 1);
+  const Message& shown = w_.app.messages().back();
   EXPECT_EQ(shown.style, MessageStyle::kWarning);
   EXPECT_EQ(shown.title, "Orindel");
   for (const std::string& text : expected->texts) {
