@@ -153,16 +153,12 @@ void XpButton::Redraw(ButtonState state) {
   if (image_.Width() != w || image_.Height() != h) {
     image_.Resize(w, h);
   }
-  PaintBody(image_, state);
   host_.SetWindowShape(ButtonShape(w, h));
-  // Drawing the caption may run the event loop in some toolkits; a nested redraw then waits.
+  // The same drawing as a picture of the state without a button (the gallery's). Drawing the
+  // caption may run the event loop in some toolkits; a nested redraw then waits.
   paint_suspended_ = true;
-  if (surface::TextRenderer* text = host_.Text()) {
-    PaintCaption(image_, *text, caption_, font_, CaptionColour(enabled_, fore_colour_));
-  }
-  if (ShowsFocusRect(state, has_focus_, focus_rect_)) {
-    PaintFocusRect(image_);
-  }
+  PaintButton(image_, state, {caption_, font_, fore_colour_, enabled_, focus_rect_, has_focus_},
+              host_.Text());
   paint_suspended_ = false;
   host_.ShowImage(image_);
 }

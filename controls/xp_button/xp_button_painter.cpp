@@ -30,26 +30,59 @@ int RoundHalfEven(double v) {
 
 }  // namespace
 
-const ColourTable& ButtonColours() {
-  //                                 Disabled           Normal             Focused
-  //                                 Hot                Pressed
-  static const ColourTable table = {
-      .border = {Rgb(201, 199, 186), Rgb(0, 60, 116), Rgb(0, 60, 116), Rgb(0, 60, 116),
-                 Rgb(0, 60, 116)},
-      .inner_top_1 = {0, Rgb(255, 255, 255), Rgb(206, 231, 255), Rgb(255, 243, 206), 0},
-      .inner_top_2 = {0, Rgb(254, 254, 254), Rgb(189, 215, 247), Rgb(255, 219, 140), 0},
-      .inner_bottom_3 = {0, Rgb(226, 223, 214), Rgb(140, 174, 231), Rgb(255, 178, 49), 0},
-      .inner_bottom_2 = {0, Rgb(214, 208, 197), Rgb(107, 130, 239), Rgb(230, 150, 0), 0},
-      .band_top = {0, Rgb(252, 252, 251), Rgb(189, 211, 247), Rgb(225, 223, 156), 0},
-      .band_bottom = {0, Rgb(236, 235, 230), Rgb(140, 174, 231), Rgb(255, 182, 48), 0},
-      .corner_end = {Rgb(196, 177, 140), Rgb(33, 85, 132), Rgb(33, 85, 132), Rgb(33, 85, 132),
-                     Rgb(33, 85, 132)},
-      .corner_edge = {Rgb(206, 199, 189), Rgb(123, 150, 173), Rgb(123, 150, 173),
-                      Rgb(123, 150, 173), Rgb(123, 150, 173)},
-      .corner_inner = {Rgb(196, 177, 140), Rgb(82, 125, 165), Rgb(82, 125, 165), Rgb(82, 125, 165),
-                       Rgb(82, 125, 165)},
+const StateColours& ButtonColours(ButtonState state) {
+  // One row a state, in the order of ButtonState. The corners and the border are the same blue in
+  // every state that can be used; the inner lines and the band tell the states apart.
+  static const StateColours table[] = {
+      // Disabled
+      {.border = Rgb(201, 199, 186),
+       .corner_end = Rgb(196, 177, 140),
+       .corner_edge = Rgb(206, 199, 189),
+       .corner_inner = Rgb(196, 177, 140),
+       .solid_face = Rgb(245, 244, 234),
+       .has_solid_face = true},
+      // Normal
+      {.border = Rgb(0, 60, 116),
+       .corner_end = Rgb(33, 85, 132),
+       .corner_edge = Rgb(123, 150, 173),
+       .corner_inner = Rgb(82, 125, 165),
+       .band_top = Rgb(252, 252, 251),
+       .band_bottom = Rgb(236, 235, 230),
+       .inner_top_1 = Rgb(255, 255, 255),
+       .inner_top_2 = Rgb(254, 254, 254),
+       .inner_bottom_3 = Rgb(226, 223, 214),
+       .inner_bottom_2 = Rgb(214, 208, 197)},
+      // Focused
+      {.border = Rgb(0, 60, 116),
+       .corner_end = Rgb(33, 85, 132),
+       .corner_edge = Rgb(123, 150, 173),
+       .corner_inner = Rgb(82, 125, 165),
+       .band_top = Rgb(189, 211, 247),
+       .band_bottom = Rgb(140, 174, 231),
+       .inner_top_1 = Rgb(206, 231, 255),
+       .inner_top_2 = Rgb(189, 215, 247),
+       .inner_bottom_3 = Rgb(140, 174, 231),
+       .inner_bottom_2 = Rgb(107, 130, 239)},
+      // Hot
+      {.border = Rgb(0, 60, 116),
+       .corner_end = Rgb(33, 85, 132),
+       .corner_edge = Rgb(123, 150, 173),
+       .corner_inner = Rgb(82, 125, 165),
+       .band_top = Rgb(225, 223, 156),
+       .band_bottom = Rgb(255, 182, 48),
+       .inner_top_1 = Rgb(255, 243, 206),
+       .inner_top_2 = Rgb(255, 219, 140),
+       .inner_bottom_3 = Rgb(255, 178, 49),
+       .inner_bottom_2 = Rgb(230, 150, 0)},
+      // Pressed
+      {.border = Rgb(0, 60, 116),
+       .corner_end = Rgb(33, 85, 132),
+       .corner_edge = Rgb(123, 150, 173),
+       .corner_inner = Rgb(82, 125, 165),
+       .solid_face = Rgb(231, 227, 222),
+       .has_solid_face = true},
   };
-  return table;
+  return table[static_cast<std::size_t>(state)];
 }
 
 void DrawLine(Surface& s, int x1, int y1, int x2, int y2, Colour colour) {
@@ -87,40 +120,36 @@ void DrawGradient(Surface& s, const Rect& rect, Colour top, Colour bottom) {
 }
 
 void PaintBody(Surface& s, ButtonState state) {
-  const ColourTable& t = ButtonColours();
-  const auto of = [state](const ColourTable::ByState& element) {
-    return ColourTable::Of(element, state);
-  };
+  const StateColours& c = ButtonColours(state);
   const int w = s.Width();
   const int h = s.Height();
 
   s.Clear();
 
   // Border
-  DrawLine(s, 3, 0, w - 3, 0, of(t.border));
-  DrawLine(s, 0, 3, 0, h - 3, of(t.border));
-  DrawLine(s, 3, h - 1, w - 3, h - 1, of(t.border));
-  DrawLine(s, w - 1, 3, w - 1, h - 3, of(t.border));
+  DrawLine(s, 3, 0, w - 3, 0, c.border);
+  DrawLine(s, 0, 3, 0, h - 3, c.border);
+  DrawLine(s, 3, h - 1, w - 3, h - 1, c.border);
+  DrawLine(s, w - 1, 3, w - 1, h - 3, c.border);
 
-  if (state == ButtonState::kDisabled || state == ButtonState::kPressed) {
+  if (c.has_solid_face) {
     // Solid face, no inner lines
-    FillSolid(s, {1, 1, w - 1, h - 1},
-              state == ButtonState::kDisabled ? kDisabledFace : kPressedFace);
+    FillSolid(s, {1, 1, w - 1, h - 1}, c.solid_face);
   } else {
     // Side band; the face covers all of it but two columns at each side
-    DrawGradient(s, {1, 3, w - 1, h - 2}, of(t.band_top), of(t.band_bottom));
+    DrawGradient(s, {1, 3, w - 1, h - 2}, c.band_top, c.band_bottom);
     // Face
     DrawGradient(s, {3, 3, w - 3, h - 3}, kFaceTop, kFaceBottom);
     // Inner lines, which tell the state
-    DrawLine(s, 1, 1, w, 1, of(t.inner_top_1));
-    DrawLine(s, 1, 2, w, 2, of(t.inner_top_2));
-    DrawLine(s, 1, h - 3, w, h - 3, of(t.inner_bottom_3));
-    DrawLine(s, 2, h - 2, w - 1, h - 2, of(t.inner_bottom_2));
+    DrawLine(s, 1, 1, w, 1, c.inner_top_1);
+    DrawLine(s, 1, 2, w, 2, c.inner_top_2);
+    DrawLine(s, 1, h - 3, w, h - 3, c.inner_bottom_3);
+    DrawLine(s, 2, h - 2, w - 1, h - 2, c.inner_bottom_2);
   }
 
-  const Colour e = of(t.corner_edge);
-  const Colour n = of(t.corner_end);
-  const Colour i = of(t.corner_inner);
+  const Colour e = c.corner_edge;
+  const Colour n = c.corner_end;
+  const Colour i = c.corner_inner;
   // Top-left corner
   s.SetPixel(0, 1, e);
   s.SetPixel(0, 2, n);

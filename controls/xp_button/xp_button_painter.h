@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,33 +17,29 @@ namespace orindel::controls {
 
 using surface::Colour;
 
-// Drawing colours by element, indexed by ButtonState. Entries of states that never draw the
-// element are 0.
-struct ColourTable {
-  using ByState = std::array<Colour, 5>;
-  ByState border;
-  ByState inner_top_1;     // y = 1
-  ByState inner_top_2;     // y = 2
-  ByState inner_bottom_3;  // y = h - 3
-  ByState inner_bottom_2;  // y = h - 2
-  ByState band_top;
-  ByState band_bottom;
-  ByState corner_end;    // N
-  ByState corner_edge;   // E
-  ByState corner_inner;  // I
-
-  static Colour Of(const ByState& element, ButtonState s) {
-    return element[static_cast<std::size_t>(s)];
-  }
+// Every colour the body of one state is drawn with. A state with a solid face (Disabled, Pressed)
+// draws no band and no inner lines; their entries are 0 there.
+struct StateColours {
+  Colour border = 0;
+  Colour corner_end = 0;    // N
+  Colour corner_edge = 0;   // E
+  Colour corner_inner = 0;  // I
+  Colour solid_face = 0;    // the whole face, where there is one
+  bool has_solid_face = false;
+  Colour band_top = 0;
+  Colour band_bottom = 0;
+  Colour inner_top_1 = 0;     // y = 1
+  Colour inner_top_2 = 0;     // y = 2
+  Colour inner_bottom_3 = 0;  // y = h - 3
+  Colour inner_bottom_2 = 0;  // y = h - 2
 };
 
-// The table every button draws with; filled once.
-const ColourTable& ButtonColours();
+// The colours of `state`, one row of the table every button draws with.
+const StateColours& ButtonColours(ButtonState state);
 
+// The face's gradient behind the band and inner lines, the same in every state that has one.
 inline constexpr Colour kFaceTop = surface::Rgb(252, 252, 251);
 inline constexpr Colour kFaceBottom = surface::Rgb(236, 235, 230);
-inline constexpr Colour kDisabledFace = surface::Rgb(245, 244, 234);
-inline constexpr Colour kPressedFace = surface::Rgb(231, 227, 222);
 inline constexpr Colour kDisabledCaption = surface::Rgb(161, 161, 146);
 
 // A one-pixel solid line from (x1, y1) towards (x2, y2) without the end pixel.

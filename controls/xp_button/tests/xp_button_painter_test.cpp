@@ -84,15 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The twenty corner pixels of every state, mirrored into the four corners.
 TEST(ButtonCornerTest, TwentyCornerPixelsInTheColoursOfTheState) {
-  const ColourTable& t = ButtonColours();
   const int w = 100, h = 25;
   for (int i = 0; i < 5; ++i) {
     const auto state = static_cast<ButtonState>(i);
     const Surface s = Body(w, h, state);
-    const Colour e = ColourTable::Of(t.corner_edge, state);
-    const Colour n = ColourTable::Of(t.corner_end, state);
-    const Colour in = ColourTable::Of(t.corner_inner, state);
-    const Colour border = ColourTable::Of(t.border, state);
+    const StateColours& colours = ButtonColours(state);
+    const Colour e = colours.corner_edge;
+    const Colour n = colours.corner_end;
+    const Colour in = colours.corner_inner;
+    const Colour border = colours.border;
     struct Corner {
       int dx, dy;
       Colour c;
@@ -110,8 +110,8 @@ TEST(ButtonCornerTest, TwentyCornerPixelsInTheColoursOfTheState) {
       EXPECT_EQ(s.GetPixel(w - 1 - k.dx, h - 1 - k.dy), k.c) << Name(state) << " bottom-right";
     }
   }
-  EXPECT_EQ(ColourTable::Of(t.border, ButtonState::kDisabled), Rgb(201, 199, 186));
-  EXPECT_EQ(ColourTable::Of(t.corner_edge, ButtonState::kDisabled), Rgb(206, 199, 189));
+  EXPECT_EQ(ButtonColours(ButtonState::kDisabled).border, Rgb(201, 199, 186));
+  EXPECT_EQ(ButtonColours(ButtonState::kDisabled).corner_edge, Rgb(206, 199, 189));
 }
 
 // Every pixel but the four extreme corners is painted, in every state and at every size the
