@@ -16,6 +16,22 @@ constexpr int kMinimumTwips = 100;
 
 }  // namespace
 
+ButtonState StateFor(const ButtonFlags& f) {
+  if (!f.enabled) {
+    return ButtonState::kDisabled;
+  }
+  if (f.pressed) {
+    return ButtonState::kPressed;
+  }
+  if (!f.form_active) {
+    return ButtonState::kNormal;
+  }
+  if (f.inside) {
+    return ButtonState::kHot;
+  }
+  return f.focused || f.is_default ? ButtonState::kFocused : ButtonState::kNormal;
+}
+
 std::string GetAccessKey(std::string_view caption) {
   const surface::PrefixText marked = surface::ProcessPrefix(caption);
   if (marked.access_offset == std::string::npos) {
@@ -169,6 +185,24 @@ void XpButton::DrawIfNotCurrent(ButtonState state) {
   }
 }
 
+ButtonFlags XpButton::Flags() const {
+  return {enabled_,      is_pressed_ && (space_down_ || (left_down_ && mouse_inside_)),
+          mouse_inside_, has_focus_,
+          form_active_,  show_default_};
+}
+
+void XpButton::Update() {
+  DrawIfNotCurrent(StateFor(Flags()));
+}
+
+void XpButton::ShowEndOfSpacePress() {
+  if (mouse_inside_) {
+    DrawIfNotCurrent(ButtonState::kHot);
+  } else {
+    Redraw(ButtonState::kFocused);
+  }
+}
+
 void XpButton::RaiseClick() {
   if (events_ != nullptr) {
     events_->Click();
@@ -183,6 +217,8 @@ void XpButton::MouseDown(MouseButton button) {
   has_focus_ = true;
   is_pressed_ = true;
   left_down_ = true;
+  // Exception: a press shows Pressed at once, on an inactive form too, and before any move has
+  // told the button where the pointer is.
   DrawIfNotCurrent(ButtonState::kPressed);
 }
 
@@ -193,12 +229,13 @@ void XpButton::MouseMove(MouseButtons buttons, Modifiers modifiers, int x, int y
     host_.RequestLeaveNotification();
   }
   if (!form_active_ || space_down_) {
-    return;
+    return;  // nothing changes on an inactive form, nor while the space bar holds the press
   }
-  if (mouse_inside_) {
-    DrawIfNotCurrent(is_pressed_ ? ButtonState::kPressed : ButtonState::kHot);
+  if (mouse_inside_ || has_focus_ || !show_default_) {
+    Update();
   } else {
-    DrawIfNotCurrent(has_focus_ ? ButtonState::kFocused : ButtonState::kNormal);
+    // Exception: moving off a default button without the focus shows Normal.
+    DrawIfNotCurrent(ButtonState::kNormal);
   }
   if (events_ != nullptr) {
     events_->MouseMove(buttons, modifiers, x, y);
@@ -209,24 +246,28 @@ void XpButton::MouseUp(MouseButton button) {
   if (button != MouseButton::kLeft) {
     return;
   }
-  if (form_active_) {
-    if (mouse_inside_) {
-      DrawIfNotCurrent(ButtonState::kHot);
-    } else if (has_focus_) {
-      Redraw(ButtonState::kFocused);
-    }
-    if (mouse_inside_ && has_focus_ && is_pressed_) {
-      RaiseClick();
-    }
-  }
+  const bool click = form_active_ && mouse_inside_ && has_focus_ && is_pressed_;
+  const bool was_active = form_active_;
   is_pressed_ = false;
   left_down_ = false;
+  if (was_active) {
+    if (mouse_inside_) {
+      Update();
+    } else if (has_focus_) {
+      // Exception: a release off the button repaints Focused even when it shows already.
+      Redraw(ButtonState::kFocused);
+    }
+  }
+  if (click) {
+    RaiseClick();
+  }
 }
 
 void XpButton::DblClick() {
   if (last_button_ != MouseButton::kLeft) {
     return;
   }
+  // Exception: the second press of a double-click shows Pressed, though it presses nothing.
   Redraw(ButtonState::kPressed);
   if (events_ != nullptr) {
     events_->DblClick();
@@ -244,7 +285,7 @@ void XpButton::KeyDown(Key key) {
       }
       space_down_ = true;
       is_pressed_ = true;
-      DrawIfNotCurrent(ButtonState::kPressed);
+      Update();
       break;
     case Key::kLeft:
     case Key::kUp:
@@ -263,11 +304,8 @@ void XpButton::KeyUp(Key key) {
   if (key != Key::kSpace || left_down_) {
     return;
   }
-  if (mouse_inside_) {
-    DrawIfNotCurrent(ButtonState::kHot);
-  } else {
-    Redraw(ButtonState::kFocused);
-  }
+  // Exception: releasing the space bar shows Hot or Focused whatever the form and the focus.
+  ShowEndOfSpacePress();
   if (is_pressed_) {
     RaiseClick();
   }
@@ -280,13 +318,10 @@ void XpButton::AccessKeyPress() {
     return;
   }
   if (space_down_) {
+    // An access key cancels a space press, and shows what its release would have.
     space_down_ = false;
     is_pressed_ = false;
-    if (mouse_inside_) {
-      DrawIfNotCurrent(ButtonState::kHot);
-    } else {
-      Redraw(ButtonState::kFocused);
-    }
+    ShowEndOfSpacePress();
     return;
   }
   host_.RunPendingEvents();
@@ -295,6 +330,8 @@ void XpButton::AccessKeyPress() {
 
 void XpButton::FocusIn() {
   has_focus_ = true;
+  // Exception: the focus shows Hot under the pointer and Focused elsewhere on an inactive form
+  // too, Focused even when it shows already, and leaves a press as it is.
   if (mouse_inside_) {
     if (current_state_ != ButtonState::kHot && current_state_ != ButtonState::kPressed) {
       Redraw(ButtonState::kHot);
@@ -312,10 +349,11 @@ void XpButton::FocusOut() {
     return;
   }
   if (form_active_ && !mouse_inside_ && show_default_) {
+    // Exception: a default button that loses the focus repaints Focused even when it shows so.
     Redraw(ButtonState::kFocused);
     return;
   }
-  DrawIfNotCurrent(form_active_ && mouse_inside_ ? ButtonState::kHot : ButtonState::kNormal);
+  Update();
 }
 
 void XpButton::AmbientChanged(std::string_view property_name) {
@@ -323,6 +361,8 @@ void XpButton::AmbientChanged(std::string_view property_name) {
   if (!enabled_ || mouse_inside_ || property_name != "DisplayAsDefault") {
     return;
   }
+  // Exception: becoming the default shows Focused whatever the form, drawn even if shown, and
+  // ceasing to be shows Normal whatever the focus.
   if (show_default_) {
     Redraw(ButtonState::kFocused);
   } else {
@@ -352,35 +392,29 @@ void XpButton::MouseLeave() {
   if (space_down_ || current_state_ == ButtonState::kDisabled) {
     return;
   }
-  if (has_focus_ || show_default_) {
-    if (current_state_ == ButtonState::kPressed) {
-      Redraw(is_pressed_ ? ButtonState::kFocused : ButtonState::kNormal);
-    } else if (current_state_ != ButtonState::kFocused && form_active_) {
-      Redraw(ButtonState::kFocused);
-    }
+  if ((has_focus_ || show_default_) && current_state_ == ButtonState::kPressed) {
+    // Exception: leaving while Pressed shows Focused while the press lasts and Normal once it
+    // has ended (after a double-click), drawn even if shown.
+    Redraw(is_pressed_ ? ButtonState::kFocused : ButtonState::kNormal);
+  } else if ((has_focus_ || show_default_) && !form_active_) {
+    // Exception: on an inactive form the leave of a focused or default button draws nothing.
   } else {
-    DrawIfNotCurrent(ButtonState::kNormal);
+    Update();
   }
 }
 
 void XpButton::FormActivated(bool active) {
-  if (active) {
-    form_active_ = true;
-    if (enabled_) {
-      if (mouse_inside_) {
-        DrawIfNotCurrent(ButtonState::kHot);
-      } else if (has_focus_ || show_default_) {
-        Redraw(ButtonState::kFocused);
-      }
-    }
-  } else {
-    form_active_ = false;
+  form_active_ = active;
+  if (!active) {
     is_pressed_ = false;
     left_down_ = false;
     space_down_ = false;
-    if (enabled_) {
-      DrawIfNotCurrent(ButtonState::kNormal);
-    }
+  }
+  if (enabled_ && active && !mouse_inside_ && (has_focus_ || show_default_)) {
+    // Exception: the activation repaints the focus even when it shows already.
+    Redraw(ButtonState::kFocused);
+  } else if (enabled_ && (!active || mouse_inside_)) {
+    Update();
   }
   if (events_ != nullptr) {
     events_->FormActivate(active);

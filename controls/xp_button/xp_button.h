@@ -100,6 +100,20 @@ std::string DefaultCaption(const std::vector<std::string>& button_captions,
 // The design font of a new button.
 surface::FontDescription DesignFont();
 
+// The flags the button's look follows.
+struct ButtonFlags {
+  bool enabled = true;
+  bool pressed = false;  // by the space bar, or by the left button with the pointer inside
+  bool inside = false;   // the pointer is over the button
+  bool focused = false;
+  bool form_active = false;
+  bool is_default = false;  // the form shows it as its default button
+};
+
+// The state the flags call for: Disabled; else Pressed while pressed; else Normal on an inactive
+// form; else Hot under the pointer; else Focused with the focus or as the default; else Normal.
+ButtonState StateFor(const ButtonFlags& flags);
+
 // The XP-style push button: its properties, stored properties and the state machine that turns
 // the host's notifications into the five drawn states and into Click. Plain C++; every pixel goes
 // through Redraw into the retained image.
@@ -188,6 +202,12 @@ class XpButton {
 
  private:
   void DrawIfNotCurrent(ButtonState state);
+  // Draws the state the flags call for, when it is not the one shown.
+  void Update();
+  ButtonFlags Flags() const;
+  // What a space press ended by its release or by an access key shows: Hot over the button,
+  // Focused elsewhere, drawn even if shown and whatever the form.
+  void ShowEndOfSpacePress();
   void RaiseClick();
 
   XpButtonHost& host_;
