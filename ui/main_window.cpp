@@ -163,15 +163,21 @@ void MainWindow::OnQuitClicked() {
   parts_.controls.app.EndProcess();
 }
 
+// What quitting does, however it comes (the quit command, the close box, the end of the session):
+// a split under way keeps its whole pieces and loses the piece being written and its unfinished
+// script, the settings are saved, and during a split the process then ends at once, since the
+// split's own event loop is still running beneath.
 void MainWindow::OnCloseRequested() {
   WindowControls& w = parts_.controls;
-  // The process ends right after an unload, during a split as well: the piece being written goes
-  // first, so that every piece left behind is whole.
-  if (split_.running()) {
+  const bool splitting = split_.running();
+  if (splitting) {
     split_.AbandonForQuit();
   }
   settings::SaveSettings(w.app.ProgramFolder(), settings_.last_source_folder,
                          w.save_folder_label.Caption(), w.count_bar.Value());
+  if (splitting) {
+    w.app.EndProcess();
+  }
 }
 
 }  // namespace orindel::ui

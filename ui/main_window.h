@@ -37,12 +37,13 @@ class MainWindow {
   void OnCountChanged();         // count_bar
   void OnSplitClicked();         // split_command
   void OnQuitClicked();          // quit_command
-  // Before every unload (the quit command, the close box, the end of the desktop session).
+  // Before every unload (the quit command, the close box, the end of the desktop session): all
+  // that quitting does, in one place.
   void OnCloseRequested();
   // A file dropped on the window is chosen as the choose-file command chooses one.
   void OnFileDropped(const std::string& path);
 
-  // While a split runs, the window must end the process as soon as it unloads.
+  // While a split runs, nothing may be dropped on the window.
   bool splitting() const { return split_.running(); }
   const settings::AppSettings& app_settings() const { return settings_; }
 

@@ -286,11 +286,6 @@ void MainWindowWidget::SaveOnce() {
 
 void MainWindowWidget::closeEvent(QCloseEvent* event) {
   SaveOnce();
-  // During a split the run's own event loop is still on the stack: the process ends here, as the
-  // quit command ends it, with the half-written piece already removed.
-  if (behaviour_->splitting()) {
-    app_.EndProcess();
-  }
   event->accept();
 }
 
