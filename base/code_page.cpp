@@ -7,7 +7,8 @@ namespace orindel {
 
 std::optional<std::string> ConvertText(const char* to, const char* from, std::string_view text) {
   iconv_t cd = ::iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  // iconv_open reports failure as the handle (iconv_t)-1.
+  if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
     return std::nullopt;
   }
   std::string out;

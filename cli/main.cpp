@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,9 +55,7 @@ bool IsUnknownCommand(int argc, char** argv) {
   return word != "split" && word != "plan" && word != "join";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (IsUnknownCommand(argc, argv)) {
     orindel::cli::PrintError("unknown command " + orindel::cli::QuotedPath(argv[1]) +
                              "; the commands are split, plan and join");
@@ -146,4 +145,19 @@ int main(int argc, char** argv) {
     return orindel::cli::RunPlan(plan_source, *orindel::cli::ParsePartCount(plan_parts));
   }
   return orindel::cli::RunJoin(join_script, join_folder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // What can still throw is running out of memory. It ends with a message and the failure
+  // status, not an abort; a split it stopped never put its script in place.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    orindel::cli::PrintError(error.what());
+  } catch (...) {
+    orindel::cli::PrintError("an unexpected failure ended the work");
+  }
+  return orindel::cli::kExitFailed;
 }

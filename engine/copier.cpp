@@ -338,19 +338,49 @@ RangeCopier::Moved RangeCopier::ByMappedWrite(const Stretch& stretch) {
   return Failure(error, CopySide::kTarget);
 }
 
-RangeCopier::Moved RangeCopier::BySplice(const Stretch& stretch) {
-  if (!pipe_.read_end) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
-      // Out of file descriptors: the other methods need none.
-      return {Moved::Outcome::kUnavailable, 0, errno, CopySide::kSource};
+namespace {
+
+// Empties `held` bytes of the pipe into `out` at `out_offset`, moving the offset on and adding
+// what went to `moved`. False, with errno set, when a write fails.
+bool DrainPipe(int pipe, ssize_t held, int out, loff_t& out_offset, std::int64_t& moved) {
+  for (ssize_t left = held; left > 0;) {
+    const ssize_t written =
+        ::splice(pipe, nullptr, out, &out_offset, static_cast<std::size_t>(left), SPLICE_F_MOVE);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
     }
-    pipe_.read_end.reset(ends[0]);
-    pipe_.write_end.reset(ends[1]);
-    // A system that allows less keeps the pipe it gave, which is slower but works.
-    ::fcntl(pipe_.write_end.get(), F_SETPIPE_SZ, kPipeSize);
-    const int capacity = ::fcntl(pipe_.write_end.get(), F_GETPIPE_SZ);
-    pipe_.capacity = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+    left -= written;
+    moved += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RangeCopier::EnsurePipe() {
+  if (pipe_.read_end) {
+    return true;
+  }
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    return false;
+  }
+  pipe_.read_end.reset(ends[0]);
+  pipe_.write_end.reset(ends[1]);
+  // A system that allows less keeps the pipe it gave, which is slower but works.
+  ::fcntl(pipe_.write_end.get(), F_SETPIPE_SZ, kPipeSize);
+  const int capacity = ::fcntl(pipe_.write_end.get(), F_GETPIPE_SZ);
+  pipe_.capacity = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+  return true;
+}
+
+RangeCopier::Moved RangeCopier::BySplice(const Stretch& stretch) {
+  if (!EnsurePipe()) {
+    // Out of file descriptors: the other methods need none.
+    return {Moved::Outcome::kUnavailable, 0, errno, CopySide::kSource};
   }
   // The pipe holds a page (or a larger folio) a slot, and a read that starts inside a page needs
   // a slot more than its length in pages: a page less than the capacity always goes in whole.
@@ -388,17 +418,8 @@ RangeCopier::Moved RangeCopier::BySplice(const Stretch& stretch) {
       break;  // the source has ended
     }
     // Drained in full before the next read, so that a read never waits for room in the pipe.
-    for (ssize_t left = filled; left > 0;) {
-      const ssize_t written = ::splice(pipe_.read_end.get(), nullptr, stretch.out, &out_offset,
-                                       static_cast<std::size_t>(left), SPLICE_F_MOVE);
-      if (written < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        return failed(CopySide::kTarget);
-      }
-      left -= written;
-      moved += written;
+    if (!DrainPipe(pipe_.read_end.get(), filled, stretch.out, out_offset, moved)) {
+      return failed(CopySide::kTarget);
     }
   }
   return Bytes(moved);

@@ -124,6 +124,8 @@ class RangeCopier {
   Moved ByReadWrite(const Stretch& stretch);
   static Moved ByMappedWrite(const Stretch& stretch);
   Moved BySplice(const Stretch& stretch);
+  // Makes the pipe splice moves bytes through, once; false with errno when none can be made.
+  bool EnsurePipe();
   std::error_code Failed(CopySide side);  // the error in errno, blamed on `side`
 
   // How long the call that started at `start` took, and the next call's size from it.

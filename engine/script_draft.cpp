@@ -19,26 +19,51 @@ void ScriptDraft::Release() {
   fd_.reset();
 }
 
+namespace {
+
+// Opens the draft at `name`, making it when there is none; `made` says which, and `vanished` that
+// a draft found there was gone by the time it was opened. A link or a folder at the name is not
+// something a run left.
+std::error_code OpenDraft(int folder, const std::string& name, UniqueFd& fd, bool& made,
+                          bool& vanished) {
+  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  made = true;
+  vanished = false;
+  fd.reset(::openat(folder, name.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
+  if (!fd && errno == EEXIST) {
+    made = false;
+    fd.reset(::openat(folder, name.c_str(), kFlags));
+    vanished = !fd && errno == ENOENT;
+  }
+  if (fd || vanished) {
+    return {};
+  }
+  return errno == ELOOP || errno == EISDIR ? std::error_code(EngineErrc::kNotOurs) : LastError();
+}
+
+// What a killed run left is the start of a script for this name; anything else is the user's.
+bool IsStaleDraft(int folder, const std::string& name, std::string_view bare_name) {
+  std::string bytes;
+  const std::size_t limit = JoinScriptSizeLimit(LongestNameIn(folder));
+  return !ReadSmallFile(folder, name, limit, false, bytes) && IsJoinScriptDraftOf(bytes, bare_name);
+}
+
+}  // namespace
+
 std::error_code ScriptDraft::Claim(int folder, std::string bare_name) {
   folder_ = folder;
   bare_name_ = std::move(bare_name);
   const std::string name = JoinScriptDraftName(bare_name_);
-  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   // Another run may rename or remove the draft between the open and the lock; then the lock
   // holds a file that is no longer the draft, and the open is tried again.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    bool made = true;
-    fd_.reset(::openat(folder, name.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
-    if (!fd_ && errno == EEXIST) {
-      made = false;
-      fd_.reset(::openat(folder, name.c_str(), kFlags));
-      if (!fd_ && errno == ENOENT) {
-        continue;
-      }
+    bool made = false;
+    bool vanished = false;
+    if (auto error = OpenDraft(folder, name, fd_, made, vanished)) {
+      return error;
     }
-    if (!fd_) {
-      // A link or a folder at the draft's name is not something a run left.
-      return errno == ELOOP || errno == EISDIR ? EngineErrc::kNotOurs : LastError();
+    if (vanished) {
+      continue;
     }
     if (::fstat(fd_.get(), &identity_) != 0) {
       return LastError();
@@ -58,20 +83,12 @@ std::error_code ScriptDraft::Claim(int folder, std::string bare_name) {
       fd_.reset();
       continue;
     }
-    ours_ = made;
-    stale_bytes_ = 0;
-    if (!made) {
-      // What a killed run left is the start of a script for this name; anything else is the
-      // user's, and stays.
-      std::string bytes;
-      const std::size_t limit = JoinScriptSizeLimit(LongestNameIn(folder));
-      if (ReadSmallFile(folder, name, limit, false, bytes) ||
-          !IsJoinScriptDraftOf(bytes, bare_name_)) {
-        fd_.reset();
-        return EngineErrc::kNotOurs;
-      }
-      stale_bytes_ = static_cast<std::int64_t>(identity_.st_blocks) * 512;
+    if (!made && !IsStaleDraft(folder, name, bare_name_)) {
+      fd_.reset();
+      return EngineErrc::kNotOurs;
     }
+    ours_ = made;
+    stale_bytes_ = made ? 0 : static_cast<std::int64_t>(identity_.st_blocks) * 512;
     return {};
   }
   return EngineErrc::kSplitUnderWay;

@@ -46,7 +46,7 @@ fs::path ScriptPath(const fs::path& folder, std::string_view bare_name) {
 }
 
 SplitRun::SplitRun(SplitRequest request, CopyOptions copy)
-    : request_(std::move(request)), copy_(copy) {
+    : request_(std::move(request)), copy_(std::move(copy)) {
   assert(IsValidPartCount(request_.count));
 }
 
@@ -226,73 +226,23 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
 
 Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   assert(prepared_);
-  const int folder = folder_.get();
   const int count = request_.count;
   written_.clear();
   current_.reset();
   earlier_removed_ = false;
 
-  // The earlier script goes first, so that at no moment a script lists pieces that are gone. A
-  // stale piece that cannot be removed does not stop the run: writing the new piece of its number
-  // then reports the failure, and one of a higher number is no part of the new split.
-  const int total = static_cast<int>(earlier_.size());
-  for (int i = 0; i < total; ++i) {
-    if (!observer.RemovingEarlierFile(i + 1, total) || abandoned_) {
-      return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
-    }
-    if (::unlinkat(folder, earlier_[i].c_str(), 0) == 0) {
-      earlier_removed_ = true;
-    } else if (errno != ENOENT && earlier_[i] == JoinScriptFileName(bare_name_)) {
-      return Fail(SplitFailure::kWriteFailed, InFolder(earlier_[i]), LastError());
-    }
+  if (auto removed = RemoveEarlierSplit(observer); !removed) {
+    return removed;
   }
-
   const std::string draft_name = JoinScriptDraftName(bare_name_);
   if (auto error = draft_.Write(*JoinScriptBytes(bare_name_, count))) {
     return Fail(SplitFailure::kWriteFailed, InFolder(draft_name), error);
   }
-
   RangeCopier copier(copy_);
   for (int index = 1; index <= count; ++index) {
-    if (!observer.PartStarted(index, count) || abandoned_) {
-      return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
+    if (auto written = WritePiece(copier, index, observer); !written) {
+      return written;
     }
-    const std::int64_t size = PartSize(length_, count, index);
-    const std::string name = PartFileName(bare_name_, index);
-
-    // Always a new file: whatever stands at the name, a link included, is removed first.
-    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
-      return Fail(SplitFailure::kWriteFailed, InFolder(name), LastError());
-    }
-    UniqueFd piece(
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!piece) {
-      return Fail(SplitFailure::kWriteFailed, InFolder(name), LastError());
-    }
-    written_.push_back(name);
-    current_ = name;
-    const auto copied = copier.Copy(
-        source_.get(), PartOffset(length_, count, index), size, piece.get(),
-        [&](std::int64_t done) { return observer.PartProgress(index, done, size) && !abandoned_; });
-    const int close_error = piece.Close();
-    if (copied) {
-      if (copied == EngineErrc::kSourceShrunk) {
-        return Fail(SplitFailure::kSourceShrunk, request_.source, copied);
-      }
-      if (copied == EngineErrc::kCancelled) {
-        return Fail(SplitFailure::kCancelled, InFolder(name), copied);
-      }
-      if (copier.failed_side() == CopySide::kSource) {
-        return Fail(SplitFailure::kReadFailed, request_.source, copied);
-      }
-      return Fail(SplitFailure::kWriteFailed, InFolder(name), copied);
-    }
-    if (close_error != 0) {
-      return Fail(SplitFailure::kWriteFailed, InFolder(name),
-                  {close_error, std::system_category()});
-    }
-    current_.reset();
-    observer.PartFinished(index);
   }
 
   // Every piece is whole: now, and only now, the script takes its name.
@@ -306,6 +256,75 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   folder_.reset();
   prepared_ = false;
   return {};
+}
+
+Result<void, SplitError> SplitRun::RemoveEarlierSplit(SplitObserver& observer) {
+  // The earlier script goes first, so that at no moment a script lists pieces that are gone. A
+  // stale piece that cannot be removed does not stop the run: writing the new piece of its number
+  // then reports the failure, and one of a higher number is no part of the new split.
+  const std::string script = JoinScriptFileName(bare_name_);
+  const int total = static_cast<int>(earlier_.size());
+  for (int i = 0; i < total; ++i) {
+    if (!observer.RemovingEarlierFile(i + 1, total) || abandoned_) {
+      return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
+    }
+    if (::unlinkat(folder_.get(), earlier_[i].c_str(), 0) == 0) {
+      earlier_removed_ = true;
+    } else if (errno != ENOENT && earlier_[i] == script) {
+      return Fail(SplitFailure::kWriteFailed, InFolder(earlier_[i]), LastError());
+    }
+  }
+  return {};
+}
+
+Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
+                                              SplitObserver& observer) {
+  const int folder = folder_.get();
+  const int count = request_.count;
+  if (!observer.PartStarted(index, count) || abandoned_) {
+    return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
+  }
+  const std::int64_t size = PartSize(length_, count, index);
+  const std::string name = PartFileName(bare_name_, index);
+
+  // Always a new file: whatever stands at the name, a link included, is removed first.
+  if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), LastError());
+  }
+  UniqueFd piece(
+      ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!piece) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), LastError());
+  }
+  written_.push_back(name);
+  current_ = name;
+  const auto copied = copier.Copy(
+      source_.get(), PartOffset(length_, count, index), size, piece.get(),
+      [&](std::int64_t done) { return observer.PartProgress(index, done, size) && !abandoned_; });
+  const int close_error = piece.Close();
+  if (copied) {
+    return FailCopy(copier, name, copied);
+  }
+  if (close_error != 0) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), {close_error, std::system_category()});
+  }
+  current_.reset();
+  observer.PartFinished(index);
+  return {};
+}
+
+SplitError SplitRun::FailCopy(const RangeCopier& copier, const std::string& piece,
+                              std::error_code error) {
+  if (error == EngineErrc::kSourceShrunk) {
+    return Fail(SplitFailure::kSourceShrunk, request_.source, error);
+  }
+  if (error == EngineErrc::kCancelled) {
+    return Fail(SplitFailure::kCancelled, InFolder(piece), error);
+  }
+  if (copier.failed_side() == CopySide::kSource) {
+    return Fail(SplitFailure::kReadFailed, request_.source, error);
+  }
+  return Fail(SplitFailure::kWriteFailed, InFolder(piece), error);
 }
 
 void SplitRun::Abandon() {

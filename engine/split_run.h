@@ -113,6 +113,9 @@ class SplitRun {
  private:
   SplitError Refuse(SplitError error);
   Result<void, SplitError> CheckFolderContents();
+  Result<void, SplitError> RemoveEarlierSplit(SplitObserver& observer);
+  Result<void, SplitError> WritePiece(RangeCopier& copier, int index, SplitObserver& observer);
+  SplitError FailCopy(const RangeCopier& copier, const std::string& piece, std::error_code error);
   SplitError Fail(SplitFailure failure, std::filesystem::path path, std::error_code error);
   std::filesystem::path InFolder(const std::string& name) const;
 

@@ -1,5 +1,7 @@
 #include "app_settings.h"
 
+#include <algorithm>
+
 #include "folders.h"
 #include "ini_file.h"
 
@@ -24,13 +26,39 @@ std::string SettingsFilePath(const std::string& program_folder) {
   return path;
 }
 
-std::optional<std::string> PartCountFromText(std::string_view text) {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
     text.remove_prefix(1);
   }
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
     text.remove_suffix(1);
   }
+  return text;
+}
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// Adds one to a number written in decimal digits, however long.
+void Increment(std::string& digits) {
+  std::size_t i = digits.size();
+  while (i > 0 && digits[i - 1] == '9') {
+    digits[--i] = '0';
+  }
+  if (i == 0) {
+    digits.insert(digits.begin(), '1');
+  } else {
+    ++digits[i - 1];
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> PartCountFromText(std::string_view text) {
+  text = TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
@@ -43,12 +71,8 @@ std::optional<std::string> PartCountFromText(std::string_view text) {
   if (whole.empty() && fraction.empty()) {
     return std::nullopt;
   }
-  for (const std::string_view part : {whole, fraction}) {
-    for (const char c : part) {
-      if (!IsDigit(c)) {
-        return std::nullopt;
-      }
-    }
+  if (!AllDigits(whole) || !AllDigits(fraction)) {
+    return std::nullopt;
   }
   // Exact decimal arithmetic, so that no length of digits overflows: rounding down a negative
   // number with a fraction adds one to its magnitude.
@@ -58,15 +82,7 @@ std::optional<std::string> PartCountFromText(std::string_view text) {
   std::string digits = whole.empty() ? "0" : std::string(whole);
   const bool has_fraction = fraction.find_first_not_of('0') != std::string_view::npos;
   if (negative && has_fraction) {
-    std::size_t i = digits.size();
-    while (i > 0 && digits[i - 1] == '9') {
-      digits[--i] = '0';
-    }
-    if (i == 0) {
-      digits.insert(digits.begin(), '1');
-    } else {
-      ++digits[i - 1];
-    }
+    Increment(digits);
   }
   if (negative && digits != "0") {
     digits.insert(digits.begin(), '-');

@@ -61,20 +61,21 @@ std::string FieldName(std::string name) {
 
 }  // namespace
 
-std::string ReadIniString(std::string section, std::string key, std::string path) {
+std::string ReadIniString(const std::string& section, const std::string& key,
+                          const std::string& path) {
   const auto bytes = ReadHead(path);
   return bytes ? ReadProfileValue(*bytes, section, key) : std::string();
 }
 
-void WriteIniString(std::string section, std::string key, std::string value, std::string path) {
+void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& path) {
   const auto old = ReadHead(path);
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
   if (exists && !old) {
     return;  // there, but not a file that can be read: leave it alone
   }
-  const auto bytes = WriteProfileValue(old.value_or(""), FieldName(std::move(section)),
-                                       FieldName(std::move(key)), value);
+  const auto bytes = WriteProfileValue(old.value_or(""), FieldName(section), FieldName(key), value);
   if (!bytes) {
     return;
   }

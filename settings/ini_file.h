@@ -10,13 +10,15 @@ inline constexpr std::size_t kLargestSettingsFile = std::size_t{1} << 20;
 
 // The value of `key` in `section` of the file at `path`, or the empty text when the file, the
 // section or the key is missing. At most 255 bytes, as through the 256-byte answer buffer.
-std::string ReadIniString(std::string section, std::string key, std::string path);
+std::string ReadIniString(const std::string& section, const std::string& key,
+                          const std::string& path);
 
 // Stores `value` under `key` in `section` of the file at `path`, creating the file (in an
 // existing folder), the section and the key as needed. Section and key names are cut to 128
 // characters. The new file is written beside the old one and renamed over it, so a crash or a
 // full disk never leaves a truncated file; a write that fails leaves the old file as it was and
 // is not reported.
-void WriteIniString(std::string section, std::string key, std::string value, std::string path);
+void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& path);
 
 }  // namespace orindel::settings

@@ -45,7 +45,7 @@ int ThirdTop(double screen_height, double window_height) {
 }
 
 MainWindow::MainWindow(MainWindowParts parts, SplitJobOptions split_options)
-    : parts_(parts), split_(parts_.controls, split_options) {}
+    : parts_(parts), split_(parts_.controls, std::move(split_options)) {}
 
 bool MainWindow::OnLoad() {
   WindowControls& w = parts_.controls;

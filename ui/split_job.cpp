@@ -70,7 +70,7 @@ class SplitJob::Progress : public SplitObserver {
 };
 
 SplitJob::SplitJob(WindowControls& window, SplitJobOptions options)
-    : window_(window), options_(options) {}
+    : window_(window), options_(std::move(options)) {}
 
 void SplitJob::Run() {
   // The command stays enabled during a run, so a press can arrive from inside its own event pump.

@@ -40,8 +40,8 @@ void QtTextRenderer::DrawText(surface::Surface& s, std::string_view text, const 
   };
   for_clip([](std::uint32_t& p) { p |= 0xFF000000u; });
   {
-    QImage image(reinterpret_cast<uchar*>(bits), s.Width(), s.Height(), s.Width() * 4,
-                 QImage::Format_RGBX8888);
+    QImage image(reinterpret_cast<uchar*>(bits), s.Width(), s.Height(),
+                 static_cast<qsizetype>(s.Width()) * 4, QImage::Format_RGBX8888);
     image.setDotsPerMeterX(kDotsPerMeter);
     image.setDotsPerMeterY(kDotsPerMeter);
     QPainter painter(&image);

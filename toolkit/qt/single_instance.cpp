@@ -51,7 +51,7 @@ std::string InstanceFolder(const std::string& program_name) {
   if (error) {
     return {};
   }
-  const std::string folder = (temp / (program_name + "-" + std::to_string(::getuid()))).string();
+  std::string folder = (temp / (program_name + "-" + std::to_string(::getuid()))).string();
   // Made private from the start. One that is there already may have been made by another user
   // before this one came, so it must be a folder of this user's, not a link, and private as it is.
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {

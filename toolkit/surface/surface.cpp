@@ -30,7 +30,7 @@ Colour Surface::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return kInvalidColour;
   }
-  return pixels_[static_cast<std::size_t>(y * width_ + x)];
+  return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
 Colour Surface::SetPixel(int x, int y, Colour colour) {

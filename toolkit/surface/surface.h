@@ -65,7 +65,7 @@ class Surface {
   void DrawFocusRect(const Rect& rect);
 
  private:
-  std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+  std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   void Plot(int x, int y, Colour colour);
   void Invert(int x, int y);
   void Span(int y, int first, int last, Colour colour);  // both ends included, clipped

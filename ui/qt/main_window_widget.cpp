@@ -59,7 +59,8 @@ QColor ColourOf(std::uint32_t value, const QPalette& palette) {
 
 surface::MemoryPropertyStore StoreOf(const ControlLayout& c) {
   surface::MemoryPropertyStore store;
-  for (const auto& [key, value] : c.stored) {
+  for (const auto& entry : c.stored) {
+    const std::string& key = entry.first;
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
@@ -69,7 +70,7 @@ surface::MemoryPropertyStore StoreOf(const ControlLayout& c) {
             store.Set(key, v);
           }
         },
-        value);
+        entry.second);
   }
   return store;
 }
@@ -127,7 +128,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
                       choose_folder,
                       *form_,
                       *dialogs_},
-      split_options);
+      std::move(split_options));
   app_.SetMainWindow(this);
 
   // The events the layout binds, and no others.
