@@ -16,7 +16,7 @@ namespace {
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 
-TEST(FoldersTest, WithTrailingBackslashEndsInOneSeparator) {
+TEST(FoldersTest, WithTrailingSeparatorEndsInOneSeparator) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"/data  ", "/data/"}, {"/data", "/data/"}, {"/data/", "/data/"},    {"/", "/"}, {"", "/"},
       {"  ", "/"},           {"/a b", "/a b/"},   {"/data\t", "/data\t/"},
