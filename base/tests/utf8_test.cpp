@@ -50,5 +50,30 @@ TEST(Utf8Test, TakesWellFormedCharactersOnly) {
   EXPECT_FALSE(IsValidUtf8("report\xff.pdf"));
 }
 
+// Wide text for Windows' functions: every plane, and a lone surrogate from a Windows name shown
+// as U+FFFD rather than dropped or passed on as bytes no reader takes.
+TEST(Utf8Test, ConvertsToAndFromUtf16) {
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const std::vector<Case> cases = {
+      {"", u""},
+      {"a/b.txt", u"a/b.txt"},
+      {"分割するﾌｧｲﾙ表.bin", u"分割するﾌｧｲﾙ表.bin"},
+      {"\xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf", u"\U0001F600 \U0010FFFF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf16FromUtf8(c.utf8), c.utf16) << c.utf8;
+    EXPECT_EQ(Utf8FromUtf16(c.utf16), c.utf8) << c.utf8;
+  }
+  EXPECT_EQ(Utf16FromUtf8("a\xff"), std::nullopt);
+  EXPECT_EQ(Utf16FromUtf8("\xed\xa0\x80"), std::nullopt);  // a surrogate written as UTF-8
+  EXPECT_EQ(Utf8FromUtf16(std::u16string(u"a") + char16_t{0xD800} + u"b"),
+            "a\xef\xbf\xbd"
+            "b");
+  EXPECT_EQ(Utf8FromUtf16(std::u16string(1, char16_t{0xDC00})), "\xef\xbf\xbd");
+}
+
 }  // namespace
 }  // namespace orindel
