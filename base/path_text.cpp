@@ -13,4 +13,8 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
   return {text.begin(), text.end()};
 }
 
+std::size_t PathRootLength(std::string_view path) {
+  return Utf8FromPath(PathFromUtf8(path).root_path()).size();
+}
+
 }  // namespace orindel

@@ -10,9 +10,17 @@
 // On Linux the bytes pass as they are, whether or not they are UTF-8.
 namespace orindel {
 
+// The system's own separator: "/" on Linux, "\\" on Windows.
+inline constexpr char kPathSeparator =
+    static_cast<char>(std::filesystem::path::preferred_separator);
+
 std::filesystem::path PathFromUtf8(std::string_view text);
 
 std::string Utf8FromPath(const std::filesystem::path& path);
+
+// How much of the start of `path` is its root ("/" on Linux, "C:\\" on Windows), which stays when
+// what follows it goes.
+std::size_t PathRootLength(std::string_view path);
 
 // The last component, as UTF-8: what the script and the messages call the file.
 inline std::string Utf8FileName(const std::filesystem::path& path) {

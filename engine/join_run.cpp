@@ -1,18 +1,12 @@
 #include "join_run.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "errors.h"
+#include "file_system.h"
 #include "folder.h"
 #include "join_script.h"
-#include "os_error.h"
-#include "unique_fd.h"
+#include "path_text.h"
 
 namespace orindel {
 
@@ -28,12 +22,12 @@ JoinError Failed(JoinFailure failure, fs::path path, std::error_code error) {
 struct Folders {
   fs::path pieces_path;  // the script's folder, where the pieces are
   fs::path out_path;     // where the file is rebuilt
-  UniqueFd pieces;
-  UniqueFd out;
+  Folder pieces;
+  Folder out;
 };
 
 struct OpenPiece {
-  UniqueFd fd;
+  FileHandle file;
   std::int64_t length = 0;
 };
 
@@ -47,10 +41,10 @@ Result<Folders, JoinError> OpenFolders(const fs::path& script, const fs::path& o
   Folders folders;
   folders.pieces_path = script.parent_path().empty() ? fs::path(".") : script.parent_path();
   folders.out_path = output_folder.empty() ? folders.pieces_path : output_folder;
-  if (auto error = OpenFolder(folders.pieces_path, folders.pieces)) {
+  if (auto error = folders.pieces.Open(folders.pieces_path)) {
     return Failed(JoinFailure::kScriptUnreadable, script, error);
   }
-  if (auto error = OpenFolder(folders.out_path, folders.out)) {
+  if (auto error = folders.out.Open(folders.out_path)) {
     return Failed(JoinFailure::kWriteFailed, folders.out_path, error);
   }
   return folders;
@@ -60,9 +54,8 @@ Result<Folders, JoinError> OpenFolders(const fs::path& script, const fs::path& o
 // once. A script as large as one this program can write for the longest name is taken.
 Result<JoinScriptContents, JoinError> ReadScript(const Folders& folders, const fs::path& script) {
   std::string bytes;
-  const auto read =
-      ReadSmallFile(folders.pieces.get(), script.filename().string(),
-                    JoinScriptSizeLimit(LongestNameIn(folders.pieces.get())), true, bytes);
+  const auto read = ReadSmallFile(folders.pieces, Utf8FileName(script),
+                                  JoinScriptSizeLimit(LongestNameIn(folders.pieces)), true, bytes);
   if (read == std::errc::file_too_large) {
     return Failed(JoinFailure::kNotAJoinScript, script, EngineErrc::kNotAJoinScript);
   }
@@ -74,11 +67,11 @@ Result<JoinScriptContents, JoinError> ReadScript(const Folders& folders, const f
     return Failed(JoinFailure::kNotAJoinScript, script, EngineErrc::kNotAJoinScript);
   }
   // Refuse before reading anything, as the script does.
-  const fs::path target = folders.out_path / contents->name;
-  if (StatEntry(folders.out.get(), contents->name)) {
+  const fs::path target = folders.out_path / PathFromUtf8(contents->name);
+  if (EntryFacts(folders.out, contents->name)) {
     return Failed(JoinFailure::kTargetExists, target, std::make_error_code(std::errc::file_exists));
   }
-  if (contents->name.size() > LongestNameIn(folders.out.get())) {
+  if (NameLength(contents->name) > LongestNameIn(folders.out)) {
     return Failed(JoinFailure::kWriteFailed, target,
                   std::make_error_code(std::errc::filename_too_long));
   }
@@ -91,17 +84,16 @@ Result<std::vector<OpenPiece>, JoinError> OpenPieces(const Folders& folders,
                                                      const JoinScriptContents& contents) {
   std::vector<OpenPiece> pieces;
   for (const auto& name : contents.pieces) {
-    const fs::path path = folders.pieces_path / name;
-    UniqueFd fd(
-        ::openat(folders.pieces.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) {
-      return Failed(JoinFailure::kPieceMissing, path, LastError());
+    const fs::path path = folders.pieces_path / PathFromUtf8(name);
+    FileHandle file;
+    if (auto error = OpenForReading(folders.pieces, name, true, file)) {
+      return Failed(JoinFailure::kPieceMissing, path, error);
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    FileFacts facts;
+    if (FactsOf(file.get(), facts) || facts.kind != EntryKind::kFile) {
       return Failed(JoinFailure::kPieceMissing, path, EngineErrc::kNotARegularFile);
     }
-    pieces.push_back({std::move(fd), info.st_size});
+    pieces.push_back({std::move(file), facts.size});
   }
   const std::int64_t stride = pieces.front().length;
   const auto count = static_cast<std::int64_t>(pieces.size());
@@ -109,9 +101,9 @@ Result<std::vector<OpenPiece>, JoinError> OpenPieces(const Folders& folders,
     const std::int64_t length = pieces[i].length;
     const bool last = i + 1 == pieces.size();
     if (last ? length < stride || length - stride >= count : length != stride) {
-      JoinError error =
-          Failed(JoinFailure::kPiecesDoNotFit, folders.pieces_path / contents.pieces[i],
-                 EngineErrc::kPiecesDoNotFit);
+      JoinError error = Failed(JoinFailure::kPiecesDoNotFit,
+                               folders.pieces_path / PathFromUtf8(contents.pieces[i]),
+                               EngineErrc::kPiecesDoNotFit);
       error.size = length;
       error.first_size = stride;
       return error;
@@ -122,25 +114,20 @@ Result<std::vector<OpenPiece>, JoinError> OpenPieces(const Folders& folders,
 
 // A new file of a short name of its own in `folder`, hidden where the system hides dot files:
 // the rebuilt file's name may already be as long as the folder allows.
-std::error_code MakeTemporaryFile(int folder, std::string& name, UniqueFd& file) {
+std::error_code MakeTemporaryFile(const Folder& folder, std::string& name, FileHandle& file) {
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[8] = {};
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-      return LastError();
+    if (auto error = RandomBytes(random)) {
+      return error;
     }
     name = ".orindel-";
     for (const unsigned char byte : random) {
       name += kLetters[byte % (sizeof kLetters - 1)];
     }
-    // 0666 less the umask: the file a copy would make.
-    file.reset(
-        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (file) {
-      return {};
-    }
-    if (errno != EEXIST) {
-      return LastError();
+    const auto error = CreateNewFile(folder, name, file);
+    if (error != std::errc::file_exists) {
+      return error;
     }
   }
   return std::make_error_code(std::errc::file_exists);
@@ -153,14 +140,14 @@ Result<Temporary, JoinError> WriteTemporary(const Folders& folders,
                                             const JoinScriptContents& contents, CopyOptions copy,
                                             const JoinProgress& progress) {
   Temporary temporary;
-  UniqueFd out;
-  if (auto error = MakeTemporaryFile(folders.out.get(), temporary.name, out)) {
+  FileHandle out;
+  if (auto error = MakeTemporaryFile(folders.out, temporary.name, out)) {
     return Failed(JoinFailure::kWriteFailed, folders.out_path, error);
   }
-  const fs::path target = folders.out_path / contents.name;
+  const fs::path target = folders.out_path / PathFromUtf8(contents.name);
   auto abandon = [&](JoinFailure failure, fs::path path, std::error_code error) {
     out.reset();
-    ::unlinkat(folders.out.get(), temporary.name.c_str(), 0);
+    RemoveEntry(folders.out, temporary.name);
     return Failed(failure, std::move(path), error);
   };
 
@@ -172,28 +159,28 @@ Result<Temporary, JoinError> WriteTemporary(const Folders& folders,
   std::int64_t& position = temporary.length;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const auto copied = copier.CopyTo(
-        pieces[i].fd.get(), 0, pieces[i].length, out.get(), position,
+        pieces[i].file.get(), 0, pieces[i].length, out.get(), position,
         [&](std::int64_t done) { return !progress || progress(position + done, total); });
     if (copied == EngineErrc::kCancelled) {
       return abandon(JoinFailure::kCancelled, target, copied);
     }
     if (copied) {
       const bool reading = copier.failed_side() == CopySide::kSource;
-      return abandon(
-          reading ? JoinFailure::kReadFailed : JoinFailure::kWriteFailed,
-          reading ? folders.pieces_path / contents.pieces[i] : folders.out_path / temporary.name,
-          copied);
+      return abandon(reading ? JoinFailure::kReadFailed : JoinFailure::kWriteFailed,
+                     reading ? folders.pieces_path / PathFromUtf8(contents.pieces[i])
+                             : folders.out_path / PathFromUtf8(temporary.name),
+                     copied);
     }
     position += pieces[i].length;
   }
   if (progress && !progress(position, total)) {
     return abandon(JoinFailure::kCancelled, target, EngineErrc::kCancelled);
   }
-  if (::fsync(out.get()) != 0) {
-    return abandon(JoinFailure::kWriteFailed, target, LastError());
+  if (auto error = SyncFile(out.get())) {
+    return abandon(JoinFailure::kWriteFailed, target, error);
   }
-  if (const int error = out.Close(); error != 0) {
-    return abandon(JoinFailure::kWriteFailed, target, {error, std::system_category()});
+  if (auto error = out.Close()) {
+    return abandon(JoinFailure::kWriteFailed, target, error);
   }
   return temporary;
 }
@@ -201,14 +188,14 @@ Result<Temporary, JoinError> WriteTemporary(const Folders& folders,
 // The whole file takes its name, which must still be free.
 Result<JoinResult, JoinError> Publish(const Folders& folders, const Temporary& temporary,
                                       const JoinScriptContents& contents) {
-  const fs::path target = folders.out_path / contents.name;
-  if (auto error = RenameNoReplace(folders.out.get(), temporary.name, contents.name)) {
-    ::unlinkat(folders.out.get(), temporary.name.c_str(), 0);
+  const fs::path target = folders.out_path / PathFromUtf8(contents.name);
+  if (auto error = RenameNoReplace(folders.out, temporary.name, contents.name)) {
+    RemoveEntry(folders.out, temporary.name);
     return Failed(
         error == std::errc::file_exists ? JoinFailure::kTargetExists : JoinFailure::kWriteFailed,
         target, error);
   }
-  SyncFolder(folders.out.get());
+  SyncFolder(folders.out);
   return JoinResult{target, temporary.length};
 }
 

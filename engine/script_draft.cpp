@@ -1,14 +1,8 @@
 #include "script_draft.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "errors.h"
 #include "folder.h"
 #include "join_script.h"
-#include "os_error.h"
 
 namespace orindel {
 
@@ -16,33 +10,39 @@ void ScriptDraft::Release() {
   if (ours_) {
     Discard();
   }
-  fd_.reset();
+  file_.reset();
 }
 
 namespace {
 
 // Opens the draft at `name`, making it when there is none; `made` says which, and `vanished` that
 // a draft found there was gone by the time it was opened. A link or a folder at the name is not
-// something a run left.
-std::error_code OpenDraft(int folder, const std::string& name, UniqueFd& fd, bool& made,
-                          bool& vanished) {
-  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+// something a run left; a draft another process holds open so that it cannot be opened (as
+// Windows keeps it) is a run under way.
+std::error_code OpenDraft(const Folder& folder, const std::string& name, FileHandle& file,
+                          bool& made, bool& vanished) {
   made = true;
   vanished = false;
-  fd.reset(::openat(folder, name.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
-  if (!fd && errno == EEXIST) {
+  auto error = CreateNewFile(folder, name, file);
+  if (error == std::errc::file_exists) {
     made = false;
-    fd.reset(::openat(folder, name.c_str(), kFlags));
-    vanished = !fd && errno == ENOENT;
+    error = OpenExistingFile(folder, name, file);
+    vanished = error == std::errc::no_such_file_or_directory;
   }
-  if (fd || vanished) {
+  if (!error || vanished) {
     return {};
   }
-  return errno == ELOOP || errno == EISDIR ? std::error_code(EngineErrc::kNotOurs) : LastError();
+  if (error == std::errc::too_many_links || error == std::errc::is_a_directory) {
+    return EngineErrc::kNotOurs;
+  }
+  if (error == std::errc::device_or_resource_busy) {
+    return EngineErrc::kSplitUnderWay;
+  }
+  return error;
 }
 
 // What a killed run left is the start of a script for this name; anything else is the user's.
-bool IsStaleDraft(int folder, const std::string& name, std::string_view bare_name) {
+bool IsStaleDraft(const Folder& folder, const std::string& name, std::string_view bare_name) {
   std::string bytes;
   const std::size_t limit = JoinScriptSizeLimit(LongestNameIn(folder));
   return !ReadSmallFile(folder, name, limit, false, bytes) && IsJoinScriptDraftOf(bytes, bare_name);
@@ -50,8 +50,8 @@ bool IsStaleDraft(int folder, const std::string& name, std::string_view bare_nam
 
 }  // namespace
 
-std::error_code ScriptDraft::Claim(int folder, std::string bare_name) {
-  folder_ = folder;
+std::error_code ScriptDraft::Claim(const Folder& folder, std::string bare_name) {
+  folder_ = &folder;
   bare_name_ = std::move(bare_name);
   const std::string name = JoinScriptDraftName(bare_name_);
   // Another run may rename or remove the draft between the open and the lock; then the lock
@@ -59,36 +59,39 @@ std::error_code ScriptDraft::Claim(int folder, std::string bare_name) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     bool made = false;
     bool vanished = false;
-    if (auto error = OpenDraft(folder, name, fd_, made, vanished)) {
+    if (auto error = OpenDraft(folder, name, file_, made, vanished)) {
       return error;
     }
     if (vanished) {
       continue;
     }
-    if (::fstat(fd_.get(), &identity_) != 0) {
-      return LastError();
+    FileFacts facts;
+    if (auto error = FactsOf(file_.get(), facts)) {
+      file_.reset();
+      return error;
     }
-    if (!S_ISREG(identity_.st_mode)) {
-      fd_.reset();
+    if (facts.kind != EntryKind::kFile) {
+      file_.reset();
       return EngineErrc::kNotOurs;
     }
-    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      fd_.reset();
-      return error == EWOULDBLOCK ? std::error_code(EngineErrc::kSplitUnderWay)
-                                  : std::error_code(error, std::system_category());
+    identity_ = facts.id;
+    if (auto error = LockExclusive(file_.get())) {
+      file_.reset();
+      return error == std::errc::resource_unavailable_try_again
+                 ? std::error_code(EngineErrc::kSplitUnderWay)
+                 : error;
     }
-    const auto now = StatEntry(folder, name);
-    if (!now || !SameFile(*now, identity_)) {
-      fd_.reset();
+    const auto now = EntryFacts(folder, name);
+    if (!now || now->id != identity_) {
+      file_.reset();
       continue;
     }
     if (!made && !IsStaleDraft(folder, name, bare_name_)) {
-      fd_.reset();
+      file_.reset();
       return EngineErrc::kNotOurs;
     }
     ours_ = made;
-    stale_bytes_ = made ? 0 : static_cast<std::int64_t>(identity_.st_blocks) * 512;
+    stale_bytes_ = made ? 0 : facts.allocated;
     return {};
   }
   return EngineErrc::kSplitUnderWay;
@@ -96,51 +99,39 @@ std::error_code ScriptDraft::Claim(int folder, std::string bare_name) {
 
 std::error_code ScriptDraft::Write(std::string_view bytes) {
   ours_ = true;
-  if (::ftruncate(fd_.get(), 0) != 0) {
-    return LastError();
+  if (auto error = SetLength(file_.get(), 0)) {
+    return error;
   }
-  off_t at = 0;
-  while (!bytes.empty()) {
-    const ssize_t written = ::pwrite(fd_.get(), bytes.data(), bytes.size(), at);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return LastError();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-    at += written;
-  }
-  return {};
+  return WriteAllAt(file_.get(), bytes, 0);
 }
 
 std::error_code ScriptDraft::Publish() {
-  if (::fsync(fd_.get()) != 0) {
-    return LastError();
+  if (auto error = SyncFile(file_.get())) {
+    return error;
   }
-  if (auto error = RenameNoReplace(folder_, JoinScriptDraftName(bare_name_),
+  if (auto error = RenameNoReplace(*folder_, JoinScriptDraftName(bare_name_),
                                    JoinScriptFileName(bare_name_))) {
     return error;
   }
-  SyncFolder(folder_);
+  SyncFolder(*folder_);
   ours_ = false;
-  fd_.reset();  // and with it the lock: the split of this name is over
+  file_.reset();  // and with it the lock: the split of this name is over
   return {};
 }
 
-int ScriptDraft::Discard() {
-  int error = 0;
-  if (fd_) {
+std::error_code ScriptDraft::Discard() {
+  std::error_code error;
+  if (file_) {
     // Only the draft this run holds: the path is looked at once more, since a user may have
     // moved it aside.
     const std::string name = JoinScriptDraftName(bare_name_);
-    const auto now = StatEntry(folder_, name);
-    if (now && SameFile(*now, identity_) && ::unlinkat(folder_, name.c_str(), 0) != 0) {
-      error = errno;
+    const auto now = EntryFacts(*folder_, name);
+    if (now && now->id == identity_) {
+      error = RemoveEntry(*folder_, name);
     }
   }
   ours_ = false;
-  fd_.reset();
+  file_.reset();
   return error;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "unique_fd.h"
+#include "file_system.h"
 
 namespace orindel {
 
@@ -16,7 +14,7 @@ namespace orindel {
 // short, whether the run ends by a failure, a signal, a crash or a power cut.
 //
 // The draft is also what keeps two runs of one name in one folder apart: its run holds an
-// exclusive lock on it, which the kernel drops when the process ends, however it ends. A second
+// exclusive lock on it, which the system drops when the process ends, however it ends. A second
 // run that finds the draft locked is refused. A draft that a killed run left is unlocked and is
 // taken over by the next run of that name.
 class ScriptDraft {
@@ -29,12 +27,12 @@ class ScriptDraft {
   // Takes the draft for `bare_name` in `folder` (an open folder), making it empty if there is
   // none. EngineErrc::kSplitUnderWay when another run holds it; EngineErrc::kNotOurs when
   // something other than a draft stands at its name (a link, a folder, a file of other contents).
-  std::error_code Claim(int folder, std::string bare_name);
+  std::error_code Claim(const Folder& folder, std::string bare_name);
 
   // The bytes a killed run left in the draft, which writing it gives back.
   std::int64_t stale_bytes() const { return stale_bytes_; }
-  // The draft's inode, to tell it from the source.
-  const struct stat& identity() const { return identity_; }
+  // Which file the draft is, to tell it from the source.
+  const FileId& identity() const { return identity_; }
 
   // Replaces the draft's contents with `bytes`.
   std::error_code Write(std::string_view bytes);
@@ -43,18 +41,18 @@ class ScriptDraft {
   // appeared meanwhile is never replaced (errc::file_exists).
   std::error_code Publish();
 
-  // Removes the draft now, for a run that ends without its script. 0 or errno.
-  int Discard();
+  // Removes the draft now, for a run that ends without its script.
+  std::error_code Discard();
 
   // Lets a draft that is not published go: removed when this run made it or wrote to it, left
   // as it was found otherwise (a refused run touches nothing).
   void Release();
 
  private:
-  int folder_ = -1;
+  const Folder* folder_ = nullptr;
   std::string bare_name_;
-  UniqueFd fd_;  // open and locked while claimed
-  struct stat identity_ {};
+  FileHandle file_;  // open and locked while claimed
+  FileId identity_;
   std::int64_t stale_bytes_ = 0;
   bool ours_ = false;  // made or written by this run, so its to remove
 };

@@ -1,43 +1,40 @@
 #include "source_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "errors.h"
 
 namespace orindel {
 
 std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& source) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    return {errno, std::system_category()};
+  FileHandle file;
+  if (auto error = OpenForReading(path, file)) {
+    return error;
   }
-  struct stat info {};
-  std::error_code error;
-  if (::fstat(fd, &info) != 0) {
-    error = {errno, std::system_category()};
-  } else if (S_ISDIR(info.st_mode)) {
-    error = std::make_error_code(std::errc::is_a_directory);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = EngineErrc::kNotARegularFile;
-  } else if (info.st_size == 0) {
+  FileFacts facts;
+  if (auto error = FactsOf(file.get(), facts)) {
+    return error;
+  }
+  if (facts.kind == EntryKind::kFolder) {
+    return std::make_error_code(std::errc::is_a_directory);
+  }
+  if (facts.kind != EntryKind::kFile) {
+    return EngineErrc::kNotARegularFile;
+  }
+  if (facts.size == 0) {
     // The files of /proc and /sys say they are empty and yet hold bytes: their length is made up
     // as they are read, so no plan can be made for them. A file that is truly empty reads none.
     char byte = 0;
-    const ssize_t got = ::pread(fd, &byte, 1, 0);
-    if (got > 0) {
-      error = EngineErrc::kSizeUnknown;
-    } else if (got < 0) {
-      error = {errno, std::system_category()};
+    std::size_t read = 0;
+    if (auto error = ReadAt(file.get(), std::span(&byte, 1), 0, read)) {
+      return error;
+    }
+    if (read > 0) {
+      return EngineErrc::kSizeUnknown;
     }
   }
-  if (error) {
-    ::close(fd);
-    return error;
-  }
-  source = {fd, info.st_size, static_cast<std::int64_t>(info.st_blocks) * 512};
+  source.file = std::move(file);
+  source.length = facts.size;
+  source.allocated = facts.allocated;
+  source.id = facts.id;
   return {};
 }
 
@@ -46,7 +43,6 @@ std::error_code SourceFileLength(const std::filesystem::path& path, std::int64_t
   if (auto error = OpenSourceFile(path, source)) {
     return error;
   }
-  ::close(source.fd);
   length = source.length;
   return {};
 }

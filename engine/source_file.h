@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "file_system.h"
+
 namespace orindel {
 
 // A source file opened for reading, as the preview and the split take it.
 struct SourceFile {
-  int fd = -1;                 // open for reading; the caller closes it
+  FileHandle file;             // open for reading
   std::int64_t length = 0;     // its length now; nothing caches it
   std::int64_t allocated = 0;  // bytes it takes on disk (fewer than length where it has holes)
+  FileId id;                   // which file it is, to tell it from the files a split writes
 };
 
 // Opens `path` for reading. Only a regular file counts: a folder gives errc::is_a_directory and

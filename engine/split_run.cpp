@@ -1,18 +1,12 @@
 #include "split_run.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
 
 #include "errors.h"
 #include "file_exists.h"
 #include "folder.h"
-#include "os_error.h"
+#include "path_text.h"
 #include "source_file.h"
 
 namespace orindel {
@@ -27,22 +21,22 @@ std::int64_t RoundUp(std::int64_t bytes, std::int64_t block) {
 
 // Bytes that removing the entry gives back to its file system: none for a file that another name
 // still holds, or for anything but a file.
-std::int64_t FreedByRemoving(int folder, const std::string& name) {
-  const auto info = StatEntry(folder, name);
-  if (!info || !S_ISREG(info->st_mode) || info->st_nlink > 1) {
+std::int64_t FreedByRemoving(const Folder& folder, const std::string& name) {
+  const auto facts = EntryFacts(folder, name);
+  if (!facts || facts->kind != EntryKind::kFile || facts->links > 1) {
     return 0;
   }
-  return static_cast<std::int64_t>(info->st_blocks) * 512;
+  return facts->allocated;
 }
 
 }  // namespace
 
 fs::path PartPath(const fs::path& folder, std::string_view bare_name, int index) {
-  return folder / PartFileName(bare_name, index);
+  return folder / PathFromUtf8(PartFileName(bare_name, index));
 }
 
 fs::path ScriptPath(const fs::path& folder, std::string_view bare_name) {
-  return folder / JoinScriptFileName(bare_name);
+  return folder / PathFromUtf8(JoinScriptFileName(bare_name));
 }
 
 SplitRun::SplitRun(SplitRequest request, CopyOptions copy)
@@ -53,12 +47,12 @@ SplitRun::SplitRun(SplitRequest request, CopyOptions copy)
 SplitRun::~SplitRun() = default;
 
 fs::path SplitRun::InFolder(const std::string& name) const {
-  return request_.folder / name;
+  return request_.folder / PathFromUtf8(name);
 }
 
 SplitError SplitRun::Refuse(SplitError error) {
   draft_.Release();
-  folder_.reset();
+  folder_.Close();
   source_.reset();
   return error;
 }
@@ -75,13 +69,11 @@ Result<void, SplitError> SplitRun::Prepare() {
   if (auto error = OpenSourceFile(source, opened)) {
     return Refuse({SplitFailure::kSourceUnreadable, source, error});
   }
-  source_.reset(opened.fd);
+  source_ = std::move(opened.file);
   length_ = opened.length;
   allocated_ = opened.allocated;
-  if (::fstat(source_.get(), &source_identity_) != 0) {
-    return Refuse({SplitFailure::kSourceUnreadable, source, LastError()});
-  }
-  bare_name_ = source.filename().string();
+  source_identity_ = opened.id;
+  bare_name_ = Utf8FileName(source);
 
   // The name: the script must be able to name the source and every piece.
   if (const auto problem = CheckScriptName(bare_name_); problem != ScriptNameProblem::kNone) {
@@ -91,39 +83,39 @@ Result<void, SplitError> SplitRun::Prepare() {
   }
 
   // The folder: there, a folder, and writable. From here on it is named through its descriptor.
-  if (auto error = OpenFolder(folder, folder_)) {
+  if (auto error = folder_.Open(folder)) {
     return Refuse({error == std::errc::permission_denied ? SplitFailure::kFolderNotWritable
                                                          : SplitFailure::kFolderMissing,
                    folder, error});
   }
-  struct statvfs volume {};
-  if (::fstatvfs(folder_.get(), &volume) != 0) {
-    return Refuse({SplitFailure::kFolderNotWritable, folder, LastError()});
+  FolderRoom room;
+  if (auto error = RoomIn(folder_, room)) {
+    return Refuse({SplitFailure::kFolderNotWritable, folder, error});
   }
-  if ((volume.f_flag & ST_RDONLY) != 0) {
+  if (room.read_only) {
     return Refuse({SplitFailure::kFolderNotWritable, folder,
                    std::make_error_code(std::errc::read_only_file_system)});
   }
-  if (::faccessat(folder_.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    return Refuse({SplitFailure::kFolderNotWritable, folder, LastError()});
+  if (auto error = CheckWritable(folder_)) {
+    return Refuse({SplitFailure::kFolderNotWritable, folder, error});
   }
 
   // Every name the run makes must fit the folder's file system, or the run would fail half-way.
   const std::string longest_piece = PartFileName(bare_name_, kMaxPartCount);
   const std::string draft_name = JoinScriptDraftName(bare_name_);
   const std::string& longest =
-      draft_name.size() > longest_piece.size() ? draft_name : longest_piece;
-  const std::size_t limit = LongestNameIn(folder_.get());
-  if (longest.size() > limit) {
+      NameLength(draft_name) > NameLength(longest_piece) ? draft_name : longest_piece;
+  const std::size_t limit = LongestNameIn(folder_);
+  if (NameLength(longest) > limit) {
     SplitError error{SplitFailure::kNameTooLong, InFolder(longest),
                      std::make_error_code(std::errc::filename_too_long)};
-    error.needed = static_cast<std::int64_t>(longest.size());
+    error.needed = static_cast<std::int64_t>(NameLength(longest));
     error.available = static_cast<std::int64_t>(limit);
     return Refuse(std::move(error));
   }
 
   // This name in this folder is this run's from here on, until it ends.
-  if (auto error = draft_.Claim(folder_.get(), bare_name_)) {
+  if (auto error = draft_.Claim(folder_, bare_name_)) {
     if (error == EngineErrc::kSplitUnderWay) {
       return Refuse({SplitFailure::kSplitUnderWay, InFolder(bare_name_), error});
     }
@@ -140,12 +132,12 @@ Result<void, SplitError> SplitRun::Prepare() {
 }
 
 Result<void, SplitError> SplitRun::CheckFolderContents() {
-  const int folder = folder_.get();
+  const Folder& folder = folder_;
   const std::string script = JoinScriptFileName(bare_name_);
 
   // What an earlier split left: its script, and its pieces numbered from 01 without a gap.
   earlier_.clear();
-  if (StatEntry(folder, script)) {
+  if (EntryFacts(folder, script)) {
     earlier_.push_back(script);
   }
   for (int index = 1; index <= kMaxPartCount; ++index) {
@@ -170,12 +162,12 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
 
   // The source must survive the run: it is none of those files, nor the draft.
   for (const std::string& name : replaced) {
-    const auto info = StatEntry(folder, name);
-    if (info && SameFile(*info, source_identity_)) {
+    const auto facts = EntryFacts(folder, name);
+    if (facts && facts->id == source_identity_) {
       return SplitError{SplitFailure::kSourceIsOutput, InFolder(name), {}};
     }
   }
-  if (SameFile(draft_.identity(), source_identity_)) {
+  if (draft_.identity() == source_identity_) {
     return SplitError{SplitFailure::kSourceIsOutput, InFolder(JoinScriptDraftName(bare_name_)), {}};
   }
 
@@ -191,12 +183,11 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
 
   // The room: what the files will take on the disk, block by block, less what the earlier ones
   // give back.
-  struct statvfs volume {};
-  if (::fstatvfs(folder, &volume) != 0) {
-    return SplitError{SplitFailure::kFolderNotWritable, request_.folder, LastError()};
+  FolderRoom room;
+  if (auto error = RoomIn(folder, room)) {
+    return SplitError{SplitFailure::kFolderNotWritable, request_.folder, error};
   }
-  const auto block =
-      static_cast<std::int64_t>(volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize);
+  const std::int64_t block = room.block;
   const int count = request_.count;
   std::int64_t pieces = 0;
   for (int index = 1; index <= count; ++index) {
@@ -212,9 +203,7 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
   for (const std::string& name : replaced) {
     freed += FreedByRemoving(folder, name);
   }
-  const std::int64_t available =
-      static_cast<std::int64_t>(volume.f_bavail) * static_cast<std::int64_t>(volume.f_frsize) +
-      freed;
+  const std::int64_t available = room.available + freed;
   if (available < needed) {
     SplitError error{SplitFailure::kNotEnoughSpace, request_.folder, {}};
     error.needed = needed;
@@ -253,7 +242,7 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
     return Fail(SplitFailure::kWriteFailed, ScriptPath(request_.folder, bare_name_), error);
   }
   source_.reset();
-  folder_.reset();
+  folder_.Close();
   prepared_ = false;
   return {};
 }
@@ -268,10 +257,11 @@ Result<void, SplitError> SplitRun::RemoveEarlierSplit(SplitObserver& observer) {
     if (!observer.RemovingEarlierFile(i + 1, total) || abandoned_) {
       return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
     }
-    if (::unlinkat(folder_.get(), earlier_[i].c_str(), 0) == 0) {
+    const auto error = RemoveEntry(folder_, earlier_[i]);
+    if (!error) {
       earlier_removed_ = true;
-    } else if (errno != ENOENT && earlier_[i] == script) {
-      return Fail(SplitFailure::kWriteFailed, InFolder(earlier_[i]), LastError());
+    } else if (error != std::errc::no_such_file_or_directory && earlier_[i] == script) {
+      return Fail(SplitFailure::kWriteFailed, InFolder(earlier_[i]), error);
     }
   }
   return {};
@@ -279,7 +269,6 @@ Result<void, SplitError> SplitRun::RemoveEarlierSplit(SplitObserver& observer) {
 
 Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
                                               SplitObserver& observer) {
-  const int folder = folder_.get();
   const int count = request_.count;
   if (!observer.PartStarted(index, count) || abandoned_) {
     return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
@@ -288,25 +277,25 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
   const std::string name = PartFileName(bare_name_, index);
 
   // Always a new file: whatever stands at the name, a link included, is removed first.
-  if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(name), LastError());
+  if (auto error = RemoveEntry(folder_, name);
+      error && error != std::errc::no_such_file_or_directory) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
   }
-  UniqueFd piece(
-      ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!piece) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(name), LastError());
+  FileHandle piece;
+  if (auto error = CreateNewFile(folder_, name, piece)) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
   }
   written_.push_back(name);
   current_ = name;
   const auto copied = copier.Copy(
       source_.get(), PartOffset(length_, count, index), size, piece.get(),
       [&](std::int64_t done) { return observer.PartProgress(index, done, size) && !abandoned_; });
-  const int close_error = piece.Close();
+  const auto close_error = piece.Close();
   if (copied) {
     return FailCopy(copier, name, copied);
   }
-  if (close_error != 0) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(name), {close_error, std::system_category()});
+  if (close_error) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), close_error);
   }
   current_.reset();
   observer.PartFinished(index);
@@ -330,7 +319,7 @@ SplitError SplitRun::FailCopy(const RangeCopier& copier, const std::string& piec
 void SplitRun::Abandon() {
   abandoned_ = true;
   if (current_) {
-    ::unlinkat(folder_.get(), current_->c_str(), 0);
+    RemoveEntry(folder_, *current_);
     current_.reset();
   }
   draft_.Discard();
@@ -343,11 +332,12 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
   // A run abandoned for the process's end keeps its whole pieces; any other leaves nothing.
   if (!abandoned_) {
     for (const std::string& name : written_) {
-      if (::unlinkat(folder_.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+      if (auto removed = RemoveEntry(folder_, name);
+          removed && removed != std::errc::no_such_file_or_directory) {
         result.left_behind.push_back(InFolder(name));
       }
     }
-    if (draft_.Discard() != 0) {
+    if (draft_.Discard()) {
       result.left_behind.push_back(InFolder(JoinScriptDraftName(bare_name_)));
     }
   }
@@ -355,7 +345,7 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
   current_.reset();
   draft_.Release();
   source_.reset();
-  folder_.reset();
+  folder_.Close();
   prepared_ = false;
   return result;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,11 +8,11 @@
 #include <vector>
 
 #include "copier.h"
+#include "file_system.h"
 #include "join_script.h"
 #include "part_plan.h"
 #include "result.h"
 #include "script_draft.h"
-#include "unique_fd.h"
 
 namespace orindel {
 
@@ -124,9 +122,9 @@ class SplitRun {
   std::string bare_name_;
   std::int64_t length_ = 0;
   std::int64_t allocated_ = 0;
-  UniqueFd source_;
-  struct stat source_identity_ {};
-  UniqueFd folder_;
+  FileHandle source_;
+  FileId source_identity_;
+  Folder folder_;
   ScriptDraft draft_;
   std::vector<std::string> earlier_;  // what an earlier split left: its script first, then pieces
   bool prepared_ = false;

@@ -1,9 +1,6 @@
 #include "folders.h"
 
-#include <dirent.h>
-
-#include <filesystem>
-#include <system_error>
+#include "file_system.h"
 
 namespace orindel::settings {
 
@@ -20,13 +17,7 @@ std::string WithTrailingSeparator(std::string path) {
 bool FolderExists(std::string path) {
   // Listing it is the test: a folder that exists but may not be listed is no use as a start
   // folder for the choosers.
-  DIR* dir = ::opendir(WithTrailingSeparator(std::move(path)).c_str());
-  if (dir == nullptr) {
-    return false;
-  }
-  const bool listed = ::readdir(dir) != nullptr;
-  ::closedir(dir);
-  return listed;
+  return CanListFolder(PathFromUtf8(WithTrailingSeparator(std::move(path))));
 }
 
 std::string FolderOfPath(std::string path) {
@@ -35,7 +26,7 @@ std::string FolderOfPath(std::string path) {
     return {};
   }
   path.resize(last + 1);
-  if (path.size() > 1) {
+  if (path.size() > PathRootLength(path)) {
     path.pop_back();
   }
   return path;

@@ -2,10 +2,13 @@
 
 #include <string>
 
-// Path rules of the settings and the choosers, with the platform's separator ("/" here).
+#include "path_text.h"
+
+// Path rules of the settings and the choosers, with the platform's separator ("/" on Linux, "\\"
+// on Windows).
 namespace orindel::settings {
 
-inline constexpr char kSeparator = '/';
+inline constexpr char kSeparator = kPathSeparator;
 
 // The path without trailing blanks, ending in the separator: "/data  " gives "/data/", "/"
 // stays "/", and the empty text gives "/".
@@ -17,7 +20,7 @@ bool FolderExists(std::string path);
 
 // The folder part of a file's path: everything before the last separator, without a trailing
 // one, except that the root stays the root. "/data/movie.avi" gives "/data", "/movie.avi" gives
-// "/", "movie.avi" gives the empty text.
+// "/", "movie.avi" gives the empty text; on Windows "C:\\movie.avi" gives "C:\\".
 std::string FolderOfPath(std::string path);
 
 }  // namespace orindel::settings

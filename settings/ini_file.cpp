@@ -1,50 +1,70 @@
 #include "ini_file.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
+#include "file_system.h"
 #include "ini_text.h"
-#include "os_error.h"
+#include "path_text.h"
 
 namespace orindel::settings {
 
 namespace {
 
 // The file's first bytes, at most kLargestSettingsFile of them; nothing when it cannot be read.
-std::optional<std::string> ReadHead(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+std::optional<std::string> ReadHead(const std::filesystem::path& path) {
+  FileHandle file;
+  FileFacts facts;
+  if (OpenForReading(path, file) || FactsOf(file.get(), facts) || facts.kind != EntryKind::kFile) {
     return std::nullopt;
   }
   std::string bytes(kLargestSettingsFile, '\0');
   std::size_t filled = 0;
   while (filled < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) {
-      continue;
+    std::size_t got = 0;
+    if (ReadAt(file.get(), std::span(bytes).subspan(filled), static_cast<std::int64_t>(filled),
+               got)) {
+      return std::nullopt;
     }
-    if (got <= 0) {
-      if (got < 0) {
-        ::close(fd);
-        return std::nullopt;
-      }
+    if (got == 0) {
       break;
     }
-    filled += static_cast<std::size_t>(got);
+    filled += got;
   }
-  ::close(fd);
   bytes.resize(filled);
   return bytes;
+}
+
+// Writes `bytes` to a new file of a name of its own beside `target`, with `permissions`, and
+// puts it on disk; its name, or nothing when that failed (and it is gone again).
+std::optional<std::string> WriteBeside(const Folder& folder, const std::string& target,
+                                       std::string_view bytes, std::uint32_t permissions) {
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (RandomBytes(random)) {
+      return std::nullopt;
+    }
+    std::string name = "." + target + ".";
+    for (const unsigned char byte : random) {
+      name += kLetters[byte % (sizeof kLetters - 1)];
+    }
+    FileHandle file;
+    const auto made = CreateNewFile(folder, name, file);
+    if (made == std::errc::file_exists) {
+      continue;
+    }
+    if (made) {
+      return std::nullopt;
+    }
+    const bool written = !SetPermissions(file.get(), permissions) &&
+                         !WriteAllAt(file.get(), bytes, 0) && !SyncFile(file.get());
+    if (file.Close() || !written) {
+      RemoveEntry(folder, name);
+      return std::nullopt;
+    }
+    return name;
+  }
+  return std::nullopt;
 }
 
 // Cuts a name to its first 128 characters, as the fixed-size name fields of the write do.
@@ -63,33 +83,31 @@ std::string FieldName(std::string name) {
 
 std::string ReadIniString(const std::string& section, const std::string& key,
                           const std::string& path) {
-  const auto bytes = ReadHead(path);
+  const auto bytes = ReadHead(PathFromUtf8(path));
   return bytes ? ReadProfileValue(*bytes, section, key) : std::string();
 }
 
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& path) {
-  const auto old = ReadHead(path);
-  struct stat info {};
-  const bool exists = ::stat(path.c_str(), &info) == 0;
-  if (exists && !old) {
+  const std::filesystem::path target = PathFromUtf8(path);
+  const auto old = ReadHead(target);
+  const auto facts = PathFacts(target);
+  if (facts && !old) {
     return;  // there, but not a file that can be read: leave it alone
   }
   const auto bytes = WriteProfileValue(old.value_or(""), FieldName(section), FieldName(key), value);
   if (!bytes) {
     return;
   }
-  const std::filesystem::path target(path);
-  std::string temporary =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
+  Folder folder;
+  const std::filesystem::path parent = target.parent_path();
+  if (folder.Open(parent.empty() ? std::filesystem::path(".") : parent)) {
     return;
   }
-  const mode_t mode = exists ? (info.st_mode & 07777) : 0644;
-  const bool written = ::fchmod(fd, mode) == 0 && !WriteAll(fd, *bytes) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  const auto written =
+      WriteBeside(folder, Utf8FileName(target), *bytes, facts ? facts->permissions : 0644);
+  if (written && RenameReplacing(folder.path() / PathFromUtf8(*written), target)) {
+    RemoveEntry(folder, *written);
   }
 }
 

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "file_handle.h"
+
+// The files and folders the program reads and writes, as one set of operations over the system's
+// own: POSIX calls on Linux, Win32 on Windows. Names inside a folder are UTF-8. Errors compare
+// equal to the std::errc they stand for (file_exists, no_such_file_or_directory, ...) on both.
+namespace orindel {
+
+// What tells one file from another: the same value means the same file, under whatever name.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t index_high = 0;  // Windows' 128-bit file ids
+  bool operator==(const FileId&) const = default;
+};
+
+enum class EntryKind { kFile, kFolder, kLink, kOther };
+
+struct FileFacts {
+  EntryKind kind = EntryKind::kOther;
+  std::int64_t size = 0;
+  std::int64_t allocated = 0;     // bytes it takes on disk: fewer than size where it has holes
+  std::uint64_t links = 1;        // names the file has
+  std::uint32_t permissions = 0;  // the mode's permission bits on Linux; 0 on Windows
+  FileId id;
+};
+
+// A folder opened once and from then on held: whatever happens to its path meanwhile (a rename,
+// a link put in its place), every entry is looked up, made, removed and renamed in the folder
+// that was opened. On Linux the folder is named through its descriptor; on Windows it is held
+// open without leave to delete, so that it cannot be renamed or removed while the run lasts.
+class Folder {
+ public:
+  // Opens the folder at `path` (links in the path are followed now, once). A path that is not a
+  // folder gives errc::not_a_directory. Needs no right to list the folder.
+  std::error_code Open(const std::filesystem::path& path);
+  bool is_open() const { return static_cast<bool>(handle_); }
+  NativeHandle handle() const { return handle_.get(); }
+  const std::filesystem::path& path() const { return path_; }
+  void Close();
+
+ private:
+  FileHandle handle_;
+  std::filesystem::path path_;
+};
+
+// --- Entries of a folder -----------------------------------------------------------------------
+
+// The entry `name` itself, a link not followed; nothing when there is none.
+std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& name);
+
+// Opens the entry for reading, without waiting on it (a FIFO given by mistake opens at once).
+// `follow_links` false refuses a link with errc::too_many_links.
+std::error_code OpenForReading(const Folder& folder, const std::string& name, bool follow_links,
+                               FileHandle& file);
+
+// Makes a new file at `name`, open for reading and writing; errc::file_exists when anything at
+// all, a link included, stands there. Made with the permissions a copy would have.
+std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file);
+
+// Opens the existing file at `name` for reading and writing, without waiting on it. A link gives
+// errc::too_many_links and a folder errc::is_a_directory; a file another process holds so that
+// it cannot be opened (Windows' sharing rules) errc::device_or_resource_busy.
+std::error_code OpenExistingFile(const Folder& folder, const std::string& name, FileHandle& file);
+
+// Removes the entry `name` (never a folder); errc::no_such_file_or_directory when there is none.
+// A file that is open, here or elsewhere, goes too.
+std::error_code RemoveEntry(const Folder& folder, const std::string& name);
+
+// Gives `from` the name `to` in the same folder unless `to` exists: a file that appeared there
+// meanwhile is never replaced (errc::file_exists).
+std::error_code RenameNoReplace(const Folder& folder, const std::string& from,
+                                const std::string& to);
+
+// Writes the folder's entries to disk, so that a rename into it survives a power cut. Best effort.
+void SyncFolder(const Folder& folder);
+
+struct FolderRoom {
+  std::int64_t available = 0;  // bytes this user may still write
+  std::int64_t block = 1;      // what a file's size is rounded up to on disk
+  bool read_only = false;      // the whole volume
+};
+std::error_code RoomIn(const Folder& folder, FolderRoom& room);
+
+// Whether this user may make and remove files in the folder; the error that says why not.
+std::error_code CheckWritable(const Folder& folder);
+
+// The longest file name the folder's file system takes, in the units of NameLength.
+std::size_t LongestNameIn(const Folder& folder);
+
+// The length of a file name as the file system counts it: bytes on Linux, UTF-16 units on
+// Windows.
+std::size_t NameLength(std::string_view name);
+
+// --- Files by path ------------------------------------------------------------------------------
+
+// Opens the file at `path` for reading, without waiting on it.
+std::error_code OpenForReading(const std::filesystem::path& path, FileHandle& file);
+
+// The file or folder at `path`, links followed; nothing when there is none.
+std::optional<FileFacts> PathFacts(const std::filesystem::path& path);
+
+// Whether the folder at `path` can be listed, which the choosers need of a folder to start in.
+bool CanListFolder(const std::filesystem::path& path);
+
+// --- Open files ---------------------------------------------------------------------------------
+
+std::error_code FactsOf(NativeHandle file, FileFacts& facts);
+
+// Reads up to `bytes.size()` bytes at `offset`; `read` is 0 only at the end of the file.
+std::error_code ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset,
+                       std::size_t& read);
+
+// Writes all of `bytes` at `offset`, going on after short writes.
+std::error_code WriteAllAt(NativeHandle file, std::string_view bytes, std::int64_t offset);
+
+// Makes the file exactly `length` bytes long; what it gains reads as zeros (a hole where the
+// file system has them).
+std::error_code SetLength(NativeHandle file, std::int64_t length);
+
+// Puts the file's bytes on disk.
+std::error_code SyncFile(NativeHandle file);
+
+// Gives the file the permission bits of FileFacts::permissions; nothing to do on Windows.
+std::error_code SetPermissions(NativeHandle file, std::uint32_t permissions);
+
+// Takes an exclusive lock on the whole file for this process, which the system drops when the
+// process ends, however it ends. errc::resource_unavailable_try_again when another holds it.
+std::error_code LockExclusive(NativeHandle file);
+
+// The first stretch of data in [from, end) of the file: [data_start, data_end), both `end` when
+// only holes are left. Where the file system cannot tell, everything is data.
+std::error_code NextData(NativeHandle file, std::int64_t from, std::int64_t end,
+                         std::int64_t& data_start, std::int64_t& data_end);
+
+// --- Whole files by path ------------------------------------------------------------------------
+
+// Gives `from` the name `to`, replacing a file there; both in one folder.
+std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Fills `bytes` from the system's random source.
+std::error_code RandomBytes(std::span<unsigned char> bytes);
+
+}  // namespace orindel

@@ -1,0 +1,292 @@
+// The file-system operations on Linux: POSIX calls, with every entry of a folder named through
+// the folder's descriptor.
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "file_system.h"
+
+namespace orindel {
+
+namespace {
+
+std::error_code Errno() {
+  return {errno, std::system_category()};
+}
+
+int Fd(NativeHandle handle) {
+  return static_cast<int>(handle);
+}
+
+FileFacts FactsFrom(const struct stat& info) {
+  FileFacts facts;
+  if (S_ISREG(info.st_mode)) {
+    facts.kind = EntryKind::kFile;
+  } else if (S_ISDIR(info.st_mode)) {
+    facts.kind = EntryKind::kFolder;
+  } else if (S_ISLNK(info.st_mode)) {
+    facts.kind = EntryKind::kLink;
+  }
+  facts.size = info.st_size;
+  facts.allocated = static_cast<std::int64_t>(info.st_blocks) * 512;
+  facts.links = info.st_nlink;
+  facts.permissions = info.st_mode & 07777;
+  facts.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), 0};
+  return facts;
+}
+
+// Opens `name` in the folder; a refused link is told as such.
+std::error_code OpenAt(const Folder& folder, const std::string& name, int flags, FileHandle& file) {
+  file.reset(::openat(Fd(folder.handle()), name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666));
+  if (file) {
+    return {};
+  }
+  if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+    return std::make_error_code(std::errc::too_many_links);
+  }
+  return Errno();
+}
+
+}  // namespace
+
+std::error_code CloseNative(NativeHandle handle) {
+  return ::close(Fd(handle)) == 0 ? std::error_code() : Errno();
+}
+
+std::error_code Folder::Open(const std::filesystem::path& path) {
+  // O_PATH needs no right to list the folder, only to pass through it: a folder that may be
+  // written but not read is still a save folder.
+  handle_.reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!handle_) {
+    return Errno();
+  }
+  path_ = path;
+  return {};
+}
+
+void Folder::Close() {
+  handle_.reset();
+  path_.clear();
+}
+
+std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(Fd(folder.handle()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return FactsFrom(info);
+}
+
+std::error_code OpenForReading(const Folder& folder, const std::string& name, bool follow_links,
+                               FileHandle& file) {
+  return OpenAt(folder, name, O_RDONLY | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW), file);
+}
+
+std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file) {
+  return OpenAt(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, file);
+}
+
+std::error_code OpenExistingFile(const Folder& folder, const std::string& name, FileHandle& file) {
+  return OpenAt(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK, file);
+}
+
+std::error_code RemoveEntry(const Folder& folder, const std::string& name) {
+  return ::unlinkat(Fd(folder.handle()), name.c_str(), 0) == 0 ? std::error_code() : Errno();
+}
+
+std::error_code RenameNoReplace(const Folder& folder, const std::string& from,
+                                const std::string& to) {
+  const int fd = Fd(folder.handle());
+  if (::renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return {};
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return Errno();
+  }
+  // File systems without RENAME_NOREPLACE: a hard link fails just as well when the name is taken.
+  if (::linkat(fd, from.c_str(), fd, to.c_str(), 0) == 0) {
+    ::unlinkat(fd, from.c_str(), 0);
+    return {};
+  }
+  if (errno == EEXIST) {
+    return Errno();
+  }
+  // Nor hard links (FAT): the name is looked at first, which leaves a moment in which a file
+  // made there by someone else could be replaced.
+  if (EntryFacts(folder, to)) {
+    return std::make_error_code(std::errc::file_exists);
+  }
+  if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
+    return Errno();
+  }
+  return {};
+}
+
+void SyncFolder(const Folder& folder) {
+  const FileHandle fd(::openat(Fd(folder.handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) {
+    ::fsync(Fd(fd.get()));
+  }
+}
+
+std::error_code RoomIn(const Folder& folder, FolderRoom& room) {
+  struct statvfs volume {};
+  if (::fstatvfs(Fd(folder.handle()), &volume) != 0) {
+    return Errno();
+  }
+  room.available =
+      static_cast<std::int64_t>(volume.f_bavail) * static_cast<std::int64_t>(volume.f_frsize);
+  room.block = static_cast<std::int64_t>(volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize);
+  room.read_only = (volume.f_flag & ST_RDONLY) != 0;
+  return {};
+}
+
+std::error_code CheckWritable(const Folder& folder) {
+  if (::faccessat(Fd(folder.handle()), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    return Errno();
+  }
+  return {};
+}
+
+std::size_t LongestNameIn(const Folder& folder) {
+  const long longest = ::fpathconf(Fd(folder.handle()), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+}
+
+std::size_t NameLength(std::string_view name) {
+  return name.size();
+}
+
+std::error_code OpenForReading(const std::filesystem::path& path, FileHandle& file) {
+  file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  return file ? std::error_code() : Errno();
+}
+
+std::optional<FileFacts> PathFacts(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return FactsFrom(info);
+}
+
+bool CanListFolder(const std::filesystem::path& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) {
+    return false;
+  }
+  const bool listed = ::readdir(dir) != nullptr;
+  ::closedir(dir);
+  return listed;
+}
+
+std::error_code FactsOf(NativeHandle file, FileFacts& facts) {
+  struct stat info {};
+  if (::fstat(Fd(file), &info) != 0) {
+    return Errno();
+  }
+  facts = FactsFrom(info);
+  return {};
+}
+
+std::error_code ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset,
+                       std::size_t& read) {
+  for (;;) {
+    const ssize_t got = ::pread(Fd(file), bytes.data(), bytes.size(), offset);
+    if (got >= 0) {
+      read = static_cast<std::size_t>(got);
+      return {};
+    }
+    if (errno != EINTR) {
+      return Errno();
+    }
+  }
+}
+
+std::error_code WriteAllAt(NativeHandle file, std::string_view bytes, std::int64_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(Fd(file), bytes.data(), bytes.size(), offset);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Errno();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += written;
+  }
+  return {};
+}
+
+std::error_code SetLength(NativeHandle file, std::int64_t length) {
+  return ::ftruncate(Fd(file), length) == 0 ? std::error_code() : Errno();
+}
+
+std::error_code SyncFile(NativeHandle file) {
+  return ::fsync(Fd(file)) == 0 ? std::error_code() : Errno();
+}
+
+std::error_code SetPermissions(NativeHandle file, std::uint32_t permissions) {
+  return ::fchmod(Fd(file), static_cast<mode_t>(permissions)) == 0 ? std::error_code() : Errno();
+}
+
+std::error_code LockExclusive(NativeHandle file) {
+  if (::flock(Fd(file), LOCK_EX | LOCK_NB) == 0) {
+    return {};
+  }
+  return errno == EWOULDBLOCK ? std::make_error_code(std::errc::resource_unavailable_try_again)
+                              : Errno();
+}
+
+std::error_code NextData(NativeHandle file, std::int64_t from, std::int64_t end,
+                         std::int64_t& data_start, std::int64_t& data_end) {
+  const off_t data = ::lseek(Fd(file), from, SEEK_DATA);
+  if (data < 0) {
+    if (errno != ENXIO) {
+      return Errno();
+    }
+    data_start = data_end = end;  // nothing but hole (or the end of the file) from here on
+    return {};
+  }
+  data_start = std::min<std::int64_t>(data, end);
+  data_end = end;
+  if (data < end) {
+    const off_t hole = ::lseek(Fd(file), data, SEEK_HOLE);
+    if (hole < 0) {
+      return Errno();
+    }
+    data_end = std::min<std::int64_t>(hole, end);
+  }
+  return {};
+}
+
+std::error_code RenameReplacing(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : Errno();
+}
+
+std::error_code RandomBytes(std::span<unsigned char> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return Errno();
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
+  }
+  return {};
+}
+
+}  // namespace orindel
