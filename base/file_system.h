@@ -138,6 +138,10 @@ std::error_code SetPermissions(NativeHandle file, std::uint32_t permissions);
 // process ends, however it ends. errc::resource_unavailable_try_again when another holds it.
 std::error_code LockExclusive(NativeHandle file);
 
+// Lets the stretches of the file that are never written stay holes, as a copy of a sparse source
+// needs: Windows keeps them only in a file marked sparse, Linux in any file.
+std::error_code AllowHoles(NativeHandle file);
+
 // The first stretch of data in [from, end) of the file: [data_start, data_end), both `end` when
 // only holes are left. Where the file system cannot tell, everything is data.
 std::error_code NextData(NativeHandle file, std::int64_t from, std::int64_t end,

@@ -248,6 +248,10 @@ std::error_code LockExclusive(NativeHandle file) {
                               : Errno();
 }
 
+std::error_code AllowHoles(NativeHandle /*file*/) {
+  return {};
+}
+
 std::error_code NextData(NativeHandle file, std::int64_t from, std::int64_t end,
                          std::int64_t& data_start, std::int64_t& data_end) {
   const off_t data = ::lseek(Fd(file), from, SEEK_DATA);

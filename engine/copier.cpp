@@ -50,6 +50,7 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
   // Byte p of the source lands at byte p - out_base of the output.
   const std::int64_t out_base = offset - out_offset;
   std::int64_t position = offset;
+  bool holes_allowed = false;
   // Only the stretches that hold data are copied; a hole is skipped, and setting the length at
   // the end gives the piece its full length, so a sparse source makes sparse pieces, as cp does.
   while (position < end) {
@@ -59,6 +60,12 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
       return Failed(CopySide::kSource, error);
     }
     if (data_start > position) {
+      if (!holes_allowed) {
+        if (auto error = AllowHoles(out)) {
+          return Failed(CopySide::kTarget, error);
+        }
+        holes_allowed = true;
+      }
       if (progress && !progress(data_start - offset)) {
         return EngineErrc::kCancelled;
       }

@@ -1,0 +1,61 @@
+// The way bytes move between two files on Windows: positional reads and writes through one
+// buffer. The kernel's copy functions copy whole files only, and unbuffered I/O needs offsets
+// on sector boundaries, which pieces do not keep.
+
+#include <algorithm>
+
+#include "byte_mover.h"
+#include "file_system.h"
+
+namespace orindel {
+
+namespace {
+
+constexpr CopyMethod kOrder[] = {CopyMethod::kReadWrite};
+
+}  // namespace
+
+bool HasCopyMethod(CopyMethod method) {
+  return method == CopyMethod::kAuto || method == CopyMethod::kReadWrite;
+}
+
+struct ByteMover::State {
+  explicit State(std::size_t size) : buffer_size(size) {}
+  std::size_t buffer_size;
+  std::unique_ptr<char[]> buffer;  // allocated on first use
+};
+
+ByteMover::ByteMover(std::size_t buffer_size) : state_(std::make_unique<State>(buffer_size)) {}
+
+ByteMover::~ByteMover() = default;
+
+bool ByteMover::PagesLineUp(std::int64_t /*out_base*/) {
+  return true;  // nothing here depends on it
+}
+
+std::span<const CopyMethod> ByteMover::Preference(bool /*pages_line_up*/) {
+  return kOrder;
+}
+
+Moved ByteMover::Move(CopyMethod method, const Stretch& stretch) {
+  if (!HasCopyMethod(method)) {
+    return {Moved::Outcome::kUnavailable, 0,
+            std::make_error_code(std::errc::function_not_supported), CopySide::kSource};
+  }
+  if (!state_->buffer) {
+    state_->buffer = std::make_unique<char[]>(state_->buffer_size);
+  }
+  const std::size_t wanted = std::min(stretch.wanted, state_->buffer_size);
+  std::size_t got = 0;
+  if (auto error =
+          ReadAt(stretch.in, std::span(state_->buffer.get(), wanted), stretch.position, got)) {
+    return {Moved::Outcome::kFailed, 0, error, CopySide::kSource};
+  }
+  if (auto error = WriteAllAt(stretch.out, std::string_view(state_->buffer.get(), got),
+                              stretch.out_position)) {
+    return {Moved::Outcome::kFailed, 0, error, CopySide::kTarget};
+  }
+  return {Moved::Outcome::kBytes, static_cast<std::int64_t>(got), {}, CopySide::kSource};
+}
+
+}  // namespace orindel

@@ -1,0 +1,519 @@
+// The file-system operations on Windows: Win32 calls on wide paths. A folder is held open without
+// leave to delete, which keeps it, and every folder above it, from being renamed or removed while
+// it is open; its entries are named by the folder's final path, which has no link left in it and
+// is in the long form ("\\?\C:\..."), so that no length limit of the old API applies.
+
+#include <bcrypt.h>
+#include <windows.h>
+#include <winioctl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "file_system.h"
+#include "path_text.h"
+#include "utf8.h"
+#include "windows_names.h"
+
+namespace orindel {
+
+namespace {
+
+std::error_code Win32Error(DWORD error = ::GetLastError()) {
+  return {static_cast<int>(error), std::system_category()};
+}
+
+HANDLE Native(NativeHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
+}
+
+NativeHandle Held(HANDLE handle) {
+  return reinterpret_cast<NativeHandle>(handle);
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The path of `name` in the folder. A name is one component: a separator, "." or ".." would
+// name something else, and a device name would open the device.
+std::error_code EntryPath(const Folder& folder, const std::string& name,
+                          std::filesystem::path& path) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("/\\") != std::string::npos || IsWindowsDeviceName(name)) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  path = folder.path() / PathFromUtf8(name);
+  return {};
+}
+
+// The long form of an absolute path, which no MAX_PATH limit applies to.
+std::wstring LongForm(const std::filesystem::path& path) {
+  std::wstring text = path.native();
+  std::replace(text.begin(), text.end(), L'/', L'\\');
+  if (text.starts_with(LR"(\\?\)") || text.starts_with(LR"(\\.\)") || text.size() < MAX_PATH - 12) {
+    return text;
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) {
+    return text;
+  }
+  std::wstring full = absolute.lexically_normal().native();
+  std::replace(full.begin(), full.end(), L'/', L'\\');
+  if (full.starts_with(LR"(\\)")) {
+    return LR"(\\?\UNC\)" + full.substr(2);
+  }
+  return LR"(\\?\)" + full;
+}
+
+HANDLE Open(const std::filesystem::path& path, DWORD access, DWORD disposition, DWORD flags) {
+  return ::CreateFileW(LongForm(path).c_str(), access, kShareAll, nullptr, disposition,
+                       flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+FileFacts FactsFrom(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
+  FileFacts facts;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    facts.kind = EntryKind::kLink;
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    facts.kind = EntryKind::kFolder;
+  } else if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    facts.kind = EntryKind::kFile;
+  }
+  facts.size =
+      static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  facts.allocated = facts.size;
+  FILE_STANDARD_INFO standard{};
+  if (::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+    facts.allocated = standard.AllocationSize.QuadPart;
+  }
+  facts.links = info.nNumberOfLinks;
+  facts.id = {info.dwVolumeSerialNumber,
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, 0};
+  return facts;
+}
+
+std::error_code FactsOfNative(HANDLE handle, FileFacts& facts) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    return Win32Error();
+  }
+  facts = FactsFrom(handle, info);
+  return {};
+}
+
+// The facts of whatever `path` names, opened for its attributes alone (which no other opener's
+// sharing rules refuse); `follow` false looks at a link itself.
+std::optional<FileFacts> FactsAt(const std::filesystem::path& path, bool follow) {
+  const HANDLE handle =
+      Open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // Some entries (a file being deleted, a system file) open for nothing; their attributes can
+    // still say that they are there.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(LongForm(path).c_str(), GetFileExInfoStandard, &data)) {
+      return std::nullopt;
+    }
+    FileFacts facts;
+    facts.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::kLink
+                 : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::kFolder
+                                                                             : EntryKind::kFile;
+    facts.size =
+        static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
+    facts.allocated = facts.size;
+    return facts;
+  }
+  FileFacts facts;
+  const auto error = FactsOfNative(handle, facts);
+  ::CloseHandle(handle);
+  if (error) {
+    return std::nullopt;
+  }
+  return facts;
+}
+
+// The root of the volume that holds `path` ("C:\", "\\?\Volume{...}\", "\\server\share\").
+std::wstring VolumeRoot(const std::filesystem::path& path) {
+  std::vector<wchar_t> root(32768);
+  if (!::GetVolumePathNameW(LongForm(path).c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+    return {};
+  }
+  return root.data();
+}
+
+}  // namespace
+
+std::error_code CloseNative(NativeHandle handle) {
+  return ::CloseHandle(Native(handle)) ? std::error_code() : Win32Error();
+}
+
+std::error_code Folder::Open(const std::filesystem::path& path) {
+  // Held without leave to delete: no one can rename or remove it, or a folder above it, while
+  // it is open. The right to list it is not needed.
+  const HANDLE handle = ::CreateFileW(LongForm(path).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Win32Error();
+  }
+  FileHandle held(Held(handle));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    return Win32Error();
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return std::make_error_code(std::errc::not_a_directory);
+  }
+  // The folder as it is now, links resolved: its entries are named from this path.
+  std::vector<wchar_t> final_path(32768);
+  const DWORD length = ::GetFinalPathNameByHandleW(
+      handle, final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
+  if (length > 0 && length < final_path.size()) {
+    path_ = std::filesystem::path(std::wstring(final_path.data(), length));
+  } else {
+    std::error_code error;
+    path_ = std::filesystem::absolute(path, error);
+    if (error) {
+      path_ = path;
+    }
+  }
+  handle_ = std::move(held);
+  return {};
+}
+
+void Folder::Close() {
+  handle_.reset();
+  path_.clear();
+}
+
+std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& name) {
+  std::filesystem::path path;
+  if (EntryPath(folder, name, path)) {
+    return std::nullopt;
+  }
+  return FactsAt(path, false);
+}
+
+std::error_code OpenForReading(const Folder& folder, const std::string& name, bool follow_links,
+                               FileHandle& file) {
+  std::filesystem::path path;
+  if (auto error = EntryPath(folder, name, path)) {
+    return error;
+  }
+  const HANDLE handle =
+      Open(path, GENERIC_READ, OPEN_EXISTING, follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Win32Error();
+  }
+  file.reset(Held(handle));
+  if (!follow_links) {
+    FileFacts facts;
+    if (!FactsOfNative(handle, facts) && facts.kind == EntryKind::kLink) {
+      file.reset();
+      return std::make_error_code(std::errc::too_many_links);
+    }
+  }
+  return {};
+}
+
+std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file) {
+  std::filesystem::path path;
+  if (auto error = EntryPath(folder, name, path)) {
+    return error;
+  }
+  // CREATE_NEW fails for anything that stands at the name, a link included. The file may be
+  // deleted and renamed while it is open, as a run that ends early needs.
+  const HANDLE handle =
+      ::CreateFileW(LongForm(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Win32Error();
+  }
+  file.reset(Held(handle));
+  return {};
+}
+
+std::error_code OpenExistingFile(const Folder& folder, const std::string& name, FileHandle& file) {
+  std::filesystem::path path;
+  if (auto error = EntryPath(folder, name, path)) {
+    return error;
+  }
+  const HANDLE handle = Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+      return std::make_error_code(std::errc::device_or_resource_busy);
+    }
+    return Win32Error(error);
+  }
+  file.reset(Held(handle));
+  FileFacts facts;
+  if (auto error = FactsOfNative(handle, facts)) {
+    file.reset();
+    return error;
+  }
+  if (facts.kind == EntryKind::kLink) {
+    file.reset();
+    return std::make_error_code(std::errc::too_many_links);
+  }
+  if (facts.kind == EntryKind::kFolder) {
+    file.reset();
+    return std::make_error_code(std::errc::is_a_directory);
+  }
+  return {};
+}
+
+std::error_code RemoveEntry(const Folder& folder, const std::string& name) {
+  std::filesystem::path path;
+  if (auto error = EntryPath(folder, name, path)) {
+    return error;
+  }
+  // A file open elsewhere goes as soon as the last handle to it closes; every handle this program
+  // opens allows that.
+  return ::DeleteFileW(LongForm(path).c_str()) ? std::error_code() : Win32Error();
+}
+
+std::error_code RenameNoReplace(const Folder& folder, const std::string& from,
+                                const std::string& to) {
+  std::filesystem::path from_path;
+  std::filesystem::path to_path;
+  if (auto error = EntryPath(folder, from, from_path)) {
+    return error;
+  }
+  if (auto error = EntryPath(folder, to, to_path)) {
+    return error;
+  }
+  // Without MOVEFILE_REPLACE_EXISTING a name that is taken fails the rename (ERROR_ALREADY_EXISTS).
+  if (!::MoveFileExW(LongForm(from_path).c_str(), LongForm(to_path).c_str(),
+                     MOVEFILE_WRITE_THROUGH)) {
+    return Win32Error();
+  }
+  return {};
+}
+
+void SyncFolder(const Folder& /*folder*/) {
+  // NTFS writes a rename to its journal before the rename returns; there is nothing to flush.
+}
+
+std::error_code RoomIn(const Folder& folder, FolderRoom& room) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(LongForm(folder.path()).c_str(), &available, nullptr, nullptr)) {
+    return Win32Error();
+  }
+  room.available = static_cast<std::int64_t>(available.QuadPart);
+  room.block = 4096;
+  room.read_only = false;
+  const std::wstring root = VolumeRoot(folder.path());
+  DWORD sectors_per_cluster = 0;
+  DWORD bytes_per_sector = 0;
+  DWORD free_clusters = 0;
+  DWORD clusters = 0;
+  if (!root.empty() && ::GetDiskFreeSpaceW(root.c_str(), &sectors_per_cluster, &bytes_per_sector,
+                                           &free_clusters, &clusters)) {
+    room.block = std::max<std::int64_t>(std::int64_t{sectors_per_cluster} * bytes_per_sector, 1);
+  }
+  DWORD flags = 0;
+  if (!root.empty() &&
+      ::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+    room.read_only = (flags & FILE_READ_ONLY_VOLUME) != 0;
+  }
+  return {};
+}
+
+std::error_code CheckWritable(const Folder& folder) {
+  // Windows decides by the folder's access list, which only the file system reads rightly: a
+  // file made there and gone again when it is closed is the test.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    unsigned char random[6] = {};
+    if (auto error = RandomBytes(random)) {
+      return error;
+    }
+    std::wstring name = L".orindel-probe-";
+    for (const unsigned char byte : random) {
+      name += static_cast<wchar_t>(L'a' + byte % 26);
+    }
+    const HANDLE handle = ::CreateFileW(
+        LongForm(folder.path() / name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle);
+      return {};
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) {
+      return Win32Error();
+    }
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::size_t LongestNameIn(const Folder& folder) {
+  const std::wstring root = VolumeRoot(folder.path());
+  DWORD longest = 0;
+  if (!root.empty() &&
+      ::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) &&
+      longest > 0) {
+    return longest;
+  }
+  return 255;
+}
+
+std::size_t NameLength(std::string_view name) {
+  const auto wide = Utf16FromUtf8(name);
+  return wide ? wide->size() : name.size();
+}
+
+std::error_code OpenForReading(const std::filesystem::path& path, FileHandle& file) {
+  const HANDLE handle = Open(path, GENERIC_READ, OPEN_EXISTING, 0);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Win32Error();
+  }
+  file.reset(Held(handle));
+  return {};
+}
+
+std::optional<FileFacts> PathFacts(const std::filesystem::path& path) {
+  return FactsAt(path, true);
+}
+
+bool CanListFolder(const std::filesystem::path& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(LongForm(path / L"*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  ::FindClose(search);
+  return true;
+}
+
+std::error_code FactsOf(NativeHandle file, FileFacts& facts) {
+  return FactsOfNative(Native(file), facts);
+}
+
+std::error_code ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset,
+                       std::size_t& read) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
+  DWORD got = 0;
+  if (!::ReadFile(Native(file), bytes.data(), wanted, &got, &at)) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_HANDLE_EOF) {
+      return Win32Error(error);
+    }
+    got = 0;
+  }
+  read = got;
+  return {};
+}
+
+std::error_code WriteAllAt(NativeHandle file, std::string_view bytes, std::int64_t offset) {
+  while (!bytes.empty()) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
+    DWORD written = 0;
+    if (!::WriteFile(Native(file), bytes.data(), wanted, &written, &at)) {
+      return Win32Error();
+    }
+    if (written == 0) {
+      return std::make_error_code(std::errc::io_error);
+    }
+    bytes.remove_prefix(written);
+    offset += written;
+  }
+  return {};
+}
+
+std::error_code SetLength(NativeHandle file, std::int64_t length) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = length;
+  return ::SetFileInformationByHandle(Native(file), FileEndOfFileInfo, &end, sizeof end)
+             ? std::error_code()
+             : Win32Error();
+}
+
+std::error_code SyncFile(NativeHandle file) {
+  return ::FlushFileBuffers(Native(file)) ? std::error_code() : Win32Error();
+}
+
+std::error_code SetPermissions(NativeHandle /*file*/, std::uint32_t /*permissions*/) {
+  return {};  // a new file takes its folder's access list, as a copy made there would
+}
+
+std::error_code LockExclusive(NativeHandle file) {
+  // One byte far beyond any data: the lock keeps a second run out without keeping this process's
+  // other handles from reading the file, as a lock on its bytes would.
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;
+  if (::LockFileEx(Native(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &at)) {
+    return {};
+  }
+  const DWORD error = ::GetLastError();
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING
+             ? std::make_error_code(std::errc::resource_unavailable_try_again)
+             : Win32Error(error);
+}
+
+std::error_code AllowHoles(NativeHandle file) {
+  DWORD returned = 0;
+  if (!::DeviceIoControl(Native(file), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned,
+                         nullptr)) {
+    // A file system without sparse files (FAT) writes the zeros; the bytes are the same.
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED) {
+      return Win32Error(error);
+    }
+  }
+  return {};
+}
+
+std::error_code NextData(NativeHandle file, std::int64_t from, std::int64_t end,
+                         std::int64_t& data_start, std::int64_t& data_end) {
+  data_start = from;
+  data_end = end;
+  if (from >= end) {
+    data_start = end;
+    return {};
+  }
+  FILE_ALLOCATED_RANGE_BUFFER query{};
+  query.FileOffset.QuadPart = from;
+  query.Length.QuadPart = end - from;
+  FILE_ALLOCATED_RANGE_BUFFER ranges[1]{};
+  DWORD returned = 0;
+  if (!::DeviceIoControl(Native(file), FSCTL_QUERY_ALLOCATED_RANGES, &query, sizeof query, ranges,
+                         sizeof ranges, &returned, nullptr) &&
+      ::GetLastError() != ERROR_MORE_DATA) {
+    return {};  // a file system that cannot tell: all of it is data
+  }
+  if (returned < sizeof ranges[0]) {
+    data_start = data_end = end;  // nothing allocated from here on
+    return {};
+  }
+  data_start = std::clamp<std::int64_t>(ranges[0].FileOffset.QuadPart, from, end);
+  data_end = std::clamp<std::int64_t>(ranges[0].FileOffset.QuadPart + ranges[0].Length.QuadPart,
+                                      data_start, end);
+  if (data_end == data_start) {
+    data_end = end;  // an answer that makes no sense: copy the rest
+  }
+  return {};
+}
+
+std::error_code RenameReplacing(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+  return ::MoveFileExW(LongForm(from).c_str(), LongForm(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? std::error_code()
+             : Win32Error();
+}
+
+std::error_code RandomBytes(std::span<unsigned char> bytes) {
+  const NTSTATUS status = ::BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
+                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  return status >= 0 ? std::error_code() : std::make_error_code(std::errc::io_error);
+}
+
+}  // namespace orindel
