@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "file_system.h"
+#include "system_text.h"
 
 namespace orindel {
 
@@ -291,6 +292,10 @@ std::error_code RandomBytes(std::span<unsigned char> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(got));
   }
   return {};
+}
+
+SystemTextEncoding SettingsTextEncoding() {
+  return SystemTextEncoding::kUtf8;
 }
 
 }  // namespace orindel

@@ -12,6 +12,7 @@
 
 #include "file_system.h"
 #include "path_text.h"
+#include "system_text.h"
 #include "utf8.h"
 #include "windows_names.h"
 
@@ -514,6 +515,10 @@ std::error_code RandomBytes(std::span<unsigned char> bytes) {
   const NTSTATUS status = ::BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
                                             BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   return status >= 0 ? std::error_code() : std::make_error_code(std::errc::io_error);
+}
+
+SystemTextEncoding SettingsTextEncoding() {
+  return SystemTextEncoding::kAnsiOrUtf16;
 }
 
 }  // namespace orindel

@@ -35,12 +35,15 @@ struct ParsedFile {
 ParsedFile Parse(std::string_view file) {
   ParsedFile parsed;
   std::string converted;
-  if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
-    if (auto text = ConvertText("UTF-8", "UTF-16LE", file.substr(2))) {
-      converted = std::move(*text);
-      file = converted;
-      parsed.encoding = Encoding::kUtf16Le;
+  if (file.size() >= 2 && file.size() % 2 == 0 && file[0] == '\xff' && file[1] == '\xfe') {
+    std::u16string wide;
+    for (std::size_t i = 2; i < file.size(); i += 2) {
+      wide += static_cast<char16_t>(static_cast<unsigned char>(file[i]) |
+                                    (static_cast<unsigned char>(file[i + 1]) << 8));
     }
+    converted = Utf8FromUtf16(wide);
+    file = converted;
+    parsed.encoding = Encoding::kUtf16Le;
   }
   if (parsed.encoding != Encoding::kUtf16Le) {
     parsed.encoding = IsValidUtf8(file) ? Encoding::kUtf8 : Encoding::kCp932;
@@ -231,11 +234,16 @@ std::optional<std::string> Serialise(const std::vector<Line>& lines, Encoding en
     out += line.ending;
   }
   if (encoding == Encoding::kUtf16Le) {
-    auto wide = ConvertText("UTF-16LE", "UTF-8", out);
+    const auto wide = Utf16FromUtf8(out);
     if (!wide) {
       return std::nullopt;
     }
-    return "\xff\xfe" + *wide;
+    std::string bytes = "\xff\xfe";
+    for (const char16_t unit : *wide) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
   }
   return out;
 }
@@ -246,6 +254,38 @@ std::string_view Unquoted(std::string_view value) {
     return value.substr(1, value.size() - 2);
   }
   return value;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The lines as a file, in the encoding `rule` chooses for a file that was in `encoding`.
+std::optional<std::string> Encoded(const std::vector<Line>& lines, Encoding encoding,
+                                   SystemTextEncoding rule) {
+  if (rule == SystemTextEncoding::kAnsiOrUtf16) {
+    // What Windows' profile functions read: code page 932, or UTF-16LE where a line does not fit
+    // it. Code page 932 bytes that are other UTF-8 text would read back wrongly here.
+    if (encoding != Encoding::kUtf16Le) {
+      auto out = Serialise(lines, Encoding::kCp932);
+      if (out && (IsAscii(*out) || !IsValidUtf8(*out))) {
+        return out;
+      }
+    }
+    return Serialise(lines, Encoding::kUtf16Le);
+  }
+  // The file stays in its encoding so that the lines of other programs keep their bytes. A
+  // value that code page 932 lacks turns the whole file to UTF-8 rather than lose the value:
+  // a file holds one encoding, and every line still says what it said. Code page 932 bytes
+  // that happen to be valid UTF-8 go the same way, since the next read would take them so.
+  if (encoding != Encoding::kUtf8) {
+    auto out = Serialise(lines, encoding);
+    if (out && !(encoding == Encoding::kCp932 && IsValidUtf8(*out))) {
+      return out;
+    }
+  }
+  return Serialise(lines, Encoding::kUtf8);
 }
 
 }  // namespace
@@ -265,7 +305,8 @@ std::string ReadProfileValue(std::string_view file, std::string_view section, st
 }
 
 std::optional<std::string> WriteProfileValue(std::string_view file, std::string_view section,
-                                             std::string_view key, std::string_view value) {
+                                             std::string_view key, std::string_view value,
+                                             SystemTextEncoding rule) {
   if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
     return std::nullopt;
   }
@@ -301,17 +342,7 @@ std::optional<std::string> WriteProfileValue(std::string_view file, std::string_
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
   }
-  // The file stays in its encoding so that the lines of other programs keep their bytes. A
-  // value that code page 932 lacks turns the whole file to UTF-8 rather than lose the value:
-  // a file holds one encoding, and every line still says what it said. Code page 932 bytes
-  // that happen to be valid UTF-8 go the same way, since the next read would take them so.
-  if (parsed.encoding != Encoding::kUtf8) {
-    auto out = Serialise(lines, parsed.encoding);
-    if (out && !(parsed.encoding == Encoding::kCp932 && IsValidUtf8(*out))) {
-      return out;
-    }
-  }
-  return Serialise(lines, Encoding::kUtf8);
+  return Encoded(lines, parsed.encoding, rule);
 }
 
 }  // namespace orindel::settings

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "system_text.h"
+
 // The profile (INI) rules of Windows, on the bytes of a settings file held in memory. Files that
 // Windows wrote are in its ANSI code page (932) or, with a byte-order mark, in UTF-16LE; files
-// this program starts are UTF-8.
+// this program starts on Linux are UTF-8; on Windows it writes them as Windows' own profile
+// functions read them.
 namespace orindel::settings {
 
 // The size of the answer buffer that profile reads use: a value gives at most one byte less.
@@ -22,12 +25,17 @@ std::string ReadProfileValue(std::string_view file, std::string_view section, st
 
 // The file with `key` in `section` set to `value`: an existing key keeps its place and
 // spelling, a new key goes at the end of its section, a new section at the end of the file.
-// The file keeps its encoding (an empty one is UTF-8) and every other line keeps its bytes,
-// unless a line of a code page 932 file cannot be written in it exactly; then the whole file
-// becomes UTF-8, each line saying what it said and lines that are not code page 932 text
-// dropped. Nothing when the value cannot be stored in a line (it holds a line break or a NUL,
-// which would end the value or start a new key).
+// Nothing when the value cannot be stored in a line (it holds a line break or a NUL, which would
+// end the value or start a new key).
+//
+// The encoding follows `rule`. kUtf8: the file keeps its encoding (an empty one is UTF-8) and
+// every other line keeps its bytes, unless a line of a code page 932 file cannot be written in it
+// exactly; then the whole file becomes UTF-8, each line saying what it said and lines that are not
+// code page 932 text dropped. kAnsiOrUtf16: a UTF-16LE file stays UTF-16LE; any other is written
+// in code page 932 (lines that were code page 932 keep their bytes), or, when a line cannot be
+// written in it, or the bytes would read as other UTF-8 text, as UTF-16LE with a byte-order mark.
 std::optional<std::string> WriteProfileValue(std::string_view file, std::string_view section,
-                                             std::string_view key, std::string_view value);
+                                             std::string_view key, std::string_view value,
+                                             SystemTextEncoding rule = SettingsTextEncoding());
 
 }  // namespace orindel::settings

@@ -1,7 +1,10 @@
 #include "test_support.h"
 
+#ifdef _WIN32
+#include <stdlib.h>
+#else
 #include <sys/mount.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,16 +12,37 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "file_system.h"
+#include "path_text.h"
+#include "utf8.h"
+
 namespace orindel::testing {
 
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "orindel-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a temporary folder");
+  const fs::path parent = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (RandomBytes(random)) {
+      break;
+    }
+    std::string name = "orindel-test-";
+    for (const unsigned char byte : random) {
+      name += static_cast<char>('a' + byte % 26);
+    }
+    // Made by this call alone: an existing folder of the name is never taken over.
+    if (fs::create_directory(parent / name)) {
+      path_ = parent / name;
+      fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace);
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot make a temporary folder");
+}
+
+fs::path TempDir::operator/(std::string_view name) const {
+  return path_ / PathFromUtf8(name);
 }
 
 TempDir::~TempDir() {
@@ -31,14 +55,14 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) {
-    throw std::runtime_error("cannot write " + path.string());
+    throw std::runtime_error("cannot write " + Utf8FromPath(path));
   }
 }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw std::runtime_error("cannot read " + path.string());
+    throw std::runtime_error("cannot read " + Utf8FromPath(path));
   }
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -58,12 +82,18 @@ std::string PatternBytes(std::size_t length, std::uint32_t seed) {
 std::vector<std::string> ListFolder(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(Utf8FileName(entry.path()));
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
+#ifdef _WIN32
+// Windows has no mount a test may make: the tests that need one skip.
+ScratchMount::ScratchMount(std::size_t /*bytes*/, bool /*read_only*/) {}
+
+ScratchMount::~ScratchMount() = default;
+#else
 ScratchMount::ScratchMount(std::size_t bytes, bool read_only) {
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
   unsigned long flags = read_only ? MS_RDONLY : 0;
@@ -75,24 +105,39 @@ ScratchMount::~ScratchMount() {
     ::umount2(dir_.path().c_str(), MNT_DETACH);
   }
 }
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// The wide environment, so that a value in Japanese reaches the program as it is.
+void SetVariable(const std::string& name, const char* value) {
+  const std::u16string wide_name = Utf16FromUtf8(name).value_or(u"");
+  const std::u16string wide_value = value != nullptr ? Utf16FromUtf8(value).value_or(u"") : u"";
+  ::_wputenv_s(reinterpret_cast<const wchar_t*>(wide_name.c_str()),
+               reinterpret_cast<const wchar_t*>(wide_value.c_str()));
+}
+#else
+void SetVariable(const std::string& name, const char* value) {
+  if (value != nullptr) {
+    ::setenv(name.c_str(), value, 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+#endif
+
+}  // namespace
 
 ScopedEnvironment::ScopedEnvironment(std::string name, const char* value) : name_(std::move(name)) {
   if (const char* before = std::getenv(name_.c_str())) {
     before_ = before;
   }
-  if (value != nullptr) {
-    ::setenv(name_.c_str(), value, 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+  SetVariable(name_, value);
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
-  if (before_) {
-    ::setenv(name_.c_str(), before_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+  SetVariable(name_, before_ ? before_->c_str() : nullptr);
 }
 
 }  // namespace orindel::testing

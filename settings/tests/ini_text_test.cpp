@@ -5,8 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "code_page.h"
+#include "utf8.h"
+
 namespace orindel::settings {
 namespace {
+
+// A file in UTF-16LE with its byte-order mark, as Windows' profile functions read one.
+std::string Utf16File(std::string_view utf8) {
+  std::string bytes = "\xff\xfe";
+  const std::u16string wide = Utf16FromUtf8(utf8).value();
+  for (const char16_t unit : wide) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
 
 struct ReadCase {
   std::string label;
@@ -86,6 +100,7 @@ struct WriteCase {
   std::string key;
   std::string value;
   std::string after;
+  SystemTextEncoding rule = SystemTextEncoding::kUtf8;
 };
 
 TEST(IniTextTest, WritesOnlyTheLineItMust) {
@@ -111,8 +126,29 @@ TEST(IniTextTest, WritesOnlyTheLineItMust) {
       {"code page 932 that would read as UTF-8 becomes UTF-8", "[S]\r\nk=\x83\x5c\r\n", "S", "k",
        "ﾃｱ", "[S]\r\nk=ﾃｱ\r\n"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(WriteProfileValue(c.before, c.section, c.key, c.value), c.after) << c.label;
+  // As Windows' own programs write: code page 932 where every line fits, else UTF-16LE.
+  constexpr auto kWindows = SystemTextEncoding::kAnsiOrUtf16;
+  const std::vector<WriteCase> windows_cases = {
+      {"new file", "", "S", "k", "v", "[S]\r\nk=v\r\n", kWindows},
+      {"new file in Japanese", "", "設定", "分割数", "表", *EncodeCp932("[設定]\r\n分割数=表\r\n"),
+       kWindows},
+      {"new file with a value code page 932 lacks", "", "S", "k", "é", Utf16File("[S]\r\nk=é\r\n"),
+       kWindows},
+      {"code page 932 stays code page 932", "[S]\r\nk=\x83\x5c\r\n; \xed\x40\r\n", "S", "k", "表",
+       "[S]\r\nk=\x95\x5c\r\n; \xed\x40\r\n", kWindows},
+      {"a value code page 932 lacks makes it UTF-16LE", "[S]\r\nk=\x83\x5c\r\n; \xed\x40\r\n", "S",
+       "k", "é", Utf16File("[S]\r\nk=é\r\n; 纊\r\n"), kWindows},
+      {"code page 932 that would read as UTF-8 becomes UTF-16LE", "[S]\r\nk=\x83\x5c\r\n", "S", "k",
+       "ﾃｱ", Utf16File("[S]\r\nk=ﾃｱ\r\n"), kWindows},
+      {"UTF-16LE stays UTF-16LE", Utf16File("[S]\r\nk=1\r\n"), "S", "k", "2",
+       Utf16File("[S]\r\nk=2\r\n"), kWindows},
+      {"UTF-8 from Linux becomes code page 932", "[S]\nk=表\n", "S", "j", "ソ",
+       *EncodeCp932("[S]\nk=表\nj=ソ\r\n"), kWindows},
+  };
+  for (const auto* table : {&cases, &windows_cases}) {
+    for (const auto& c : *table) {
+      EXPECT_EQ(WriteProfileValue(c.before, c.section, c.key, c.value, c.rule), c.after) << c.label;
+    }
   }
 }
 
@@ -123,25 +159,31 @@ TEST(IniTextTest, RefusesValuesThatWouldBreakTheirLine) {
   }
 }
 
-// What is written reads back unchanged, and writing a key twice changes only that key.
+// What is written reads back unchanged, and writing a key twice changes only that key, under
+// either system's rule; a value code page 932 lacks is read back whole too.
 TEST(IniTextTest, ReadsBackWhatItWrites) {
-  std::string file = "[Other]\r\nx=1\r\n";
-  const std::vector<std::pair<std::string, std::string>> writes = {
-      {"分割ファィルパス", "/home/ユーザー/Données"},
-      {"分割保存フォルダ", ""},
-      {"分割数", " 7"},
-      {"分割ファィルパス", "/tmp"},
-  };
-  for (const auto& [key, value] : writes) {
-    file = *WriteProfileValue(file, "Section", key, value);
+  const std::string last =
+      "[Other]\r\nx=1\r\n[Section]\r\n分割ファィルパス=/tmp\r\n分割保存フォルダ=\r\n"
+      "分割数= 7\r\n";
+  for (const auto rule : {SystemTextEncoding::kUtf8, SystemTextEncoding::kAnsiOrUtf16}) {
+    std::string file = "[Other]\r\nx=1\r\n";
+    const std::vector<std::pair<std::string, std::string>> writes = {
+        {"分割ファィルパス", "/home/ユーザー/Données"},
+        {"分割保存フォルダ", ""},
+        {"分割数", " 7"},
+    };
+    for (const auto& [key, value] : writes) {
+      file = *WriteProfileValue(file, "Section", key, value, rule);
+    }
+    EXPECT_EQ(ReadProfileValue(file, "Section", "分割ファィルパス"), "/home/ユーザー/Données");
+    file = *WriteProfileValue(file, "Section", "分割ファィルパス", "/tmp", rule);
+    EXPECT_EQ(ReadProfileValue(file, "Section", "分割ファィルパス"), "/tmp");
+    EXPECT_EQ(ReadProfileValue(file, "Section", "分割保存フォルダ"), "");
+    EXPECT_EQ(ReadProfileValue(file, "Section", "分割数"), "7");
+    EXPECT_EQ(ReadProfileValue(file, "Other", "x"), "1");
+    // Once UTF-16LE, a file stays so, as Windows keeps it.
+    EXPECT_EQ(file, rule == SystemTextEncoding::kUtf8 ? last : Utf16File(last));
   }
-  EXPECT_EQ(ReadProfileValue(file, "Section", "分割ファィルパス"), "/tmp");
-  EXPECT_EQ(ReadProfileValue(file, "Section", "分割保存フォルダ"), "");
-  EXPECT_EQ(ReadProfileValue(file, "Section", "分割数"), "7");
-  EXPECT_EQ(ReadProfileValue(file, "Other", "x"), "1");
-  EXPECT_EQ(file,
-            "[Other]\r\nx=1\r\n[Section]\r\n分割ファィルパス=/tmp\r\n分割保存フォルダ=\r\n"
-            "分割数= 7\r\n");
 }
 
 }  // namespace
