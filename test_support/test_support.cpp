@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include <stdlib.h>
+#include <windows.h>
 #else
 #include <sys/mount.h>
 #endif
@@ -86,6 +87,34 @@ std::vector<std::string> ListFolder(const fs::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+#ifdef _WIN32
+// The library's create_symlink is not there on Windows; the system's call is.
+void MakeLink(const fs::path& target, const fs::path& link, bool folder) {
+  const DWORD flags =
+      (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), flags)) {
+    throw std::runtime_error("cannot make the link " + Utf8FromPath(link));
+  }
+}
+#else
+void MakeLink(const fs::path& target, const fs::path& link, bool folder) {
+  if (folder) {
+    fs::create_directory_symlink(target, link);
+  } else {
+    fs::create_symlink(target, link);
+  }
+}
+#endif
+
+bool IsLink(const fs::path& path) {
+  Folder folder;
+  if (folder.Open(path.parent_path())) {
+    return false;
+  }
+  const auto facts = EntryFacts(folder, Utf8FileName(path));
+  return facts && facts->kind == EntryKind::kLink;
 }
 
 #ifdef _WIN32

@@ -38,6 +38,14 @@ std::string PatternBytes(std::size_t length, std::uint32_t seed = 1);
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 
+// A symbolic link at `link` to `target` (a folder when `folder`); throws when the system will not
+// make one.
+void MakeLink(const std::filesystem::path& target, const std::filesystem::path& link,
+              bool folder = false);
+
+// Whether `path` is itself a link (not followed).
+bool IsLink(const std::filesystem::path& path);
+
 // A tmpfs of `bytes` mounted on a new folder, unmounted at the end; `read_only` mounts it so that
 // nobody, root included, may write there. Needs the right to mount (root); `mounted()` says
 // whether it worked, for a test to skip when it did not.

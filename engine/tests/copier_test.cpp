@@ -1,9 +1,6 @@
 #include "copier.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +8,8 @@
 #include <vector>
 
 #include "errors.h"
+#include "file_system.h"
+#include "path_text.h"
 #include "test_support.h"
 
 namespace orindel {
@@ -21,18 +20,31 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-struct Fd {
-  explicit Fd(int value) : fd(value) {}
-  ~Fd() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
+// An empty file at `path`, made anew, open for reading and writing.
+FileHandle OpenNew(const std::filesystem::path& path) {
+  std::filesystem::remove(path);
+  Folder folder;
+  FileHandle file;
+  if (folder.Open(path.parent_path()) || CreateNewFile(folder, Utf8FileName(path), file)) {
+    ADD_FAILURE() << "cannot make " << Utf8FromPath(path);
   }
-  int fd;
-};
+  return file;
+}
 
-int OpenNew(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+FileHandle OpenToRead(const std::filesystem::path& path) {
+  FileHandle file;
+  if (OpenForReading(path, file)) {
+    ADD_FAILURE() << "cannot open " << Utf8FromPath(path);
+  }
+  return file;
+}
+
+std::string ReadAtOffset(NativeHandle file, std::size_t length, std::int64_t offset) {
+  std::string bytes(length, '\0');
+  std::size_t read = 0;
+  EXPECT_FALSE(ReadAt(file, bytes, offset, read));
+  bytes.resize(read);
+  return bytes;
 }
 
 struct Method {
@@ -53,16 +65,16 @@ class CopierTest : public ::testing::TestWithParam<Method> {
 TEST_P(CopierTest, CopiesExactlyTheRangeAsked) {
   const std::string source = PatternBytes(10007);
   WriteFile(dir_ / "source", source);
-  Fd in(::open((dir_ / "source").c_str(), O_RDONLY));
+  const FileHandle in = OpenToRead(dir_ / "source");
   RangeCopier copier(Options());
   const std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {
       {0, 10007}, {0, 0}, {0, 1}, {10006, 1}, {4095, 4098}, {3, 5000}, {10007, 0}};
   for (const auto& [offset, length] : ranges) {
     SCOPED_TRACE(std::to_string(offset) + "+" + std::to_string(length));
     const auto target = dir_ / "piece";
-    Fd out(OpenNew(target));
+    const FileHandle out = OpenNew(target);
     std::vector<std::int64_t> reported;
-    const auto error = copier.Copy(in.fd, offset, length, out.fd, [&](std::int64_t done) {
+    const auto error = copier.Copy(in.get(), offset, length, out.get(), [&](std::int64_t done) {
       reported.push_back(done);
       return true;
     });
@@ -87,33 +99,33 @@ TEST_P(CopierTest, WritesAtAnOffsetOfTheTarget) {
       PatternBytes(std::min<std::size_t>((std::size_t{3} << 20) + 5, 4096 * GetParam().chunk_size));
   WriteFile(dir_ / "a", "first ");
   WriteFile(dir_ / "b", second);
-  Fd out(OpenNew(dir_ / "joined"));
+  const FileHandle out = OpenNew(dir_ / "joined");
   RangeCopier copier(Options());
-  Fd a(::open((dir_ / "a").c_str(), O_RDONLY));
-  Fd b(::open((dir_ / "b").c_str(), O_RDONLY));
-  ASSERT_FALSE(copier.CopyTo(a.fd, 0, 6, out.fd, 0));
+  const FileHandle a = OpenToRead(dir_ / "a");
+  const FileHandle b = OpenToRead(dir_ / "b");
+  ASSERT_FALSE(copier.CopyTo(a.get(), 0, 6, out.get(), 0));
   const auto length = static_cast<std::int64_t>(second.size()) - 1;
-  ASSERT_FALSE(copier.CopyTo(b.fd, 1, length, out.fd, 6));
+  ASSERT_FALSE(copier.CopyTo(b.get(), 1, length, out.get(), 6));
   EXPECT_TRUE(ReadFile(dir_ / "joined") == "first " + second.substr(1));
 }
 
 // A source cut short after it was measured must not give a piece padded with other bytes.
 TEST_P(CopierTest, ReportsASourceThatEndsEarly) {
   WriteFile(dir_ / "source", PatternBytes(5000));
-  Fd in(::open((dir_ / "source").c_str(), O_RDONLY));
-  Fd out(OpenNew(dir_ / "piece"));
+  const FileHandle in = OpenToRead(dir_ / "source");
+  const FileHandle out = OpenNew(dir_ / "piece");
   RangeCopier copier(Options());
-  EXPECT_EQ(copier.Copy(in.fd, 1000, 4001, out.fd), EngineErrc::kSourceShrunk);
+  EXPECT_EQ(copier.Copy(in.get(), 1000, 4001, out.get()), EngineErrc::kSourceShrunk);
   EXPECT_EQ(copier.failed_side(), CopySide::kSource);
 }
 
 TEST_P(CopierTest, ReportsASourceCutShortDuringTheCopy) {
   const auto source = dir_ / "source";
   WriteFile(source, PatternBytes(20000));
-  Fd in(::open(source.c_str(), O_RDONLY));
-  Fd out(OpenNew(dir_ / "piece"));
+  const FileHandle in = OpenToRead(source);
+  const FileHandle out = OpenNew(dir_ / "piece");
   RangeCopier copier(Options());
-  const auto error = copier.Copy(in.fd, 3, 19000, out.fd, [&](std::int64_t) {
+  const auto error = copier.Copy(in.get(), 3, 19000, out.get(), [&](std::int64_t) {
     std::filesystem::resize_file(source, 100);
     return true;
   });
@@ -122,10 +134,10 @@ TEST_P(CopierTest, ReportsASourceCutShortDuringTheCopy) {
 
 TEST_P(CopierTest, StopsWhenProgressSaysSo) {
   WriteFile(dir_ / "source", PatternBytes(5000));
-  Fd in(::open((dir_ / "source").c_str(), O_RDONLY));
-  Fd out(OpenNew(dir_ / "piece"));
+  const FileHandle in = OpenToRead(dir_ / "source");
+  const FileHandle out = OpenNew(dir_ / "piece");
   RangeCopier copier(Options());
-  EXPECT_EQ(copier.Copy(in.fd, 0, 5000, out.fd, [](std::int64_t) { return false; }),
+  EXPECT_EQ(copier.Copy(in.get(), 0, 5000, out.get(), [](std::int64_t) { return false; }),
             EngineErrc::kCancelled);
 }
 
@@ -133,26 +145,30 @@ TEST_P(CopierTest, KeepsHolesAsHoles) {
   const auto path = dir_ / "sparse";
   constexpr std::int64_t kLength = std::int64_t{64} << 20;
   {
-    Fd fd(OpenNew(path));
-    ASSERT_EQ(::ftruncate(fd.fd, kLength), 0);
-    ASSERT_EQ(::pwrite(fd.fd, "head", 4, 10), 4);
-    ASSERT_EQ(::pwrite(fd.fd, "middle", 6, kLength / 2), 6);
+    const FileHandle file = OpenNew(path);
+    ASSERT_FALSE(AllowHoles(file.get()));
+    ASSERT_FALSE(SetLength(file.get(), kLength));
+    ASSERT_FALSE(WriteAllAt(file.get(), "head", 10));
+    ASSERT_FALSE(WriteAllAt(file.get(), "middle", kLength / 2));
   }
-  Fd in(::open(path.c_str(), O_RDONLY));
+  const FileHandle in = OpenToRead(path);
+  std::int64_t data_start = 0;
+  std::int64_t data_end = 0;
+  ASSERT_FALSE(NextData(in.get(), 0, kLength, data_start, data_end));
+  if (data_start == 0 && data_end == kLength) {
+    GTEST_SKIP() << "this file system does not tell where a file's holes are";
+  }
   const auto target = dir_ / "piece";
-  Fd out(OpenNew(target));
+  const FileHandle out = OpenNew(target);
   RangeCopier copier(Options());
   // From byte 8 to 8 bytes before the end: "head" and "middle" inside, holes at both ends.
-  ASSERT_FALSE(copier.Copy(in.fd, 8, kLength - 16, out.fd));
-  struct stat info {};
-  ASSERT_EQ(::fstat(out.fd, &info), 0);
-  EXPECT_EQ(info.st_size, kLength - 16);
-  EXPECT_LT(info.st_blocks * 512, std::int64_t{1} << 20);
-  char bytes[6] = {};
-  ASSERT_EQ(::pread(out.fd, bytes, 4, 2), 4);
-  EXPECT_EQ(std::string(bytes, 4), "head");
-  ASSERT_EQ(::pread(out.fd, bytes, 6, kLength / 2 - 8), 6);
-  EXPECT_EQ(std::string(bytes, 6), "middle");
+  ASSERT_FALSE(copier.Copy(in.get(), 8, kLength - 16, out.get()));
+  FileFacts facts;
+  ASSERT_FALSE(FactsOf(out.get(), facts));
+  EXPECT_EQ(facts.size, kLength - 16);
+  EXPECT_LT(facts.allocated, std::int64_t{1} << 20);
+  EXPECT_EQ(ReadAtOffset(out.get(), 4, 2), "head");
+  EXPECT_EQ(ReadAtOffset(out.get(), 6, kLength / 2 - 8), "middle");
 }
 
 std::string MethodName(const ::testing::TestParamInfo<Method>& param) {
@@ -162,16 +178,29 @@ std::string MethodName(const ::testing::TestParamInfo<Method>& param) {
          std::to_string(param.param.chunk_size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, CopierTest,
-    ::testing::Values(Method{CopyMethod::kAuto, kDefaultChunkSize}, Method{CopyMethod::kAuto, 1},
-                      Method{CopyMethod::kCopyFileRange, 4096}, Method{CopyMethod::kSendfile, 4096},
-                      Method{CopyMethod::kSendfile, 1}, Method{CopyMethod::kReadWrite, 4096},
-                      Method{CopyMethod::kReadWrite, 1}, Method{CopyMethod::kMappedWrite, 4096},
-                      Method{CopyMethod::kMappedWrite, kDefaultChunkSize},
-                      Method{CopyMethod::kSplice, 4096}, Method{CopyMethod::kSplice, 1},
-                      Method{CopyMethod::kSplice, kDefaultChunkSize}),
-    MethodName);
+// Every method the system has, with small and large calls.
+std::vector<Method> Methods() {
+  const std::vector<Method> all = {
+      {CopyMethod::kAuto, kDefaultChunkSize},
+      {CopyMethod::kAuto, 1},
+      {CopyMethod::kCopyFileRange, 4096},
+      {CopyMethod::kSendfile, 4096},
+      {CopyMethod::kSendfile, 1},
+      {CopyMethod::kReadWrite, 4096},
+      {CopyMethod::kReadWrite, 1},
+      {CopyMethod::kMappedWrite, 4096},
+      {CopyMethod::kMappedWrite, kDefaultChunkSize},
+      {CopyMethod::kSplice, 4096},
+      {CopyMethod::kSplice, 1},
+      {CopyMethod::kSplice, kDefaultChunkSize},
+  };
+  std::vector<Method> available;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(available),
+               [](const Method& m) { return HasCopyMethod(m.method); });
+  return available;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, CopierTest, ::testing::ValuesIn(Methods()), MethodName);
 
 // Calls that take too long (a slow stick the kernel holds back) make the next ones smaller, down to
 // a floor, so that progress and a stop come often enough; quick ones grow back. The bytes are the
@@ -181,8 +210,8 @@ TEST(CopierStepTest, ShrinksWhileCallsAreSlowAndGrowsBackWhenTheyAreQuick) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   const std::string source = PatternBytes(4 * kMiB);
   WriteFile(dir / "source", source);
-  Fd in(::open((dir / "source").c_str(), O_RDONLY));
-  Fd out(OpenNew(dir / "piece"));
+  const FileHandle in = OpenToRead(dir / "source");
+  const FileHandle out = OpenNew(dir / "piece");
   auto now = std::chrono::steady_clock::time_point{};
   std::chrono::milliseconds tick{1000};  // what each reading of the clock adds
   CopyOptions options{kMiB, CopyMethod::kReadWrite};
@@ -191,7 +220,7 @@ TEST(CopierStepTest, ShrinksWhileCallsAreSlowAndGrowsBackWhenTheyAreQuick) {
 
   std::vector<std::int64_t> steps;
   std::int64_t last = 0;
-  ASSERT_FALSE(copier.Copy(in.fd, 0, static_cast<std::int64_t>(source.size()), out.fd,
+  ASSERT_FALSE(copier.Copy(in.get(), 0, static_cast<std::int64_t>(source.size()), out.get(),
                            [&](std::int64_t done) {
                              steps.push_back(done - last);
                              last = done;

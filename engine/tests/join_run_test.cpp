@@ -1,7 +1,10 @@
 #include "join_run.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <functional>
 
@@ -44,10 +47,12 @@ TEST(JoinRunTest, RebuildsTheSourceInTheScriptsFolderOrAnother) {
     const fs::path target = (elsewhere ? dir / "other" : dir.path()) / "my 100% & file.bin";
     EXPECT_EQ(outcome->target, target);
     EXPECT_TRUE(ReadFile(target) == bytes);
+#ifndef _WIN32
     // An ordinary file, as a copy would be, not a private temporary one.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0666 & ~mask));
+#endif
     if (elsewhere) {
       EXPECT_EQ(ListFolder(dir / "other"), std::vector<std::string>{"my 100% & file.bin"});
     }

@@ -1,7 +1,6 @@
 #include "join_script.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>

@@ -1,28 +1,29 @@
 #include "split_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "errors.h"
+#include "file_system.h"
 #include "join_run.h"
+#include "path_text.h"
 #include "test_support.h"
 
 namespace orindel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::IsLink;
 using testing::ListFolder;
+using testing::MakeLink;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::ScratchMount;
@@ -118,12 +119,22 @@ TEST(SplitRunTest, SplitsASparseSourceBeyondFourGibibytes) {
   const std::vector<std::pair<std::int64_t, std::string>> marks = {
       {0, "start"}, {(std::int64_t{2} << 30) - 3, "across 2 GiB"}, {std::int64_t{4} << 30, "end"}};
   {
-    const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_EQ(::ftruncate(fd, kLength), 0);
+    Folder folder;
+    FileHandle file;
+    ASSERT_FALSE(folder.Open(dir.path()));
+    ASSERT_FALSE(CreateNewFile(folder, "big.img", file));
+    ASSERT_FALSE(AllowHoles(file.get()));
+    ASSERT_FALSE(SetLength(file.get(), kLength));
     for (const auto& [offset, text] : marks) {
-      ASSERT_EQ(::pwrite(fd, text.data(), text.size(), offset), static_cast<ssize_t>(text.size()));
+      ASSERT_FALSE(WriteAllAt(file.get(), text, offset));
     }
-    ::close(fd);
+    std::int64_t data_start = 0;
+    std::int64_t data_end = 0;
+    ASSERT_FALSE(NextData(file.get(), 0, kLength, data_start, data_end));
+    if (data_end == kLength) {
+      // Every piece and the joined file would be written out in full, 8 GiB in all.
+      GTEST_SKIP() << "this file system does not tell where a file's holes are";
+    }
   }
   ASSERT_EQ(Split(source, dir.path(), 3), std::nullopt);
 
@@ -136,13 +147,14 @@ TEST(SplitRunTest, SplitsASparseSourceBeyondFourGibibytes) {
   const auto joined = JoinPieces(ScriptPath(dir.path(), "big.img"), dir / "joined");
   ASSERT_TRUE(joined) << joined.error().error.message();
   EXPECT_EQ(joined->length, kLength);
-  const int fd = ::open((dir / "joined" / "big.img").c_str(), O_RDONLY);
+  FileHandle rebuilt;
+  ASSERT_FALSE(OpenForReading(dir / "joined" / "big.img", rebuilt));
   for (const auto& [offset, text] : marks) {
     std::string read(text.size(), '\0');
-    ASSERT_EQ(::pread(fd, read.data(), read.size(), offset), static_cast<ssize_t>(read.size()));
-    EXPECT_EQ(read, text);
+    std::size_t got = 0;
+    ASSERT_FALSE(ReadAt(rebuilt.get(), read, offset, got));
+    EXPECT_EQ(read.substr(0, got), text);
   }
-  ::close(fd);
 }
 
 TEST(SplitRunTest, ASecondSplitIntoFewerPiecesLeavesOnlyTheNewOnes) {
@@ -181,13 +193,15 @@ TEST(SplitRunTest, WritesNewPiecesInsteadOfFollowingLinksLeftAtTheirPaths) {
   WriteFile(dir / "a.bin", PatternBytes(10));
   WriteFile(dir / "precious", "keep");
   fs::create_directory(dir / "out");
-  fs::create_symlink(dir / "precious", PartPath(dir / "out", "a.bin", 1));
-  fs::create_symlink(dir / "precious", PartPath(dir / "out", "a.bin", 2));
-  fs::create_symlink(dir / "nowhere", PartPath(dir / "out", "a.bin", 3));
+  MakeLink(dir / "precious", PartPath(dir / "out", "a.bin", 1));
+  MakeLink(dir / "precious", PartPath(dir / "out", "a.bin", 2));
+  MakeLink(dir / "nowhere", PartPath(dir / "out", "a.bin", 3));
   ASSERT_EQ(Split(dir / "a.bin", dir / "out", 3), std::nullopt);
   EXPECT_EQ(ReadFile(dir / "precious"), "keep");
   for (int index = 1; index <= 3; ++index) {
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PartPath(dir / "out", "a.bin", index))));
+    const fs::path piece = PartPath(dir / "out", "a.bin", index);
+    EXPECT_FALSE(IsLink(piece));
+    EXPECT_TRUE(fs::is_regular_file(piece));
   }
   EXPECT_EQ(ReadFile(PartPath(dir / "out", "a.bin", 3)), PatternBytes(10).substr(6));
 }
@@ -198,6 +212,14 @@ TEST(SplitRunTest, SaveFolderWithOrWithoutTrailingSeparatorGivesTheSamePaths) {
   EXPECT_EQ(ScriptPath("/save/", "a.bin"), fs::path("/save/a.bin.bat"));
 }
 
+enum class Systems { kBoth, kLinux, kWindows };
+
+#ifdef _WIN32
+constexpr Systems kThisSystem = Systems::kWindows;
+#else
+constexpr Systems kThisSystem = Systems::kLinux;
+#endif
+
 struct RefusalCase {
   std::string label;
   std::string source;  // relative to the test's folder
@@ -205,6 +227,8 @@ struct RefusalCase {
   SplitFailure failure;
   ScriptNameProblem name_problem = ScriptNameProblem::kNone;
   std::error_code error = {};  // checked when set
+  // Names Windows cannot hold can only come from Linux; some sources exist on one system only.
+  Systems systems = Systems::kBoth;
 };
 
 // Every refusal comes before anything in the save folder is touched: its stale piece and script
@@ -217,16 +241,39 @@ TEST(SplitRunTest, RefusesBeforeTouchingTheSaveFolder) {
       {"folder is a file", "a.bin", "a.bin", SplitFailure::kFolderMissing, ScriptNameProblem::kNone,
        std::make_error_code(std::errc::not_a_directory)},
       {"size the kernel does not know", "/proc/self/status", "out", SplitFailure::kSourceUnreadable,
-       ScriptNameProblem::kNone, EngineErrc::kSizeUnknown},
-      {"forbidden character", "a|b.bin", "out", SplitFailure::kUnsafeName,
-       ScriptNameProblem::kForbiddenCharacter},
-      {"control character", "a\tb.bin", "out", SplitFailure::kUnsafeName,
-       ScriptNameProblem::kForbiddenCharacter},
+       ScriptNameProblem::kNone, EngineErrc::kSizeUnknown, Systems::kLinux},
+      {"a device", R"(\\.\NUL)", "out", SplitFailure::kSourceUnreadable, ScriptNameProblem::kNone,
+       EngineErrc::kNotARegularFile, Systems::kWindows},
+      {"forbidden character",
+       "a|b.bin",
+       "out",
+       SplitFailure::kUnsafeName,
+       ScriptNameProblem::kForbiddenCharacter,
+       {},
+       Systems::kLinux},
+      {"control character",
+       "a\tb.bin",
+       "out",
+       SplitFailure::kUnsafeName,
+       ScriptNameProblem::kForbiddenCharacter,
+       {},
+       Systems::kLinux},
       {"outside the code page", "¥100.bin", "out", SplitFailure::kUnsafeName,
        ScriptNameProblem::kNotInCodePage},
-      {"device name", "aux.txt", "out", SplitFailure::kUnsafeName, ScriptNameProblem::kDeviceName},
-      {"device name in another case, two extensions", "Nul.tar.gz", "out",
-       SplitFailure::kUnsafeName, ScriptNameProblem::kDeviceName},
+      {"device name",
+       "aux.txt",
+       "out",
+       SplitFailure::kUnsafeName,
+       ScriptNameProblem::kDeviceName,
+       {},
+       Systems::kLinux},
+      {"device name in another case, two extensions",
+       "Nul.tar.gz",
+       "out",
+       SplitFailure::kUnsafeName,
+       ScriptNameProblem::kDeviceName,
+       {},
+       Systems::kLinux},
       {"trailing dot", "report.", "out", SplitFailure::kUnsafeName,
        ScriptNameProblem::kTrailingDotOrSpace},
       {"trailing space", "report ", "out", SplitFailure::kUnsafeName,
@@ -235,16 +282,23 @@ TEST(SplitRunTest, RefusesBeforeTouchingTheSaveFolder) {
        ScriptNameProblem::kNone, EngineErrc::kNotOurs},
   };
   for (const auto& c : cases) {
+    if (c.systems != Systems::kBoth && c.systems != kThisSystem) {
+      continue;
+    }
     SCOPED_TRACE(c.label);
     TempDir dir;
-    for (const std::string name : {"a.bin", "a|b.bin", "a\tb.bin", "¥100.bin", "aux.txt",
-                                   "Nul.tar.gz", "report.", "report "}) {
-      WriteFile(dir / name, PatternBytes(100));
+    for (const auto& other : cases) {
+      if (other.systems != Systems::kWindows && other.source.find('/') == std::string::npos &&
+          other.source != "folder" && other.source != "missing.bin" &&
+          (other.systems == Systems::kBoth || other.systems == kThisSystem)) {
+        WriteFile(dir / other.source, PatternBytes(100));
+      }
     }
     fs::create_directory(dir / "folder");
     fs::create_directory(dir / "out");
-    const fs::path stale = PartPath(dir / "out", fs::path(c.source).filename().string(), 1);
-    const fs::path script = ScriptPath(dir / "out", fs::path(c.source).filename().string());
+    const std::string bare = Utf8FileName(PathFromUtf8(c.source));
+    const fs::path stale = PartPath(dir / "out", bare, 1);
+    const fs::path script = ScriptPath(dir / "out", bare);
     WriteFile(stale, "old piece");
     WriteFile(script, "old script");
     const auto before = ListFolder(dir.path());
@@ -308,11 +362,10 @@ TEST(SplitRunTest, ADiskThatFillsUpDuringTheRunLeavesNoneOfItsFiles) {
   hooks.finished = [&](int index) {
     if (index == 1) {
       // Someone else takes the rest of the disk.
-      const int fd = ::open((mount.path() / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+      std::ofstream filler(mount.path() / "filler", std::ios::binary);
       const std::string block(4096, 'x');
-      while (::write(fd, block.data(), block.size()) > 0) {
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
       }
-      ::close(fd);
     }
   };
   const auto error = Split(dir / "a.bin", mount.path(), 2, hooks);
@@ -358,39 +411,42 @@ TEST(SplitRunTest, FailuresDuringTheRunRemoveWhatItWrote) {
   }
 }
 
+// The split of a.bin in the folder args[0] into 3 pieces, abandoned in the middle of the second:
+// the process then ends at once (args[1] "at once") or once the run has stopped.
+ORINDEL_CHILD_MAIN(AbandonedRun) {
+  const fs::path dir = PathFromUtf8(args.at(0));
+  const bool ends_at_once = args.at(1) == "at once";
+  SplitRun run({dir / "a.bin", dir, 3}, {1000});
+  Hooks hooks;
+  hooks.progress = [&](int index, std::int64_t done) {
+    if (index == 2 && done >= 5000) {
+      run.Abandon();
+      if (ends_at_once) {
+        testing::ExitNow(0);
+      }
+      return false;
+    }
+    return true;
+  };
+  if (!run.Prepare()) {
+    return 2;
+  }
+  const auto done = run.Execute(hooks);
+  return !done && done.error().failure == SplitFailure::kCancelled ? 0 : 3;
+}
+
 // A process that ends in the middle of a piece (the window's quit command) leaves only whole
 // pieces and no script: whether it ends at once or the run first stops.
 TEST(SplitRunTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
-  for (const bool ends_at_once : {true, false}) {
-    SCOPED_TRACE(ends_at_once ? "ends at once" : "run stops first");
+  for (const std::string ending : {"at once", "run stops first"}) {
+    SCOPED_TRACE(ending);
     TempDir dir;
     const std::string bytes = PatternBytes(30000);
     WriteFile(dir / "a.bin", bytes);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      SplitRun run({dir / "a.bin", dir.path(), 3}, {1000});
-      Hooks hooks;
-      hooks.progress = [&](int index, std::int64_t done) {
-        if (index == 2 && done >= 5000) {
-          run.Abandon();
-          if (ends_at_once) {
-            ::_exit(0);
-          }
-          return false;
-        }
-        return true;
-      };
-      if (!run.Prepare()) {
-        ::_exit(2);
-      }
-      const auto done = run.Execute(hooks);
-      ::_exit(!done && done.error().failure == SplitFailure::kCancelled ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const auto child = testing::RunChild("AbandonedRun", {Utf8FromPath(dir.path()), ending});
+    ASSERT_TRUE(child.started);
+    ASSERT_FALSE(child.killed);
+    ASSERT_EQ(child.exit_status, 0);
     EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"a.bin", "a.bin[01].bun"}));
     EXPECT_EQ(ReadFile(PartPath(dir.path(), "a.bin", 1)), bytes.substr(0, 10000));
   }
@@ -399,26 +455,26 @@ TEST(SplitRunTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
 // A process killed outright stops where it is: its pieces so far and the draft of the script
 // stay, but no NAME.bat that would rebuild a file cut short. The next split of the name takes the
 // draft over.
+ORINDEL_CHILD_MAIN(KilledRun) {
+  const fs::path dir = PathFromUtf8(args.at(0));
+  Hooks hooks;
+  hooks.started = [](int index) {
+    if (index == 2) {
+      testing::KillSelf();
+    }
+  };
+  Split(dir / "a.bin", dir / "out", 3, hooks);
+  return 0;
+}
+
 TEST(SplitRunTest, AKilledRunLeavesNoScriptAndTheNextRunTakesOver) {
   TempDir dir;
   const std::string bytes = PatternBytes(30000);
   WriteFile(dir / "a.bin", bytes);
   fs::create_directory(dir / "out");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    Hooks hooks;
-    hooks.started = [](int index) {
-      if (index == 2) {
-        ::raise(SIGKILL);
-      }
-    };
-    Split(dir / "a.bin", dir / "out", 3, hooks);
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto child = testing::RunChild("KilledRun", {Utf8FromPath(dir.path())});
+  ASSERT_TRUE(child.started);
+  ASSERT_TRUE(child.killed);
   EXPECT_EQ(ListFolder(dir / "out"), (std::vector<std::string>{"a.bin.bat.tmp", "a.bin[01].bun"}));
 
   ASSERT_EQ(Split(dir / "a.bin", dir / "out", 2), std::nullopt);
@@ -521,8 +577,15 @@ INSTANTIATE_TEST_SUITE_P(
                       s.look_in = s.dir / "out.old";
                       s.hooks.started = [&s](int index) {
                         if (index == 2) {
-                          fs::rename(s.folder, s.look_in);
-                          fs::create_directory_symlink(s.dir / "elsewhere", s.folder);
+                          std::error_code held;
+                          fs::rename(s.folder, s.look_in, held);
+                          if (held) {
+                            // Windows keeps a folder that a run holds from being renamed.
+                            EXPECT_EQ(kThisSystem, Systems::kWindows) << held.message();
+                            s.look_in = s.folder;
+                            return;
+                          }
+                          MakeLink(s.dir / "elsewhere", s.folder, /*folder=*/true);
                         }
                       };
                       return true;
@@ -555,7 +618,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Scene& s) {
                       s.EarlierSplit(2);
                       fs::rename(s.source, s.dir / "moved");
-                      fs::create_symlink(s.folder / "t.bin[01].bun", s.source);
+                      MakeLink(s.folder / "t.bin[01].bun", s.source);
                       return true;
                     },
                     SplitFailure::kSourceIsOutput, SplitOf(2)},
@@ -571,12 +634,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"a link at the script's name",
                     [](Scene& s) {
                       WriteFile(s.dir / "precious", "keep");
-                      fs::create_symlink(s.dir / "precious", s.folder / s.Script());
+                      MakeLink(s.dir / "precious", s.folder / s.Script());
                       return true;
                     },
                     SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
                     [](const Scene& s, const auto&) {
-                      EXPECT_TRUE(fs::is_symlink(s.folder / s.Script()));
+                      EXPECT_TRUE(IsLink(s.folder / s.Script()));
                       EXPECT_EQ(ReadFile(s.dir / "precious"), "keep");
                     }},
         HostileCase{"a file of the user's at the script's temporary name",

@@ -1,0 +1,5 @@
+#include "child_process.h"
+
+int main(int argc, char** argv) {
+  return orindel::testing::TestMain(argc, argv);
+}
