@@ -3,8 +3,10 @@
 // it is open; its entries are named by the folder's final path, which has no link left in it and
 // is in the long form ("\\?\C:\..."), so that no length limit of the old API applies.
 
-#include <bcrypt.h>
+// windows.h first: the others need its types.
 #include <windows.h>
+//
+#include <bcrypt.h>
 #include <winioctl.h>
 
 #include <algorithm>
@@ -222,10 +224,12 @@ std::error_code CreateNewFile(const Folder& folder, const std::string& name, Fil
     return error;
   }
   // CREATE_NEW fails for anything that stands at the name, a link included. The file may be
-  // deleted and renamed while it is open, as a run that ends early needs.
+  // deleted and renamed by name while it is open, as a run that ends early needs; the handle
+  // itself asks for no right to delete, so that programs that do not share that right (the C
+  // runtime's fopen) can still read the file meanwhile.
   const HANDLE handle =
-      ::CreateFileW(LongForm(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(LongForm(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return Win32Error();
   }
@@ -238,8 +242,8 @@ std::error_code OpenExistingFile(const Folder& folder, const std::string& name, 
   if (auto error = EntryPath(folder, name, path)) {
     return error;
   }
-  const HANDLE handle = Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle =
+      Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {

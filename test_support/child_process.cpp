@@ -125,6 +125,7 @@ ChildOutcome RunChild(const std::string& name, const std::vector<std::string>& a
   std::vector<std::string> words = {self, std::string(kChildFlag) + name};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
