@@ -6,14 +6,18 @@
 
 namespace orindel {
 
-// One conversion with iconv between two of its encodings, all or nothing: any invalid or
-// unconvertible sequence gives nothing.
+// One conversion between two encodings named as iconv names them, all or nothing: any invalid or
+// unconvertible sequence gives nothing. On Linux iconv does it and knows every name it lists; on
+// Windows the system's own tables do, for "UTF-8", "UTF-16LE" and "CP932" (names that are
+// unknown give nothing).
 std::optional<std::string> ConvertText(const char* to, const char* from, std::string_view text);
 
 // UTF-8 to code page 932 (Windows' Japanese ANSI code page). Strict: the text counts as
 // representable only when the bytes decode back to the very same text, which rejects the
 // one-way mappings of the conversion table ("¥" to 0x5C among them). Nothing when the text is
-// not valid UTF-8 or holds a character the code page lacks.
+// not valid UTF-8 or holds a character the code page lacks. Linux and Windows take and give the
+// very same texts: where their tables differ (Windows alone maps the byte 0x80 to U+0080) only
+// what both hold counts.
 std::optional<std::string> EncodeCp932(std::string_view utf8);
 
 // Code page 932 to UTF-8; nothing when the bytes are not valid code page 932.

@@ -1,27 +1,23 @@
 #include "os_error.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace orindel {
 
-std::error_code LastError() {
-  return {errno, std::system_category()};
-}
-
-std::error_code WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return LastError();
+std::string TrimmedErrorText(std::string_view text) {
+  const auto drop_blanks = [&] {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n')) {
+      text.remove_suffix(1);
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  };
+  drop_blanks();
+  for (const std::string_view stop : {".", "。"}) {
+    if (text.ends_with(stop)) {
+      text.remove_suffix(stop.size());
+      break;
+    }
   }
-  return {};
+  drop_blanks();
+  return std::string(text);
 }
 
 }  // namespace orindel

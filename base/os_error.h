@@ -1,12 +1,32 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <system_error>
 
 namespace orindel {
 
-// The error a failed system call left in errno.
+// The error a failed call of the C library left in errno. On Windows errno holds the C runtime's
+// own numbers, which are no Windows error codes, so there it is in the generic category.
 std::error_code LastError();
+
+#ifdef _WIN32
+// The error a failed Windows function left for GetLastError, in the system category.
+std::error_code LastWindowsError();
+#endif
+
+// The system's words for `error`, as UTF-8: on Windows from the system's message table, in the
+// language of the user's Windows; elsewhere the C library's. Given as a phrase that can follow a
+// colon in a sentence, without the line end and final full stop that Windows' texts carry.
+std::string ErrorText(const std::error_code& error);
+
+// What ErrorText makes of a system's text: blanks and line ends at the end dropped, then one
+// final full stop ("." or "。"), and blanks before it.
+std::string TrimmedErrorText(std::string_view text);
+
+// Whether `error` says that the user's disk quota is used up, a reason that the portable error
+// conditions have no name for.
+bool IsDiskQuotaExceeded(const std::error_code& error);
 
 // Writes all of `bytes` to `fd`, going on after short writes and interruptions; the error of
 // the write that failed, or none.

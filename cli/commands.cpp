@@ -1,11 +1,8 @@
 #include "commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -15,7 +12,9 @@
 #include "errors.h"
 #include "join_run.h"
 #include "messages.h"
+#include "os_error.h"
 #include "part_plan.h"
+#include "path_text.h"
 #include "progress_line.h"
 #include "source_file.h"
 #include "split_run.h"
@@ -58,8 +57,7 @@ std::string UserGroupSeparator() {
 
 bool FlushStandardOutput() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintError("cannot write to standard output: " +
-               std::error_code(errno, std::system_category()).message());
+    PrintError("cannot write to standard output: " + ErrorText(LastError()));
     return false;
   }
   return true;
@@ -106,14 +104,13 @@ class CommandLineObserver : public SplitObserver {
 
 void PrintError(std::string_view message) {
   const std::string shown = TerminalText(message);
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(kProgramName.size()), kProgramName.data(),
-               shown.c_str());
+  WriteText(StandardStream::kError, std::string(kProgramName) + ": " + shown + "\n");
 }
 
 int RunSplit(const SplitCommand& command) {
   int count = command.parts.value_or(kMinPartCount);
   if (command.max_size) {
-    const SourceLength source = ReadSourceLength(command.source);
+    const SourceLength source = ReadSourceLength(PathFromUtf8(command.source));
     if (!source.length) {
       PrintError(source.problem);
       return kExitFailed;
@@ -125,7 +122,7 @@ int RunSplit(const SplitCommand& command) {
       for (int n = kMinPartCount; n <= kMaxPartCount; ++n) {
         smallest = std::min(smallest, PartSize(*source.length, n, n));
       }
-      PrintError("no count from 2 to 99 cuts " + QuotedPath(command.source) + " (" +
+      PrintError("no count from 2 to 99 cuts " + QuotedPath(PathFromUtf8(command.source)) + " (" +
                  std::to_string(*source.length) + " bytes) into pieces of at most " +
                  std::to_string(*command.max_size) + " bytes; the largest piece is at least " +
                  std::to_string(smallest) + " bytes");
@@ -135,8 +132,8 @@ int RunSplit(const SplitCommand& command) {
   }
 
   // Caught before anything is touched, so that a stop is always one the run can clean up after.
-  CatchStopSignals();
-  SplitRun run(SplitRequest{command.source, command.folder, count});
+  CatchStopRequests();
+  SplitRun run(SplitRequest{PathFromUtf8(command.source), PathFromUtf8(command.folder), count});
   if (const auto prepared = run.Prepare(); !prepared) {
     PrintError(SplitErrorMessage(prepared.error()));
     return kExitFailed;
@@ -144,20 +141,21 @@ int RunSplit(const SplitCommand& command) {
 
   if (StopRequested()) {
     // The claim on the name goes with the run; nothing else was touched.
-    PrintError("stopped by " + SignalName(StopSignal()) + " before anything was written");
+    PrintError("stopped by " + StopRequestName() + " before anything was written");
     return kExitFailed;
   }
 
   std::optional<ProgressLine> line;
-  if (!command.quiet && ::isatty(STDERR_FILENO) == 1) {
-    line.emplace(stderr, run.source_length());
+  if (!command.quiet && IsTerminal(StandardStream::kError) &&
+      EnableTerminalEscapes(StandardStream::kError)) {
+    line.emplace(StandardStream::kError, run.source_length());
   }
   CommandLineObserver observer(line, run.source_length(), count);
   const auto done = run.Execute(observer);
   observer.Finish(done.ok());
   if (!done) {
     if (done.error().failure == SplitFailure::kCancelled && StopRequested()) {
-      PrintError(StoppedMessage(done.error(), StopSignal()));
+      PrintError(StoppedMessage(done.error(), StopRequestName()));
     } else {
       PrintError(SplitErrorMessage(done.error()));
     }
@@ -167,31 +165,33 @@ int RunSplit(const SplitCommand& command) {
 }
 
 int RunPlan(const std::string& source, int parts) {
-  const SourceLength length = ReadSourceLength(source);
+  const SourceLength length = ReadSourceLength(PathFromUtf8(source));
   if (!length.length) {
     PrintError(length.problem);
     return kExitFailed;
   }
   const std::string separator = UserGroupSeparator();
-  const std::string bare_name = fs::path(source).filename().string();
+  const std::string bare_name = Utf8FileName(PathFromUtf8(source));
   const std::vector<std::int64_t> sizes = PartPlan(*length.length, parts);
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const std::string row = TerminalText(PartFileName(bare_name, static_cast<int>(i) + 1)) + "\t" +
                             std::to_string(sizes[i]) + "\t" + KilobyteText(sizes[i], separator) +
                             "\n";
-    std::fwrite(row.data(), 1, row.size(), stdout);
+    if (!WriteText(StandardStream::kOutput, row)) {
+      break;
+    }
   }
   return FlushStandardOutput() ? kExitDone : kExitFailed;
 }
 
 int RunJoin(const std::string& script, const std::string& folder) {
   // A stop is taken at the next chunk, and the join then removes its temporary file.
-  CatchStopSignals();
-  const auto outcome =
-      JoinPieces(script, folder, {}, [](std::int64_t, std::int64_t) { return !StopRequested(); });
+  CatchStopRequests();
+  const auto outcome = JoinPieces(PathFromUtf8(script), PathFromUtf8(folder), {},
+                                  [](std::int64_t, std::int64_t) { return !StopRequested(); });
   if (!outcome) {
     if (outcome.error().failure == JoinFailure::kCancelled && StopRequested()) {
-      PrintError("stopped by " + SignalName(StopSignal()) + "; nothing was written");
+      PrintError("stopped by " + StopRequestName() + "; nothing was written");
     } else {
       PrintError(JoinErrorMessage(outcome.error()));
     }

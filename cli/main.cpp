@@ -1,15 +1,18 @@
 // orindel-split: the split, its preview and the join, from the command line.
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arguments.h"
 #include "commands.h"
+#include "console.h"
 #include "messages.h"
+#include "path_text.h"
+#include "stop_request.h"
 
 namespace {
 
@@ -47,20 +50,22 @@ std::string UsageFailure(const CLI::App* /*app*/, const CLI::Error& error) {
 
 // A first word that is no command is named as such; the parser would only say that a command is
 // missing.
-bool IsUnknownCommand(int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') {
+bool IsUnknownCommand(const std::vector<std::string>& arguments) {
+  if (arguments.size() < 2 || arguments[1].empty() || arguments[1][0] == '-') {
     return false;
   }
-  const std::string_view word = argv[1];
+  const std::string_view word = arguments[1];
   return word != "split" && word != "plan" && word != "join";
 }
 
-int Run(int argc, char** argv) {
-  if (IsUnknownCommand(argc, argv)) {
-    orindel::cli::PrintError("unknown command " + orindel::cli::QuotedPath(argv[1]) +
+int Run(const std::vector<std::string>& arguments) {
+  if (IsUnknownCommand(arguments)) {
+    orindel::cli::PrintError("unknown command " +
+                             orindel::cli::QuotedPath(orindel::PathFromUtf8(arguments[1])) +
                              "; the commands are split, plan and join");
-    std::fprintf(stderr, "Run '%s --help' for more information.\n",
-                 std::string(orindel::cli::kProgramName).c_str());
+    orindel::WriteText(
+        orindel::StandardStream::kError,
+        "Run '" + std::string(orindel::cli::kProgramName) + " --help' for more information.\n");
     return kExitUsage;
   }
   CLI::App app(
@@ -80,9 +85,10 @@ int Run(int argc, char** argv) {
   CLI::App* split_app = app.add_subcommand(
       "split", "Write the pieces and the join script, replacing those of an earlier split.");
   split_app->footer(
-      "The script NAME.bat is put in place only once every piece is whole. A split stopped by "
-      "SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGQUIT, or one that fails, removes every file it has "
-      "written and leaves no script. Only one split of a name into a folder runs at a time.");
+      "The script NAME.bat is put in place only once every piece is whole. A split stopped by " +
+      std::string(orindel::StopRequestsShown()) +
+      ", or one that fails, removes every file it has written and leaves no script. Only one split "
+      "of a name into a folder runs at a time.");
   split_app->add_option("SOURCE", split.source, "The file to cut")->required()->type_name("FILE");
   CLI::Option* parts_option =
       split_app->add_option("--parts", split_parts, "How many pieces, 2 to 99")
@@ -125,7 +131,12 @@ int Run(int argc, char** argv) {
       ->type_name("FOLDER");
 
   try {
-    app.parse(argc, argv);
+    std::vector<const char*> words;
+    words.reserve(arguments.size());
+    for (const std::string& word : arguments) {
+      words.push_back(word.c_str());
+    }
+    app.parse(static_cast<int>(words.size()), words.data());
     if (split_app->parsed() && parts_option->count() == 0 && size_option->count() == 0) {
       throw CLI::RequiredError("--parts or --max-size");
     }
@@ -153,7 +164,8 @@ int main(int argc, char** argv) {
   // What can still throw is running out of memory. It ends with a message and the failure
   // status, not an abort; a split it stopped never put its script in place.
   try {
-    return Run(argc, argv);
+    orindel::PrepareStandardStreams();
+    return Run(orindel::ProgramArguments(argc, argv));
   } catch (const std::exception& error) {
     orindel::cli::PrintError(error.what());
   } catch (...) {

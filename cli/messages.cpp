@@ -7,7 +7,8 @@
 
 #include "code_page.h"
 #include "errors.h"
-#include "stop_request.h"
+#include "os_error.h"
+#include "path_text.h"
 #include "utf8.h"
 #include "windows_names.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 std::string WithReason(std::string text, const std::error_code& error) {
   if (error) {
-    text += ": " + error.message();
+    text += ": " + ErrorText(error);
   }
   return text;
 }
@@ -64,7 +65,7 @@ std::optional<Culprit> UnsafeCharacter(std::string_view name, ScriptNameProblem 
 }
 
 std::string UnsafeNameMessage(const SplitError& error) {
-  const std::string name = error.path.filename().string();
+  const std::string name = Utf8FileName(error.path);
   const std::string quoted = QuotedPath(error.path.filename());
   const std::optional<Culprit> culprit = UnsafeCharacter(name, error.name_problem);
   if (culprit && culprit->not_utf8) {
@@ -142,12 +143,12 @@ std::string TerminalText(std::string_view text) {
 }
 
 std::string QuotedPath(const std::filesystem::path& path) {
-  return "'" + TerminalText(path.string()) + "'";
+  return "'" + TerminalText(Utf8FromPath(path)) + "'";
 }
 
 std::string CannotOpenMessage(const std::filesystem::path& path, const std::error_code& error) {
   if (error == EngineErrc::kSizeUnknown || error == EngineErrc::kNotARegularFile) {
-    return "cannot split " + QuotedPath(path) + ": " + error.message();
+    return "cannot split " + QuotedPath(path) + ": " + ErrorText(error);
   }
   return WithReason("cannot open " + QuotedPath(path), error);
 }
@@ -200,8 +201,8 @@ std::string SplitErrorMessage(const SplitError& error) {
   return WithReason("the split of " + path + " failed", error.error);
 }
 
-std::string StoppedMessage(const SplitError& error, int signal_number) {
-  return "stopped by " + SignalName(signal_number) + "; " + Aftermath(error);
+std::string StoppedMessage(const SplitError& error, std::string_view stopped_by) {
+  return "stopped by " + std::string(stopped_by) + "; " + Aftermath(error);
 }
 
 std::string JoinErrorMessage(const JoinError& error) {

@@ -20,8 +20,9 @@ std::string QuotedPath(const std::filesystem::path& path);
 std::string TerminalText(std::string_view text);
 std::string CannotOpenMessage(const std::filesystem::path& path, const std::error_code& error);
 std::string SplitErrorMessage(const SplitError& error);
-// For a split that a signal stopped: which one, and what became of the files.
-std::string StoppedMessage(const SplitError& error, int signal_number);
+// For a split that a stop request stopped: which one ("SIGINT", "Ctrl+C"), and what became of
+// the files.
+std::string StoppedMessage(const SplitError& error, std::string_view stopped_by);
 std::string JoinErrorMessage(const JoinError& error);
 
 }  // namespace orindel::cli

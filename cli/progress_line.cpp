@@ -8,7 +8,7 @@ namespace {
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 }
 
-ProgressLine::ProgressLine(std::FILE* terminal, std::int64_t total_bytes)
+ProgressLine::ProgressLine(StandardStream terminal, std::int64_t total_bytes)
     : terminal_(terminal), total_bytes_(total_bytes), start_(Clock::now()) {}
 
 void ProgressLine::Show(int index, int count, std::int64_t done_bytes, bool force) {
@@ -32,14 +32,12 @@ void ProgressLine::Show(int index, int count, std::int64_t done_bytes, bool forc
   }
   // Erase what a longer earlier line left to the right.
   line += "\x1b[K";
-  std::fputs(line.c_str(), terminal_);
-  std::fflush(terminal_);
+  WriteText(terminal_, line);
 }
 
 void ProgressLine::End() {
   if (drawn_) {
-    std::fputs("\n", terminal_);
-    std::fflush(terminal_);
+    WriteText(terminal_, "\n");
     drawn_ = false;
   }
 }

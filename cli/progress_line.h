@@ -2,8 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "console.h"
 
 namespace orindel::cli {
 
@@ -11,7 +12,7 @@ namespace orindel::cli {
 // source, the percentage and the rate since the start.
 class ProgressLine {
  public:
-  ProgressLine(std::FILE* terminal, std::int64_t total_bytes);
+  ProgressLine(StandardStream terminal, std::int64_t total_bytes);
 
   // Redraws at most ten times a second, since a terminal that is written faster than it is read
   // slows the copy down; `force` draws anyway (the first line of a piece, the final state).
@@ -26,7 +27,7 @@ class ProgressLine {
  private:
   using Clock = std::chrono::steady_clock;
 
-  std::FILE* terminal_;
+  StandardStream terminal_;
   std::int64_t total_bytes_;
   Clock::time_point start_;
   Clock::time_point last_draw_;

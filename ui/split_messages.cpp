@@ -1,10 +1,10 @@
 #include "split_messages.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <initializer_list>
 
 #include "errors.h"
+#include "os_error.h"
 
 namespace orindel::ui {
 namespace {
@@ -91,36 +91,40 @@ std::string ReasonText(const std::error_code& error) {
   if (error == EngineErrc::kSizeUnknown) {
     return "ファイルのサイズがわかりません (/proc や /sys のファイルなど)。";
   }
-  if (error.category() == std::system_category() || error.category() == std::generic_category()) {
-    switch (error.value()) {
-      case ENOENT:
+  if (IsDiskQuotaExceeded(error)) {
+    return "ディスクの使用量が上限に達しました。";
+  }
+  // Each system's own codes (errno here, Windows' error codes there) stand for the same portable
+  // conditions.
+  const std::error_condition condition = error.default_error_condition();
+  if (condition.category() == std::generic_category()) {
+    switch (static_cast<std::errc>(condition.value())) {
+      case std::errc::no_such_file_or_directory:
         return "ファイルまたはフォルダが見つかりません。";
-      case EACCES:
-      case EPERM:
+      case std::errc::permission_denied:
+      case std::errc::operation_not_permitted:
         return "アクセスが拒否されました。";
-      case ENOSPC:
+      case std::errc::no_space_on_device:
         return "ディスクの空き容量が不足しています。";
-      case EDQUOT:
-        return "ディスクの使用量が上限に達しました。";
-      case EROFS:
+      case std::errc::read_only_file_system:
         return "読み取り専用のドライブです。";
-      case EIO:
+      case std::errc::io_error:
         return "読み書き中にエラーが発生しました。";
-      case ENOTDIR:
+      case std::errc::not_a_directory:
         return "フォルダではありません。";
-      case EISDIR:
+      case std::errc::is_a_directory:
         return "ファイルではなくフォルダです。";
-      case EFBIG:
+      case std::errc::file_too_large:
         return "ファイルが大きすぎます。";
-      case ENAMETOOLONG:
+      case std::errc::filename_too_long:
         return "ファイル名が長すぎます。";
-      case EEXIST:
+      case std::errc::file_exists:
         return "同じ名前のファイルがあります。";
       default:
         break;
     }
   }
-  return error ? error.message() : std::string();
+  return error ? ErrorText(error) : std::string();
 }
 
 std::string FailureMessage(const SplitError& error, std::string_view group_separator) {

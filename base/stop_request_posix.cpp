@@ -1,11 +1,11 @@
-#include "stop_request.h"
-
 #include <signal.h>
 #include <string.h>
 
 #include <csignal>
 
-namespace orindel::cli {
+#include "stop_request.h"
+
+namespace orindel {
 namespace {
 
 volatile std::sig_atomic_t g_stop_signal = 0;
@@ -16,7 +16,7 @@ extern "C" void OnStopSignal(int signal_number) {
 
 }  // namespace
 
-void CatchStopSignals() {
+void CatchStopRequests() {
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -36,14 +36,18 @@ bool StopRequested() {
   return g_stop_signal != 0;
 }
 
-int StopSignal() {
-  return g_stop_signal;
-}
-
-std::string SignalName(int signal_number) {
+std::string StopRequestName() {
+  const int signal_number = g_stop_signal;
+  if (signal_number == 0) {
+    return {};
+  }
   const char* abbreviation = ::sigabbrev_np(signal_number);
   return abbreviation != nullptr ? std::string("SIG") + abbreviation
                                  : "signal " + std::to_string(signal_number);
 }
 
-}  // namespace orindel::cli
+std::string_view StopRequestsShown() {
+  return "SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGQUIT";
+}
+
+}  // namespace orindel

@@ -1,7 +1,8 @@
-#include "program_folder.h"
-
 #include <filesystem>
 #include <system_error>
+
+#include "path_text.h"
+#include "program_folder.h"
 
 namespace orindel {
 
@@ -10,7 +11,7 @@ std::string ProgramFolder() {
   // and whatever name it was started by.
   std::error_code error;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : program.parent_path().string();
+  return error ? std::string() : Utf8FromPath(program.parent_path());
 }
 
 }  // namespace orindel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The standard streams and the arguments of a command-line program, with the program's text in
+// UTF-8 on every system.
+namespace orindel {
+
+enum class StandardStream { kOutput, kError };
+
+// Readies standard output and standard error for the program's text; call it before anything is
+// written. On Windows they are put in binary mode, so that a "\n" stays one byte in a file or a
+// pipe, as on Linux, instead of becoming "\r\n".
+void PrepareStandardStreams();
+
+// Whether `stream` goes to a terminal that a person reads (a console on Windows), rather than to
+// a file, a pipe or a device such as NUL.
+bool IsTerminal(StandardStream stream);
+
+// Switches the terminal behind `stream` to taking the ANSI escapes that move the cursor and
+// erase ("\x1b[K"), where it needs switching (Windows' console); false where it cannot take them.
+bool EnableTerminalEscapes(StandardStream stream);
+
+// Writes the UTF-8 `text` to `stream`. A Windows console is given the characters themselves, as
+// UTF-16, since it would read bytes in its own code page; files and pipes get the UTF-8 bytes
+// everywhere. Bytes that are not UTF-8 reach a Windows console as U+FFFD. False when the write
+// failed (errno tells why, for the C runtime's stream).
+bool WriteText(StandardStream stream, std::string_view text);
+
+// The program's arguments as UTF-8, its own name first. On Windows main's argv is in the ANSI
+// code page and has lost what that cannot hold ("??.txt"), so they are taken again from the
+// wide command line (split by CommandLineToArgvW, which takes quotes and backslashes as the C
+// runtime does).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+}  // namespace orindel

@@ -1,0 +1,117 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console.h"
+#include "utf8.h"
+
+namespace orindel {
+namespace {
+
+std::FILE* StreamFile(StandardStream stream) {
+  return stream == StandardStream::kOutput ? stdout : stderr;
+}
+
+// The console behind `stream`, or nothing when it goes elsewhere. _isatty alone also takes NUL
+// and other character devices for a terminal; only a console has a console mode.
+HANDLE ConsoleOf(StandardStream stream) {
+  const int fd = ::_fileno(StreamFile(stream));
+  if (fd < 0 || ::_isatty(fd) == 0) {
+    return nullptr;
+  }
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || ::GetConsoleMode(handle, &mode) == 0) {
+    return nullptr;
+  }
+  return handle;
+}
+
+// UTF-8 as UTF-16, each byte that starts no character as U+FFFD.
+std::u16string WideText(std::string_view text) {
+  std::string valid;
+  valid.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t length = Utf8CharacterLength(text);
+    if (length == 0) {
+      valid += "\xef\xbf\xbd";
+      text.remove_prefix(1);
+    } else {
+      valid += text.substr(0, length);
+      text.remove_prefix(length);
+    }
+  }
+  return Utf16FromUtf8(valid).value_or(u"");
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+bool IsTerminal(StandardStream stream) {
+  return ConsoleOf(stream) != nullptr;
+}
+
+bool EnableTerminalEscapes(StandardStream stream) {
+  const HANDLE console = ConsoleOf(stream);
+  DWORD mode = 0;
+  if (console == nullptr || ::GetConsoleMode(console, &mode) == 0) {
+    return false;
+  }
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         ::SetConsoleMode(console,
+                          mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+bool WriteText(StandardStream stream, std::string_view text) {
+  std::FILE* file = StreamFile(stream);
+  const HANDLE console = ConsoleOf(stream);
+  if (console == nullptr) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  }
+  // What went through the C runtime's stream before comes first.
+  if (std::fflush(file) != 0) {
+    return false;
+  }
+  const std::u16string wide = WideText(text);
+  std::u16string_view rest = wide;
+  while (!rest.empty()) {
+    // In pieces that old consoles take, never cutting a surrogate pair in two.
+    std::size_t size = std::min<std::size_t>(rest.size(), 8192);
+    if (size < rest.size() && rest[size - 1] >= 0xD800 && rest[size - 1] <= 0xDBFF) {
+      --size;
+    }
+    DWORD written = 0;
+    if (::WriteConsoleW(console, rest.data(), static_cast<DWORD>(size), &written, nullptr) == 0 ||
+        written == 0) {
+      return false;
+    }
+    rest.remove_prefix(std::min<std::size_t>(written, rest.size()));
+  }
+  return true;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    return {argv, argv + argc};
+  }
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    arguments.push_back(Utf8FromUtf16(reinterpret_cast<const char16_t*>(wide[i])));
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
+
+}  // namespace orindel

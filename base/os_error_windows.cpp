@@ -1,0 +1,63 @@
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "os_error.h"
+#include "utf8.h"
+
+namespace orindel {
+
+std::error_code LastError() {
+  return {errno, std::generic_category()};
+}
+
+std::error_code LastWindowsError() {
+  return {static_cast<int>(::GetLastError()), std::system_category()};
+}
+
+std::string ErrorText(const std::error_code& error) {
+  // The library's own text of a Windows error is in the ANSI code page; the wide one is taken
+  // instead and made UTF-8.
+  if (error.category() != std::system_category()) {
+    return TrimmedErrorText(error.message());
+  }
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
+      nullptr);
+  if (length == 0 || buffer == nullptr) {
+    return "Windows error " + std::to_string(static_cast<DWORD>(error.value()));
+  }
+  const std::string text =
+      Utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+  ::LocalFree(buffer);
+  return TrimmedErrorText(text);
+}
+
+bool IsDiskQuotaExceeded(const std::error_code& error) {
+  // ERROR_DISK_QUOTA_EXCEEDED, which mingw's headers lack.
+  constexpr int kDiskQuotaExceeded = 1295;
+  return error.category() == std::system_category() && error.value() == kDiskQuotaExceeded;
+}
+
+std::error_code WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    // The C runtime counts in unsigned int.
+    const auto chunk = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    const int written = ::_write(fd, bytes.data(), chunk);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return LastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+}  // namespace orindel
