@@ -98,7 +98,13 @@ FileFacts FactsFrom(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
 std::error_code FactsOfNative(HANDLE handle, FileFacts& facts) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) {
-    return Win32Error();
+    const DWORD error = ::GetLastError();
+    // A device, a pipe or a console has no such facts; it is simply no file.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+      facts = FileFacts{};
+      return {};
+    }
+    return Win32Error(error);
   }
   facts = FactsFrom(handle, info);
   return {};

@@ -108,6 +108,20 @@ void MakeLink(const fs::path& target, const fs::path& link, bool folder) {
 }
 #endif
 
+bool CanMakeLinks() {
+  static const bool can = [] {
+    const TempDir dir;
+    WriteFile(dir / "target", "x");
+    try {
+      MakeLink(dir / "target", dir / "link");
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+    return IsLink(dir / "link") && ReadFile(dir / "link") == "x";
+  }();
+  return can;
+}
+
 bool IsLink(const fs::path& path) {
   Folder folder;
   if (folder.Open(path.parent_path())) {

@@ -43,6 +43,10 @@ std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 void MakeLink(const std::filesystem::path& target, const std::filesystem::path& link,
               bool folder = false);
 
+// Whether this system makes symbolic links that work: Wine's CreateSymbolicLinkW says it made one
+// and makes nothing.
+bool CanMakeLinks();
+
 // Whether `path` is itself a link (not followed).
 bool IsLink(const std::filesystem::path& path);
 

@@ -16,11 +16,13 @@
 #include "join_run.h"
 #include "path_text.h"
 #include "test_support.h"
+#include "windows_names.h"
 
 namespace orindel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CanMakeLinks;
 using testing::IsLink;
 using testing::ListFolder;
 using testing::MakeLink;
@@ -189,6 +191,9 @@ TEST(SplitRunTest, RemovesStalePiecesUpToTheFirstGap) {
 }
 
 TEST(SplitRunTest, WritesNewPiecesInsteadOfFollowingLinksLeftAtTheirPaths) {
+  if (!CanMakeLinks()) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
   TempDir dir;
   WriteFile(dir / "a.bin", PatternBytes(10));
   WriteFile(dir / "precious", "keep");
@@ -296,7 +301,12 @@ TEST(SplitRunTest, RefusesBeforeTouchingTheSaveFolder) {
     }
     fs::create_directory(dir / "folder");
     fs::create_directory(dir / "out");
-    const std::string bare = Utf8FileName(PathFromUtf8(c.source));
+    // A device's own name ("NUL") names the device in every folder on Windows, so its stale files
+    // stand under a name that can be a file.
+    std::string bare = Utf8FileName(PathFromUtf8(c.source));
+    if (IsWindowsDeviceName(bare)) {
+      bare = "a.bin";
+    }
     const fs::path stale = PartPath(dir / "out", bare, 1);
     const fs::path script = ScriptPath(dir / "out", bare);
     WriteFile(stale, "old piece");
@@ -533,7 +543,7 @@ TEST_P(HostileSplitTest, EndsInTheRightResultOrLeavesTheFolderAsItWas) {
   fs::create_directory(scene.folder);
   scene.WriteSource();
   if (!c.arrange(scene)) {
-    GTEST_SKIP() << "cannot mount a tmpfs here";
+    GTEST_SKIP() << "this system cannot make the scene (a mount or a link)";
   }
   const std::string source_before = ReadFile(scene.source);
 
@@ -571,6 +581,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileCase{"folder renamed and replaced by a link during the run",
                     [](Scene& s) {
+                      if (!CanMakeLinks()) {
+                        return false;
+                      }
                       s.EarlierSplit(5);
                       fs::create_directory(s.dir / "elsewhere");
                       WriteFile(s.dir / "elsewhere" / "t.bin[02].bun", "theirs");
@@ -616,6 +629,9 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         HostileCase{"source that is a link to a piece of the earlier split",
                     [](Scene& s) {
+                      if (!CanMakeLinks()) {
+                        return false;
+                      }
                       s.EarlierSplit(2);
                       fs::rename(s.source, s.dir / "moved");
                       MakeLink(s.folder / "t.bin[01].bun", s.source);
@@ -633,6 +649,9 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         HostileCase{"a link at the script's name",
                     [](Scene& s) {
+                      if (!CanMakeLinks()) {
+                        return false;
+                      }
                       WriteFile(s.dir / "precious", "keep");
                       MakeLink(s.dir / "precious", s.folder / s.Script());
                       return true;
