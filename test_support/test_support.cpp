@@ -8,8 +8,8 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -52,22 +52,46 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
+namespace {
+
+// The C library's stream of `path`, with its wide name on Windows: the C++ streams of this
+// runtime take a path in the ANSI code page there.
+std::FILE* OpenStream(const fs::path& path, bool write) {
+#ifdef _WIN32
+  return ::_wfopen(path.c_str(), write ? L"wb" : L"rb");
+#else
+  return std::fopen(path.c_str(), write ? "wb" : "rb");
+#endif
+}
+
+}  // namespace
+
 void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
+  std::FILE* out = OpenStream(path, true);
+  const bool written =
+      out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (out == nullptr || std::fclose(out) != 0 || !written) {
     throw std::runtime_error("cannot write " + Utf8FromPath(path));
   }
 }
 
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::FILE* in = OpenStream(path, false);
+  if (in == nullptr) {
     throw std::runtime_error("cannot read " + Utf8FromPath(path));
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    bytes.append(buffer, got);
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) {
+    throw std::runtime_error("cannot read " + Utf8FromPath(path));
+  }
+  return bytes;
 }
 
 std::string PatternBytes(std::size_t length, std::uint32_t seed) {
@@ -107,6 +131,33 @@ void MakeLink(const fs::path& target, const fs::path& link, bool folder) {
   }
 }
 #endif
+
+std::u16string WindowsCommandLine(const std::vector<std::string>& arguments) {
+  std::u16string line;
+  for (const std::string& argument : arguments) {
+    if (!line.empty()) {
+      line += u' ';
+    }
+    line += u'"';
+    std::size_t backslashes = 0;
+    const std::u16string wide = Utf16FromUtf8(argument).value();
+    for (const char16_t c : wide) {
+      if (c == u'\\') {
+        ++backslashes;
+        continue;
+      }
+      if (c == u'"') {
+        backslashes = backslashes * 2 + 1;
+      }
+      line.append(backslashes, u'\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(backslashes * 2, u'\\');
+    line += u'"';
+  }
+  return line;
+}
 
 bool CanMakeLinks() {
   static const bool can = [] {

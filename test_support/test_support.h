@@ -43,6 +43,11 @@ std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 void MakeLink(const std::filesystem::path& target, const std::filesystem::path& link,
               bool folder = false);
 
+// A Windows command line for `arguments` (UTF-8), each in quotes, with the backslashes before a
+// quote (and before the closing one) doubled, so that the C runtime and CommandLineToArgvW split
+// it back into the very same words.
+std::u16string WindowsCommandLine(const std::vector<std::string>& arguments);
+
 // Whether this system makes symbolic links that work: Wine's CreateSymbolicLinkW says it made one
 // and makes nothing.
 bool CanMakeLinks();

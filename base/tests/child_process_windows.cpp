@@ -4,32 +4,10 @@
 
 #include "child_process.h"
 #include "path_text.h"
-#include "utf8.h"
+#include "test_support.h"
 
 namespace orindel::testing {
 namespace {
-
-// One argument as the C runtime and CommandLineToArgvW split it again: in quotes, with the
-// backslashes before a quote (and before the closing one) doubled.
-std::u16string Quoted(const std::u16string& argument) {
-  std::u16string quoted = u"\"";
-  std::size_t backslashes = 0;
-  for (const char16_t c : argument) {
-    if (c == u'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == u'"') {
-      backslashes = backslashes * 2 + 1;
-    }
-    quoted.append(backslashes, u'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, u'\\');
-  quoted += u'"';
-  return quoted;
-}
 
 HANDLE Inheritable(HANDLE handle) {
   ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
@@ -55,10 +33,9 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments, unsigned long flags)
     : program_(program), handles_(new Handles) {
-  std::u16string command = Quoted(program.u16string());
-  for (const std::string& argument : arguments) {
-    command += u" " + Quoted(Utf16FromUtf8(argument).value());
-  }
+  std::vector<std::string> words = {Utf8FromPath(program)};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::u16string command = WindowsCommandLine(words);
 
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;

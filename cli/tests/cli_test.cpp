@@ -2,7 +2,11 @@
 // what it prints and the files it leaves.
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +19,8 @@
 #include <vector>
 
 #include "join_script.h"
+#include "os_error.h"
+#include "path_text.h"
 #include "process.h"
 #include "test_support.h"
 
@@ -27,7 +33,7 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const std::string& name : ListFolder(folder)) {
-    files[name] = ReadFile(folder / name);
+    files[name] = ReadFile(folder / PathFromUtf8(name));
   }
   return files;
 }
@@ -136,7 +142,12 @@ TEST(HelpTest, PrintsUsageAndExitsWithZero) {
   // The split's help says what a stop by a signal leaves.
   TempDir dir;
   const ProcessResult split = RunSplitter({"split", "--help"}, In(dir.path()));
-  for (const char* signal_name : {"SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE", "SIGQUIT"}) {
+#ifdef _WIN32
+  const std::vector<std::string> requests = {"Ctrl+C", "Ctrl+Break", "closing the console window"};
+#else
+  const std::vector<std::string> requests = {"SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE", "SIGQUIT"};
+#endif
+  for (const std::string& signal_name : requests) {
     EXPECT_NE(split.out.find(signal_name), std::string::npos) << split.out;
   }
   EXPECT_NE(split.out.find("removes every file"), std::string::npos) << split.out;
@@ -162,11 +173,12 @@ class PlanTest : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(PlanTest, PrintsTheRowsOfThePreview) {
   const PlanCase& row = GetParam();
   TempDir dir;
-  WriteFile(dir / row.name, "");
-  fs::resize_file(dir / row.name, row.length);
+  WriteFile(dir.path() / PathFromUtf8(row.name), "");
+  fs::resize_file(dir.path() / PathFromUtf8(row.name), row.length);
 
   const ProcessResult result =
-      RunSplitter({"plan", (dir / row.name).string(), "--parts", row.parts}, In(dir.path()));
+      RunSplitter({"plan", Utf8FromPath(dir.path() / PathFromUtf8(row.name)), "--parts", row.parts},
+                  In(dir.path()));
 
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, row.expected);
@@ -195,9 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The separator is the user's: a German locale groups with ".". The locale is compiled into the
 // test's folder, so the test needs no locale installed on the system.
 TEST(PlanLocaleTest, GroupsDigitsWithTheLocalesSeparator) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the locales of the C library are Linux's";
+#endif
   TempDir dir;
   const ProcessResult made =
-      RunProcess({"localedef", "-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()});
+      RunProcess({"localedef", "-i", "de_DE", "-f", "UTF-8", Utf8FromPath(dir / "de_DE.UTF-8")});
   if (made.exit_status < 0 || made.exit_status > 1 || !fs::exists(dir / "de_DE.UTF-8")) {
     GTEST_SKIP() << "localedef cannot make de_DE.UTF-8: " << made.err;
   }
@@ -205,7 +220,7 @@ TEST(PlanLocaleTest, GroupsDigitsWithTheLocalesSeparator) {
   fs::resize_file(dir / "src.bin", 3000000);
 
   ProcessOptions options = In(dir.path());
-  options.variables["LOCPATH"] = dir.path().string();
+  options.variables["LOCPATH"] = Utf8FromPath(dir.path());
   options.variables["LC_ALL"] = "de_DE.UTF-8";
   const ProcessResult result = RunSplitter({"plan", "src.bin", "--parts", "2"}, options);
 
@@ -236,13 +251,14 @@ TEST_P(SplitJoinTest, PiecesAndScriptRebuildTheSource) {
   fs::create_directories(dir / "in");
   fs::create_directories(dir / "out");
   fs::create_directories(dir / "joined");
-  const fs::path source = dir / "in" / row.name;
+  const fs::path source = dir / "in" / PathFromUtf8(row.name);
   const std::string bytes = PatternBytes(row.length, 7);
   WriteFile(source, bytes);
 
-  std::vector<std::string> args = {"split", source.string(), "--parts", std::to_string(row.count)};
+  std::vector<std::string> args = {"split", Utf8FromPath(source), "--parts",
+                                   std::to_string(row.count)};
   if (!row.into_current_folder) {
-    args.insert(args.end(), {"--to", (dir / "out").string()});
+    args.insert(args.end(), {"--to", Utf8FromPath(dir / "out")});
   }
   const ProcessResult split =
       RunSplitter(args, In(row.into_current_folder ? dir / "out" : dir.path()));
@@ -252,13 +268,14 @@ TEST_P(SplitJoinTest, PiecesAndScriptRebuildTheSource) {
   EXPECT_EQ(split.err, "");
   EXPECT_EQ(split.out, "");
   ASSERT_EQ(ListFolder(dir / "out"), SplitOutput(row.name, row.count));
-  EXPECT_EQ(ReadFile(dir / "out" / (row.name + ".bat")), JoinScriptBytes(row.name, row.count));
+  EXPECT_EQ(ReadFile(dir / "out" / PathFromUtf8(row.name + ".bat")),
+            JoinScriptBytes(row.name, row.count));
 
   // Consecutive slices: all but the last of one size, the last holding the remainder as well.
   std::string joined;
-  const std::uintmax_t stride = fs::file_size(dir / "out" / PieceName(row.name, 1));
+  const std::uintmax_t stride = fs::file_size(dir / "out" / PathFromUtf8(PieceName(row.name, 1)));
   for (int index = 1; index <= row.count; ++index) {
-    const std::string piece = ReadFile(dir / "out" / PieceName(row.name, index));
+    const std::string piece = ReadFile(dir / "out" / PathFromUtf8(PieceName(row.name, index)));
     if (index < row.count) {
       EXPECT_EQ(piece.size(), stride) << index;
     } else {
@@ -269,13 +286,15 @@ TEST_P(SplitJoinTest, PiecesAndScriptRebuildTheSource) {
   }
   EXPECT_TRUE(joined == bytes) << "the pieces in order are not the source";
 
-  const ProcessResult join = RunSplitter(
-      {"join", (dir / "out" / (row.name + ".bat")).string(), "--to", (dir / "joined").string()},
-      In(dir.path()));
+  const ProcessResult join =
+      RunSplitter({"join", Utf8FromPath(dir / "out" / PathFromUtf8(row.name + ".bat")), "--to",
+                   Utf8FromPath(dir / "joined")},
+                  In(dir.path()));
   ASSERT_EQ(join.exit_status, 0) << join.err;
   EXPECT_EQ(join.err, "");
   ASSERT_EQ(ListFolder(dir / "joined"), std::vector<std::string>{row.name});
-  EXPECT_TRUE(ReadFile(dir / "joined" / row.name) == bytes) << "the joined file is not the source";
+  EXPECT_TRUE(ReadFile(dir / "joined" / PathFromUtf8(row.name)) == bytes)
+      << "the joined file is not the source";
   EXPECT_TRUE(ReadFile(source) == bytes) << "the source changed";
 }
 
@@ -302,9 +321,9 @@ TEST(SplitTest, ASecondSplitIntoFewerPiecesLeavesOnlyItsOwnFiles) {
   fs::create_directories(dir / "out");
 
   for (const char* parts : {"5", "2"}) {
-    const ProcessResult result = RunSplitter(
-        {"split", (dir / "data.bin").string(), "--parts", parts, "--to", (dir / "out").string()},
-        In(dir.path()));
+    const ProcessResult result = RunSplitter({"split", Utf8FromPath(dir / "data.bin"), "--parts",
+                                              parts, "--to", Utf8FromPath(dir / "out")},
+                                             In(dir.path()));
     ASSERT_EQ(result.exit_status, 0) << result.err;
   }
 
@@ -362,12 +381,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, MaxSizeTest,
 // ---------------------------------------------------------------------------------------------
 // Work that cannot be done: status 1, a message naming the file and the reason, nothing written.
 
+// Some names exist on Linux only: Windows cannot hold them, or holds a device there.
+enum class Systems { kBoth, kLinux };
+
 struct FailureCase {
   const char* label;
   std::string source_name;        // written into in/ unless empty
   std::vector<std::string> args;  // run in the test folder, which holds in/ and out/
   std::vector<std::string> message_parts;
+  Systems systems = Systems::kBoth;
 };
+
+// What the system says of a file that is not there, in its own words.
+#ifdef _WIN32
+const std::string kNoSuchFile = ErrorText({ERROR_FILE_NOT_FOUND, std::system_category()});
+#else
+const std::string kNoSuchFile = "No such file or directory";
+#endif
 
 void PrintTo(const FailureCase& row, std::ostream* out) {
   *out << row.label;
@@ -377,11 +407,16 @@ class FailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureTest, ExitsWithOneNamingTheProblem) {
   const FailureCase& row = GetParam();
+#ifdef _WIN32
+  if (row.systems == Systems::kLinux) {
+    GTEST_SKIP() << "a name of Linux only";
+  }
+#endif
   TempDir dir;
   fs::create_directories(dir / "in");
   fs::create_directories(dir / "out");
   if (!row.source_name.empty()) {
-    WriteFile(dir / "in" / row.source_name, PatternBytes(100));
+    WriteFile(dir / "in" / PathFromUtf8(row.source_name), PatternBytes(100));
   }
   const auto before = Snapshot(dir / "in");
 
@@ -404,15 +439,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"missing source",
                                   "",
                                   {"split", "in/missing.bin", "--parts", "2", "--to", "out"},
-                                  {"'in/missing.bin'", "No such file or directory"}},
+                                  {"'in/missing.bin'", kNoSuchFile}},
                       FailureCase{"missing source with a size",
                                   "",
                                   {"split", "in/missing.bin", "--max-size", "1K", "--to", "out"},
-                                  {"'in/missing.bin'", "No such file or directory"}},
+                                  {"'in/missing.bin'", kNoSuchFile}},
                       FailureCase{"plan of a missing source",
                                   "",
                                   {"plan", "in/missing.bin", "--parts", "2"},
-                                  {"'in/missing.bin'", "No such file or directory"}},
+                                  {"'in/missing.bin'", kNoSuchFile}},
                       FailureCase{"source that is a folder",
                                   "",
                                   {"split", "in", "--parts", "2", "--to", "out"},
@@ -424,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"name with a character Windows forbids",
                                   "a:b.txt",
                                   {"split", "in/a:b.txt", "--parts", "2", "--to", "out"},
-                                  {"'a:b.txt'", "':'", "Windows"}},
+                                  {"'a:b.txt'", "':'", "Windows"},
+                                  Systems::kLinux},
                       FailureCase{"name outside code page 932",
                                   "café.txt",
                                   {"split", "in/café.txt", "--parts", "2", "--to", "out"},
@@ -436,7 +472,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"name Windows keeps for a device",
                                   "aux.txt",
                                   {"split", "in/aux.txt", "--parts", "2", "--to", "out"},
-                                  {"'aux.txt'", "device"}},
+                                  {"'aux.txt'", "device"},
+                                  Systems::kLinux},
                       FailureCase{"name ending in a dot",
                                   "notes.",
                                   {"split", "in/notes.", "--parts", "2", "--to", "out"},
@@ -444,15 +481,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"file whose size is not known",
                                   "",
                                   {"split", "/proc/self/status", "--parts", "2", "--to", "out"},
-                                  {"'/proc/self/status'", "size is not known"}},
+                                  {"'/proc/self/status'", "size is not known"},
+                                  Systems::kLinux},
                       FailureCase{"name with control characters, shown escaped",
                                   "a\x1b[31m\tb",
                                   {"split", "in/a\x1b[31m\tb", "--parts", "2", "--to", "out"},
-                                  {"'a\\x1B[31m\\tb'"}},
+                                  {"'a\\x1B[31m\\tb'"},
+                                  Systems::kLinux},
                       FailureCase{"name that is not UTF-8",
                                   "bad\xff.txt",
                                   {"split", "in/bad\xff.txt", "--parts", "2", "--to", "out"},
-                                  {"not valid UTF-8"}}),
+                                  {"not valid UTF-8"},
+                                  Systems::kLinux}),
     [](const auto& test) { return TestName(test.param.label); });
 
 // Real peers: a tmpfs that is full, and one mounted read-only, which root may not write either.
@@ -473,11 +513,11 @@ TEST(FolderFailureTest, AFullOrReadOnlyFolderIsReportedBeforeAnythingIsWritten) 
     WriteFile(dir / "data.bin", PatternBytes(std::size_t{3} << 20));
 
     const ProcessResult result = RunSplitter(
-        {"split", "data.bin", "--parts", "2", "--to", mount.path().string()}, In(dir.path()));
+        {"split", "data.bin", "--parts", "2", "--to", Utf8FromPath(mount.path())}, In(dir.path()));
 
     EXPECT_EQ(result.exit_status, 1) << result.err;
     EXPECT_NE(result.err.find(row.message_part), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("'" + mount.path().string()), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("'" + Utf8FromPath(mount.path())), std::string::npos) << result.err;
     EXPECT_TRUE(ListFolder(mount.path()).empty());
   }
 }
@@ -485,6 +525,9 @@ TEST(FolderFailureTest, AFullOrReadOnlyFolderIsReportedBeforeAnythingIsWritten) 
 // A piece larger than the process may write fails with a message, not by the signal that would
 // end the process half-way, and what the run wrote goes.
 TEST(FileSizeLimitTest, APieceOverTheLimitFailsWithAMessage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of the files a process writes";
+#endif
   TempDir dir;
   WriteFile(dir / "data.bin", PatternBytes(std::size_t{1} << 20));
   fs::create_directories(dir / "out");
@@ -492,7 +535,7 @@ TEST(FileSizeLimitTest, APieceOverTheLimitFailsWithAMessage) {
   // ulimit -f counts kilobytes: the limit is half a piece.
   const ProcessResult result =
       RunProcess({"bash", "-c", "ulimit -f 256 && exec \"$0\" split data.bin --parts 2 --to out",
-                  kSplitterPath},
+                  SplitterPath()},
                  In(dir.path()));
 
   EXPECT_EQ(result.exit_status, 1) << result.err;
@@ -504,6 +547,27 @@ TEST(FileSizeLimitTest, APieceOverTheLimitFailsWithAMessage) {
 
 // ---------------------------------------------------------------------------------------------
 // join refusals: status 1, a message, and the output folder as it was.
+
+// A FIFO at `path`; nothing on Windows, which has none.
+fs::path MakeFifo(const fs::path& path) {
+#ifdef _WIN32
+  static_cast<void>(path);
+  return {};
+#else
+  ::mkfifo(path.c_str(), 0600);
+  return path;
+#endif
+}
+
+// A device that reads without end, and what a join says of it: Windows refuses a device's name
+// as a file's before it is opened.
+#ifdef _WIN32
+constexpr const char* kDevice = R"(\\.\NUL)";
+constexpr const char* kDeviceRefusal = "cannot read the join script";
+#else
+constexpr const char* kDevice = "/dev/zero";
+constexpr const char* kDeviceRefusal = "is not a regular file";
+#endif
 
 struct JoinRefusalCase {
   const char* label;
@@ -524,13 +588,16 @@ TEST_P(JoinRefusalTest, ExitsWithOneAndLeavesTheFolderAsItWas) {
   fs::create_directories(dir / "joined");
   WriteFile(dir / "data.bin", PatternBytes(10000, 9));
   const ProcessResult split = RunSplitter(
-      {"split", "data.bin", "--parts", "3", "--to", (dir / "pieces").string()}, In(dir.path()));
+      {"split", "data.bin", "--parts", "3", "--to", Utf8FromPath(dir / "pieces")}, In(dir.path()));
   ASSERT_EQ(split.exit_status, 0) << split.err;
   const fs::path script = GetParam().prepare(dir / "pieces", dir / "joined");
+  if (script.empty()) {
+    GTEST_SKIP() << "this system cannot make the scene";
+  }
   const auto before = Snapshot(dir / "joined");
 
-  const ProcessResult result =
-      RunSplitter({"join", script.string(), "--to", (dir / "joined").string()}, In(dir.path()));
+  const ProcessResult result = RunSplitter(
+      {"join", Utf8FromPath(script), "--to", Utf8FromPath(dir / "joined")}, In(dir.path()));
 
   EXPECT_EQ(result.exit_status, 1) << result.err;
   for (const std::string& part : GetParam().message_parts) {
@@ -554,12 +621,12 @@ INSTANTIATE_TEST_SUITE_P(
                                         fs::remove(pieces / "data.bin[02].bun");
                                         return pieces / "data.bin.bat";
                                       },
-                                      {"data.bin[02].bun'", "No such file or directory"}},
+                                      {"data.bin[02].bun'", kNoSuchFile}},
                       JoinRefusalCase{"missing script",
                                       [](const fs::path& pieces, const fs::path&) {
                                         return pieces / "other.bat";
                                       },
-                                      {"other.bat'", "No such file or directory"}},
+                                      {"other.bat'", kNoSuchFile}},
                       JoinRefusalCase{"not a join script",
                                       [](const fs::path& pieces, const fs::path&) {
                                         WriteFile(pieces / "notes.bat", "ECHO hello\r\n");
@@ -575,14 +642,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // Opened without waiting for a writer, which would never come.
                       JoinRefusalCase{"script that is a FIFO",
                                       [](const fs::path& pieces, const fs::path&) {
-                                        ::mkfifo((pieces / "fifo.bat").c_str(), 0600);
-                                        return pieces / "fifo.bat";
+                                        return MakeFifo(pieces / "fifo.bat");
                                       },
                                       {"fifo.bat' is not a regular file"}},
                       JoinRefusalCase{
                           "script that is a device",
-                          [](const fs::path&, const fs::path&) { return fs::path("/dev/zero"); },
-                          {"'/dev/zero' is not a regular file"}},
+                          [](const fs::path&, const fs::path&) { return fs::path(kDevice); },
+                          {"'" + std::string(kDevice) + "'", kDeviceRefusal}},
                       // What two splits of one name racing each other left, before runs were
                       // kept apart: the script of one and a piece of the other.
                       JoinRefusalCase{"pieces of two splits mixed",

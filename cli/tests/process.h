@@ -26,6 +26,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 // orindel-split, as built next to the tests, with `args`.
 ProcessResult RunSplitter(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
-inline constexpr const char* kSplitterPath = ORINDEL_SPLIT_PATH;
+// The orindel-split built beside the tests (one folder up from them), as UTF-8.
+std::string SplitterPath();
 
 }  // namespace orindel::testing

@@ -32,7 +32,7 @@ struct TerminalResult {
 // far after each read and may act on the process.
 TerminalResult RunOnTerminal(const std::vector<std::string>& args, const fs::path& folder,
                              const std::function<void(pid_t, const std::string&)>& watch = {}) {
-  std::vector<std::string> argv = {kSplitterPath};
+  std::vector<std::string> argv = {SplitterPath()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
   for (std::string& arg : argv) {

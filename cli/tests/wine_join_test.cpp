@@ -1,8 +1,11 @@
 // Join scripts that orindel-split wrote, run by a real command interpreter: Wine's cmd in a
-// Japanese locale, which reads the script in code page 932 as Windows does.
+// Japanese locale, which reads the script in code page 932 as Windows does. Built for Windows, the
+// tests run inside Wine already, with the Windows orindel-split and the prefix's own cmd.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "path_text.h"
 #include "process.h"
 #include "test_support.h"
 
@@ -24,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 std::optional<fs::path> FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream folders(path != nullptr ? path : "");
@@ -59,10 +64,12 @@ std::optional<fs::path> FindWineServer(const fs::path& wine) {
   return FindOnPath("wineserver");
 }
 
+#endif
+
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const std::string& name : ListFolder(folder)) {
-    files[name] = ReadFile(folder / name);
+    files[name] = ReadFile(folder / PathFromUtf8(name));
   }
   return files;
 }
@@ -100,6 +107,9 @@ class WineJoinTest : public ::testing::TestWithParam<WineCase> {
  public:
   // One prefix and one compiled locale for every case: setting a prefix up takes seconds.
   static void SetUpTestSuite() {
+#ifdef _WIN32
+    interpreter_ = {"cmd"};
+#else
     const std::optional<fs::path> wine = FindWine();
     if (!wine) {
       return;
@@ -130,9 +140,12 @@ class WineJoinTest : public ::testing::TestWithParam<WineCase> {
     if (warm_up.exit_status != 0) {
       setup_problem_ = "Wine cannot start cmd: " + warm_up.err;
     }
+    interpreter_ = {wine_.string(), "cmd"};
+#endif
   }
 
   static void TearDownTestSuite() {
+#ifndef _WIN32
     if (home_ != nullptr) {
       // The prefix's server lingers after the last program; it goes before its folder does.
       if (const std::optional<fs::path> server = FindWineServer(wine_)) {
@@ -143,11 +156,12 @@ class WineJoinTest : public ::testing::TestWithParam<WineCase> {
       }
       home_.reset();
     }
+#endif
   }
 
  protected:
   void SetUp() override {
-    if (wine_.empty()) {
+    if (interpreter_.empty()) {
       GTEST_SKIP() << "wine is not installed";
     }
     ASSERT_EQ(setup_problem_, "");
@@ -159,9 +173,12 @@ class WineJoinTest : public ::testing::TestWithParam<WineCase> {
     ProcessOptions options;
     options.working_folder = folder;
     options.variables = environment_;
-    return RunProcess({wine_.string(), "cmd", "/c", "join.bat"}, options);
+    std::vector<std::string> command = interpreter_;
+    command.insert(command.end(), {"/c", "join.bat"});
+    return RunProcess(command, options);
   }
 
+  static inline std::vector<std::string> interpreter_;  // cmd, and what starts it
   static inline fs::path wine_;
   static inline std::unique_ptr<TempDir> home_;
   static inline std::map<std::string, std::string> environment_;
@@ -174,19 +191,21 @@ TEST_P(WineJoinTest, ScriptRebuildsTheSourceAndThenRefusesToOverwriteIt) {
   fs::create_directories(dir / "source");
   fs::create_directories(dir / "pieces");
   const std::string bytes = PatternBytes(row.length, 13);
-  WriteFile(dir / "source" / row.name, bytes);
+  const fs::path source = dir / "source" / PathFromUtf8(row.name);
+  const fs::path rebuilt = dir / "pieces" / PathFromUtf8(row.name);
+  WriteFile(source, bytes);
   const ProcessResult split =
-      RunSplitter({"split", (dir / "source" / row.name).string(), "--parts",
-                   std::to_string(row.count), "--to", (dir / "pieces").string(), "--quiet"});
+      RunSplitter({"split", Utf8FromPath(source), "--parts", std::to_string(row.count), "--to",
+                   Utf8FromPath(dir / "pieces"), "--quiet"});
   ASSERT_EQ(split.exit_status, 0) << split.err;
-  fs::copy_file(dir / "pieces" / (row.name + ".bat"), dir / "pieces" / "join.bat");
+  fs::copy_file(dir / "pieces" / PathFromUtf8(row.name + ".bat"), dir / "pieces" / "join.bat");
 
   const std::optional<std::string> refusal = EncodeCp932(row.name + " が存在しています。");
   ASSERT_TRUE(refusal.has_value());
 
   const ProcessResult first = RunJoinScript(dir / "pieces");
-  ASSERT_TRUE(fs::exists(dir / "pieces" / row.name)) << Readable(first.out) << first.err;
-  EXPECT_TRUE(ReadFile(dir / "pieces" / row.name) == bytes) << "the rebuilt file differs";
+  ASSERT_TRUE(fs::exists(rebuilt)) << Readable(first.out) << first.err;
+  EXPECT_TRUE(ReadFile(rebuilt) == bytes) << "the rebuilt file differs";
   const std::vector<std::string> first_lines = Lines(first.out);
   EXPECT_EQ(std::find(first_lines.begin(), first_lines.end(), *refusal), first_lines.end())
       << Readable(first.out);
