@@ -28,8 +28,4 @@ std::string TrimmedErrorText(std::string_view text);
 // conditions have no name for.
 bool IsDiskQuotaExceeded(const std::error_code& error);
 
-// Writes all of `bytes` to `fd`, going on after short writes and interruptions; the error of
-// the write that failed, or none.
-std::error_code WriteAll(int fd, std::string_view bytes);
-
 }  // namespace orindel

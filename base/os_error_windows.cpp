@@ -1,9 +1,6 @@
-#include <io.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 
 #include "os_error.h"
 #include "utf8.h"
@@ -42,22 +39,6 @@ bool IsDiskQuotaExceeded(const std::error_code& error) {
   // ERROR_DISK_QUOTA_EXCEEDED, which mingw's headers lack.
   constexpr int kDiskQuotaExceeded = 1295;
   return error.category() == std::system_category() && error.value() == kDiskQuotaExceeded;
-}
-
-std::error_code WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    // The C runtime counts in unsigned int.
-    const auto chunk = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
-    const int written = ::_write(fd, bytes.data(), chunk);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return LastError();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
 }
 
 }  // namespace orindel

@@ -125,11 +125,4 @@ int ChildProcess::Wait() {
   return handles_->status;
 }
 
-ChildResult RunChild(const std::filesystem::path& program,
-                     const std::vector<std::string>& arguments) {
-  ChildProcess child(program, arguments);
-  const int status = child.Wait();
-  return {status, child.output()};
-}
-
 }  // namespace orindel::testing

@@ -102,21 +102,5 @@ TEST(OsErrorTest, TheQuotaHasAReasonOfItsOwn) {
 }
 #endif
 
-// Many megabytes in one call reach the file whole.
-TEST(OsErrorTest, WriteAllWritesEveryByte) {
-  std::string bytes(5'000'000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<char>(i * 7 % 251);
-  }
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  EXPECT_FALSE(WriteAll(fileno(file), bytes));
-  std::rewind(file);
-  std::string read(bytes.size() + 1, '\0');
-  read.resize(std::fread(read.data(), 1, read.size(), file));
-  std::fclose(file);
-  EXPECT_TRUE(read == bytes);
-}
-
 }  // namespace
 }  // namespace orindel
