@@ -21,6 +21,14 @@ namespace orindel::testing {
 
 namespace fs = std::filesystem;
 
+bool RunsHere(Systems systems) {
+#ifdef _WIN32
+  return systems != Systems::kLinux;
+#else
+  return systems != Systems::kWindows;
+#endif
+}
+
 TempDir::TempDir() {
   const fs::path parent = fs::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -12,6 +12,20 @@
 
 namespace orindel::testing {
 
+// The systems a row of a table holds on: names Windows cannot create come only from Linux, and
+// some things (a FIFO, a device's name) exist on one system alone.
+enum class Systems { kBoth, kLinux, kWindows };
+
+// Whether a row for `systems` runs on this system.
+bool RunsHere(Systems systems);
+
+// The rows of a table whose `systems` hold on this system.
+template <typename Row>
+std::vector<Row> RowsHere(std::vector<Row> rows) {
+  std::erase_if(rows, [](const Row& row) { return !RunsHere(row.systems); });
+  return rows;
+}
+
 // A new folder under the system's temporary folder, removed with everything in it at the end.
 class TempDir {
  public:

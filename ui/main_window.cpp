@@ -6,6 +6,7 @@
 #include "choosers.h"
 #include "folders.h"
 #include "part_plan.h"
+#include "path_text.h"
 #include "refresh_part_preview.h"
 #include "split_messages.h"
 #include "twips.h"
@@ -103,12 +104,11 @@ void MainWindow::Choose(const std::string& path) {
   settings_.last_source_folder = settings::FolderOfPath(path);
   // A name the join script could not hold is told at once, in the split's own words, instead of
   // after the user has set everything else up; the split command stays disabled for it.
-  const ScriptNameProblem problem =
-      CheckScriptName(std::filesystem::path(path).filename().string());
+  const ScriptNameProblem problem = CheckScriptName(Utf8FileName(PathFromUtf8(path)));
   w.split_command.SetEnabled(problem == ScriptNameProblem::kNone);
   RefreshPartPreview(w);
   if (problem != ScriptNameProblem::kNone) {
-    SplitError refused{SplitFailure::kUnsafeName, path, {}};
+    SplitError refused{SplitFailure::kUnsafeName, PathFromUtf8(path), {}};
     refused.name_problem = problem;
     w.app.ShowMessage(FailureMessage(refused, w.app.GroupSeparator()),
                       toolkit::MessageStyle::kWarning, kMessageTitle);

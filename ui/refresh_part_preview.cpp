@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "part_plan.h"
+#include "path_text.h"
 #include "source_file.h"
 
 namespace orindel::ui {
@@ -21,10 +22,10 @@ void RefreshPartPreview(WindowControls& window) {
 
   // Measured now, never cached; a source that cannot be opened as a file shows no rows, since
   // its sizes are unknown and must not be another file's.
-  const std::string source = window.source_label.Caption();
+  const std::filesystem::path source = PathFromUtf8(window.source_label.Caption());
   std::int64_t length = 0;
   if (!source.empty() && !SourceFileLength(source, length) && IsValidPartCount(count)) {
-    const std::string bare_name = std::filesystem::path(source).filename().string();
+    const std::string bare_name = Utf8FileName(source);
 
     // Column 1 shows the row's text and has no sub-item, so only later columns can take the size.
     std::vector<int> size_columns;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "path_text.h"
 #include "split_messages.h"
 #include "split_run.h"
 
@@ -105,7 +106,7 @@ void SplitJob::Run() {
 
   Result<void, SplitError> outcome;
   {
-    SplitRun run({source, folder, count}, options_.copy);
+    SplitRun run({PathFromUtf8(source), PathFromUtf8(folder), count}, options_.copy);
     run_ = &run;
     last_events_ = std::chrono::steady_clock::now();
     outcome = run.Prepare();

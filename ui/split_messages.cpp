@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "os_error.h"
+#include "path_text.h"
 
 namespace orindel::ui {
 namespace {
@@ -38,7 +39,7 @@ std::string Compose(std::string_view headline, const std::filesystem::path& path
   std::string text(headline);
   if (!path.empty()) {
     text += "\n\n";
-    text += path.string();
+    text += Utf8FromPath(path);
   }
   for (std::string_view detail : details) {
     if (!detail.empty()) {
@@ -54,7 +55,7 @@ std::string Aftermath(const SplitError& error) {
   if (!error.left_behind.empty()) {
     std::string text = "書き込んだ次のファイルを削除できませんでした:";
     for (const auto& path : error.left_behind) {
-      text += "\n" + path.string();
+      text += "\n" + Utf8FromPath(path);
     }
     return text;
   }

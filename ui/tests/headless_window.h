@@ -10,6 +10,7 @@
 
 #include "headless/headless.h"
 #include "main_window.h"
+#include "path_text.h"
 #include "test_support.h"
 #include "window_controls.h"
 
@@ -34,8 +35,8 @@ struct HeadlessWindow {
   explicit HeadlessWindow(const std::filesystem::path& program_folder = {},
                           SplitJobOptions options = {})
       : behaviour({controls, choose_file_command, choose_folder_command, form, dialogs}, options) {
-    app.program_folder =
-        program_folder.empty() ? own_program_folder.path().string() : program_folder.string();
+    app.program_folder = program_folder.empty() ? Utf8FromPath(own_program_folder.path())
+                                                : Utf8FromPath(program_folder);
     count_bar.on_change = [this] {
       ++count_changes;
       behaviour.OnCountChanged();

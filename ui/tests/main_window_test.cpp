@@ -1,8 +1,6 @@
 #include "main_window.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -10,8 +8,11 @@
 #include <vector>
 
 #include "app_settings.h"
+#include "child_process.h"
+#include "code_page.h"
 #include "headless/headless.h"
 #include "headless_window.h"
+#include "path_text.h"
 #include "split_messages.h"
 #include "test_support.h"
 
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 using orindel::testing::ListFolder;
 using orindel::testing::PatternBytes;
 using orindel::testing::ReadFile;
+using orindel::testing::RunsHere;
+using orindel::testing::Systems;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 
@@ -30,6 +33,13 @@ using Window = testing::HeadlessWindow;
 std::string Settings(const std::string& last_source, const std::string& save, int count) {
   return "[Section]\r\n分割ファィルパス=" + last_source + "\r\n分割保存フォルダ=" + save +
          "\r\n分割数= " + std::to_string(count) + "\r\n";
+}
+
+// The settings file as a save leaves it, for values code page 932 holds: UTF-8 on Linux, code
+// page 932 on Windows.
+std::string SavedSettings(const std::string& last_source, const std::string& save, int count) {
+  const std::string text = Settings(last_source, save, count);
+  return RunsHere(Systems::kWindows) ? EncodeCp932(text).value() : text;
 }
 
 TEST(WindowPlacementTest, CentresAcrossAndPutsAThirdAbove) {
@@ -72,14 +82,14 @@ TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
     if (c.file) {
       std::string text = *c.file;
       for (auto at = text.find('@'); at != std::string::npos; at = text.find('@')) {
-        text.replace(at, 1, other.path().string());
+        text.replace(at, 1, Utf8FromPath(other.path()));
       }
       WriteFile(program / "Orindel.ini", text);
     }
     Window w(program.path());
     ASSERT_TRUE(w.behaviour.OnLoad());
     EXPECT_EQ(w.save_folder_label.Caption(),
-              c.other_folder_shown ? other.path().string() : program.path().string());
+              c.other_folder_shown ? Utf8FromPath(other.path()) : Utf8FromPath(program.path()));
     EXPECT_EQ(w.count_bar.Value(), c.count);
     EXPECT_EQ(w.count_label.Caption(), std::to_string(c.count));
     EXPECT_EQ(w.count_changes, c.changes);
@@ -100,7 +110,8 @@ TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
 
 TEST(MainWindowTest, ASecondInstanceBringsTheFirstForwardAndEndsWithoutTouchingTheSettings) {
   TempDir program;
-  const std::string stored = Settings(program.path().string(), program.path().string(), 10);
+  const std::string stored =
+      Settings(Utf8FromPath(program.path()), Utf8FromPath(program.path()), 10);
   WriteFile(program / "Orindel.ini", stored);
   Window w(program.path());
   w.app.previous_instance = true;
@@ -123,29 +134,30 @@ TEST(MainWindowTest, ChoosingAFileFillsThePreviewAtOnceAndACancelChangesNothing)
   w.behaviour.OnLoad();
   w.count_bar.SetValue(3);
 
-  w.dialogs.file_answers = {(data / "movie.avi").string(), std::nullopt};
+  w.dialogs.file_answers = {Utf8FromPath(data / "movie.avi"), std::nullopt};
   w.behaviour.OnChooseFileClicked();
-  EXPECT_EQ(w.dialogs.file_requests().back(),
-            (toolkit::OpenFileRequest{"ﾌｧｲﾙを開く", "分割するﾌｧｲﾙ", "*", program.path().string()}));
-  EXPECT_EQ(w.source_label.Caption(), (data / "movie.avi").string());
+  EXPECT_EQ(
+      w.dialogs.file_requests().back(),
+      (toolkit::OpenFileRequest{"ﾌｧｲﾙを開く", "分割するﾌｧｲﾙ", "*", Utf8FromPath(program.path())}));
+  EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / "movie.avi"));
   EXPECT_TRUE(w.split_command.Enabled());
   EXPECT_EQ(w.preview.Rows(), (headless::ListView::Table{{"movie.avi[01].bun", "0"},
                                                          {"movie.avi[02].bun", "0"},
                                                          {"movie.avi[03].bun", "0"}}));
-  EXPECT_EQ(w.behaviour.app_settings().last_source_folder, data.path().string());
+  EXPECT_EQ(w.behaviour.app_settings().last_source_folder, Utf8FromPath(data.path()));
 
   // The next chooser opens in the chosen file's folder; cancelling it keeps the choice.
   const auto rows = w.preview.Rows();
   w.behaviour.OnChooseFileClicked();
-  EXPECT_EQ(w.dialogs.file_requests().back().initial_folder, data.path().string());
-  EXPECT_EQ(w.source_label.Caption(), (data / "movie.avi").string());
+  EXPECT_EQ(w.dialogs.file_requests().back().initial_folder, Utf8FromPath(data.path()));
+  EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / "movie.avi"));
   EXPECT_EQ(w.preview.Rows(), rows);
   EXPECT_TRUE(w.split_command.Enabled());
 
   // A dropped file is chosen the same way.
   WriteFile(data / "other.bin", PatternBytes(5000));
-  w.behaviour.OnFileDropped((data / "other.bin").string());
-  EXPECT_EQ(w.source_label.Caption(), (data / "other.bin").string());
+  w.behaviour.OnFileDropped(Utf8FromPath(data / "other.bin"));
+  EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / "other.bin"));
   EXPECT_EQ(w.preview.Rows().front().front(), "other.bin[01].bun");
 }
 
@@ -156,14 +168,24 @@ TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
   TempDir data;
   Window w(program.path());
   w.behaviour.OnLoad();
-  for (const std::string name : {"a|b.txt", "aux.txt", "notes."}) {
+  // Names Windows cannot hold can only be chosen on Linux.
+  const std::vector<std::pair<std::string, Systems>> names = {
+      {"a|b.txt", Systems::kLinux},
+      {"aux.txt", Systems::kLinux},
+      {"notes.", Systems::kLinux},
+      {"smile\U0001F600.txt", Systems::kBoth},
+  };
+  for (const auto& [name, systems] : names) {
+    if (!RunsHere(systems)) {
+      continue;
+    }
     SCOPED_TRACE(name);
     WriteFile(data / "ok.bin", PatternBytes(10));
-    w.behaviour.OnFileDropped((data / "ok.bin").string());
+    w.behaviour.OnFileDropped(Utf8FromPath(data / "ok.bin"));
     ASSERT_TRUE(w.split_command.Enabled());
     const std::size_t messages = w.app.messages().size();
     WriteFile(data / name, PatternBytes(10));
-    w.dialogs.file_answers = {(data / name).string()};
+    w.dialogs.file_answers = {Utf8FromPath(data / name)};
     w.behaviour.OnChooseFileClicked();
 
     ASSERT_EQ(w.app.messages().size(), messages + 1);
@@ -173,7 +195,7 @@ TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
     refused.name_problem = CheckScriptName(name);
     EXPECT_EQ(shown.text, FailureMessage(refused, w.app.GroupSeparator()));
     EXPECT_FALSE(w.split_command.Enabled());
-    EXPECT_EQ(w.source_label.Caption(), (data / name).string());
+    EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / name));
   }
 }
 
@@ -188,19 +210,19 @@ TEST(MainWindowTest, ACancelledFolderChoiceEmptiesOnlyTheLabel) {
   {
     Window w(program.path());
     w.behaviour.OnLoad();
-    w.dialogs.folder_answers = {save.path().string(), std::nullopt};
+    w.dialogs.folder_answers = {Utf8FromPath(save.path()), std::nullopt};
     w.behaviour.OnChooseFolderClicked();
     EXPECT_EQ(w.dialogs.folder_requests().back(),
               (headless::FileDialogs::FolderRequest{"フォルダを選択してください",
-                                                    program.path().string()}));
-    EXPECT_EQ(w.save_folder_label.Caption(), save.path().string());
+                                                    Utf8FromPath(program.path())}));
+    EXPECT_EQ(w.save_folder_label.Caption(), Utf8FromPath(save.path()));
 
     w.behaviour.OnChooseFolderClicked();
-    EXPECT_EQ(w.dialogs.folder_requests().back().initial_folder, save.path().string());
+    EXPECT_EQ(w.dialogs.folder_requests().back().initial_folder, Utf8FromPath(save.path()));
     EXPECT_EQ(w.save_folder_label.Caption(), "");
-    EXPECT_EQ(w.behaviour.app_settings().save_folder, save.path().string());
+    EXPECT_EQ(w.behaviour.app_settings().save_folder, Utf8FromPath(save.path()));
 
-    w.behaviour.OnFileDropped((data / "a.bin").string());
+    w.behaviour.OnFileDropped(Utf8FromPath(data / "a.bin"));
     w.behaviour.OnSplitClicked();
     ASSERT_EQ(w.app.messages().size(), 1u);
     EXPECT_EQ(w.app.messages()[0].text, "保存フォルダを選択してください。");
@@ -210,10 +232,10 @@ TEST(MainWindowTest, ACancelledFolderChoiceEmptiesOnlyTheLabel) {
     EXPECT_TRUE(w.form.unloaded());
     EXPECT_TRUE(w.app.process_ended());
   }
-  EXPECT_EQ(ReadFile(program / "Orindel.ini"), Settings(data.path().string(), "", 2));
+  EXPECT_EQ(ReadFile(program / "Orindel.ini"), SavedSettings(Utf8FromPath(data.path()), "", 2));
   Window next(program.path());
   next.behaviour.OnLoad();
-  EXPECT_EQ(next.save_folder_label.Caption(), program.path().string());
+  EXPECT_EQ(next.save_folder_label.Caption(), Utf8FromPath(program.path()));
 }
 
 // The split command stays enabled, ignoring presses, so that it keeps the keyboard focus; after
@@ -231,8 +253,8 @@ TEST(MainWindowTest, GreysTheInputsDuringASplitAndLeavesTheWindowReadyAfter) {
     WriteFile(data / "a.bin", PatternBytes(3000));
     Window w(program.path());
     w.behaviour.OnLoad();
-    w.behaviour.OnFileDropped((data / "a.bin").string());
-    w.save_folder_label.SetCaption((c.folder_exists ? data / "out" : data / "missing").string());
+    w.behaviour.OnFileDropped(Utf8FromPath(data / "a.bin"));
+    w.save_folder_label.SetCaption(Utf8FromPath(c.folder_exists ? data / "out" : data / "missing"));
     if (c.folder_exists) {
       fs::create_directory(data / "out");
     }
@@ -254,6 +276,28 @@ TEST(MainWindowTest, GreysTheInputsDuringASplitAndLeavesTheWindowReadyAfter) {
   }
 }
 
+// A window in a process of its own that splits args[1]/a.bin into args[1]/out and quits while the
+// second piece is being written, its program's folder args[0]. Ends with 0 when the quit ended the
+// process.
+ORINDEL_CHILD_MAIN(QuitDuringASplit) {
+  const fs::path data = PathFromUtf8(args.at(1));
+  Window w(PathFromUtf8(args.at(0)), {{1000}, std::chrono::milliseconds(0)});
+  w.behaviour.OnLoad();
+  w.count_bar.SetValue(3);
+  w.behaviour.OnFileDropped(Utf8FromPath(data / "a.bin"));
+  w.save_folder_label.SetCaption(Utf8FromPath(data / "out"));
+  w.app.on_end_process = [] { orindel::testing::ExitNow(0); };
+  int pumps_in_second_piece = 0;
+  w.app.on_pending_events = [&] {
+    // Past the piece's start, so that a part of it is on disk.
+    if (w.progress_label.Caption() == "2/3" && ++pumps_in_second_piece == 3) {
+      w.behaviour.OnQuitClicked();
+    }
+  };
+  w.behaviour.OnSplitClicked();
+  return 3;
+}
+
 // The quit command during a split ends the process at once: the settings are saved, and of the
 // pieces only whole ones are left.
 TEST(MainWindowTest, QuittingDuringASplitSavesTheSettingsAndLeavesOnlyWholePieces) {
@@ -262,34 +306,16 @@ TEST(MainWindowTest, QuittingDuringASplitSavesTheSettingsAndLeavesOnlyWholePiece
   const std::string bytes = PatternBytes(30000);
   WriteFile(data / "a.bin", bytes);
   fs::create_directory(data / "out");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    Window w(program.path(), {{1000}, std::chrono::milliseconds(0)});
-    w.behaviour.OnLoad();
-    w.count_bar.SetValue(3);
-    w.behaviour.OnFileDropped((data / "a.bin").string());
-    w.save_folder_label.SetCaption((data / "out").string());
-    w.app.on_end_process = [] { ::_exit(0); };
-    int pumps_in_second_piece = 0;
-    w.app.on_pending_events = [&] {
-      // Past the piece's start, so that a part of it is on disk.
-      if (w.progress_label.Caption() == "2/3" && ++pumps_in_second_piece == 3) {
-        w.behaviour.OnQuitClicked();
-      }
-    };
-    w.behaviour.OnSplitClicked();
-    ::_exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const auto outcome = orindel::testing::RunChild(
+      "QuitDuringASplit", {Utf8FromPath(program.path()), Utf8FromPath(data.path())});
+  ASSERT_TRUE(outcome.started);
+  ASSERT_FALSE(outcome.killed);
+  ASSERT_EQ(outcome.exit_status, 0);
   // The whole first piece, and neither the half-written second nor a script that lacks it.
   EXPECT_EQ(ListFolder(data / "out"), (std::vector<std::string>{"a.bin[01].bun"}));
   EXPECT_EQ(ReadFile(data / "out" / "a.bin[01].bun"), bytes.substr(0, 10000));
   EXPECT_EQ(ReadFile(program / "Orindel.ini"),
-            Settings(data.path().string(), (data / "out").string(), 3));
+            SavedSettings(Utf8FromPath(data.path()), Utf8FromPath(data / "out"), 3));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "refresh_part_preview.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +10,12 @@
 #include <vector>
 
 #include "headless_window.h"
+#include "path_text.h"
 #include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace orindel::ui {
 namespace {
@@ -63,7 +67,7 @@ TEST_P(PreviewRowsTest, ShowsEveryPieceWithItsSize) {
   w.app.SetGroupSeparator(c.separator);
   ASSERT_TRUE(w.count_bar.SetValue(c.count));
 
-  w.ChooseFile(source.string());
+  w.ChooseFile(Utf8FromPath(source));
 
   EXPECT_EQ(w.preview.Rows(), ExpectedRows(c.bare_name, c.count, c.stride_text, c.last_text));
   EXPECT_EQ(w.count_label.Caption(), std::to_string(c.count));
@@ -110,7 +114,7 @@ TEST(RefreshPartPreview, MovingTheCountReplacesEveryRow) {
   HeadlessWindow w;
   w.Start();
   ASSERT_TRUE(w.count_bar.SetValue(5));
-  w.ChooseFile(MakeSource(dir / "a.bin", 3'000'000).string());
+  w.ChooseFile(Utf8FromPath(MakeSource(dir / "a.bin", 3'000'000)));
   ASSERT_EQ(w.preview.Rows(), ExpectedRows("a.bin", 5, "586", "586"));
 
   ASSERT_TRUE(w.count_bar.SetValue(4));
@@ -125,7 +129,7 @@ TEST(RefreshPartPreview, ReadsTheLengthAtEachRefresh) {
   HeadlessWindow w;
   w.Start();
   ASSERT_TRUE(w.count_bar.SetValue(2));
-  w.ChooseFile(source.string());
+  w.ChooseFile(Utf8FromPath(source));
   ASSERT_EQ(w.preview.Rows(), ExpectedRows("grows.log", 2, "1,465", "1,465"));
 
   fs::resize_file(source, 6'000'000);
@@ -148,7 +152,7 @@ TEST_P(UnreadableSourceTest, EmptiesTheList) {
   TempDir dir;
   HeadlessWindow w;
   w.Start();
-  w.ChooseFile(MakeSource(dir / "earlier.bin", 3'000'000).string());
+  w.ChooseFile(Utf8FromPath(MakeSource(dir / "earlier.bin", 3'000'000)));
   ASSERT_FALSE(w.preview.Rows().empty());
 
   w.ChooseFile(GetParam().make(dir.path()));
@@ -158,33 +162,39 @@ TEST_P(UnreadableSourceTest, EmptiesTheList) {
   EXPECT_EQ(w.app.pointer(), PointerShape::kDefault);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, UnreadableSourceTest,
-    ::testing::Values(
-        UnreadableCase{"Missing", [](const fs::path& d) { return (d / "gone.bin").string(); }},
-        UnreadableCase{"Folder",
-                       [](const fs::path& d) {
-                         fs::create_directory(d / "sub");
-                         return (d / "sub").string();
-                       }},
-        UnreadableCase{"FolderWithTrailingSeparator",
-                       [](const fs::path& d) {
-                         fs::create_directory(d / "sub");
-                         return (d / "sub").string() + "/";
-                       }},
-        // A pipe opens without a writer only when asked not to wait; it holds no length.
-        UnreadableCase{"Pipe",
-                       [](const fs::path& d) {
-                         const fs::path pipe = d / "pipe";
-                         EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-                         return pipe.string();
-                       }},
-        UnreadableCase{"RemovedAfterChoosing",
-                       [](const fs::path& d) {
-                         fs::remove(d / "earlier.bin");
-                         return (d / "earlier.bin").string();
-                       }}),
-    [](const auto& row) { return std::string(row.param.test_name); });
+// The sources a preview cannot measure; a system's own kinds of file on that system.
+std::vector<UnreadableCase> UnreadableCases() {
+  return {UnreadableCase{"Missing", [](const fs::path& d) { return Utf8FromPath(d / "gone.bin"); }},
+          UnreadableCase{"Folder",
+                         [](const fs::path& d) {
+                           fs::create_directory(d / "sub");
+                           return Utf8FromPath(d / "sub");
+                         }},
+          UnreadableCase{"FolderWithTrailingSeparator",
+                         [](const fs::path& d) {
+                           fs::create_directory(d / "sub");
+                           return Utf8FromPath(d / "sub") + kPathSeparator;
+                         }},
+#ifndef _WIN32
+          // Linux: a pipe opens without a writer only when asked not to wait; it holds no length.
+          UnreadableCase{"Pipe",
+                         [](const fs::path& d) {
+                           const fs::path pipe = d / "pipe";
+                           EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+                           return Utf8FromPath(pipe);
+                         }},
+#else
+        // Windows: a device opens as a file does, and has no length either.
+        UnreadableCase{"Device", [](const fs::path&) { return std::string(R"(\\.\NUL)"); }},
+#endif
+          UnreadableCase{"RemovedAfterChoosing", [](const fs::path& d) {
+                           fs::remove(d / "earlier.bin");
+                           return Utf8FromPath(d / "earlier.bin");
+                         }}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, UnreadableSourceTest, ::testing::ValuesIn(UnreadableCases()),
+                         [](const auto& row) { return std::string(row.param.test_name); });
 
 struct ColumnCase {
   const char* test_name;
@@ -201,7 +211,7 @@ TEST_P(SizeColumnTest, PutsTheSizeInEveryColumnKeyedFileSize) {
   w.AddColumns(GetParam().keys);
   ASSERT_TRUE(w.count_bar.SetValue(2));
 
-  w.ChooseFile(MakeSource(dir / "x", 3'000'000).string());
+  w.ChooseFile(Utf8FromPath(MakeSource(dir / "x", 3'000'000)));
 
   EXPECT_EQ(w.preview.Rows(), GetParam().rows);
 }

@@ -1,14 +1,13 @@
 #include "split_job.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@
 
 #include "headless_window.h"
 #include "join_script.h"
+#include "path_text.h"
 #include "split_run.h"
 #include "test_support.h"
 
@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 using orindel::testing::ListFolder;
 using orindel::testing::PatternBytes;
 using orindel::testing::ReadFile;
+using orindel::testing::RowsHere;
 using orindel::testing::ScratchMount;
+using orindel::testing::Systems;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 using testing::HeadlessWindow;
@@ -94,21 +96,23 @@ std::vector<std::string> FilesOfSplit(const std::string& bare_name, int count) {
 std::string Joined(const fs::path& folder, const std::string& bare_name, int count) {
   std::string bytes;
   for (int i = 1; i <= count; ++i) {
-    bytes += ReadFile(folder / Piece(bare_name, i));
+    bytes += ReadFile(folder / PathFromUtf8(Piece(bare_name, i)));
   }
   return bytes;
 }
 
 // Writes to `path` until the file system is full.
 void FillUp(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
+  std::ofstream out;
+  out.rdbuf()->pubsetbuf(nullptr, 0);  // every write reaches the file system as it is made
+  out.open(path, std::ios::binary);
+  ASSERT_TRUE(out.is_open());
   const std::string block(4096, 'f');
-  while (::write(fd, block.data(), block.size()) > 0) {
+  while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
   }
-  while (::write(fd, block.data(), 1) > 0) {
+  out.clear();
+  while (out.write(block.data(), 1)) {
   }
-  ::close(fd);
 }
 
 class SplitJobTest : public ::testing::Test {
@@ -117,7 +121,7 @@ class SplitJobTest : public ::testing::Test {
     w_.Start();
     fs::create_directory(src_);
     fs::create_directory(out_);
-    w_.save_folder_label.SetCaption(out_.string());
+    w_.save_folder_label.SetCaption(Utf8FromPath(out_));
     w_.app.on_pending_events = [this] {
       pumps_.push_back({w_.progress_label.Caption(), w_.busy_label.Caption(), w_.app.pointer()});
       if (during_) {
@@ -129,10 +133,10 @@ class SplitJobTest : public ::testing::Test {
   // Writes a source of `length` bytes that differ from their neighbours, sets the count and
   // chooses the file as the user would.
   fs::path Choose(const std::string& bare_name, std::size_t length, int count) {
-    const fs::path source = src_ / bare_name;
+    const fs::path source = src_ / PathFromUtf8(bare_name);
     WriteFile(source, PatternBytes(length));
     EXPECT_TRUE(w_.count_bar.SetValue(count));
-    w_.ChooseFile(source.string());
+    w_.ChooseFile(Utf8FromPath(source));
     return source;
   }
 
@@ -204,7 +208,7 @@ TEST_P(SplitRunTest, WritesThePiecesAndResetsTheWindow) {
   const RunCase& c = GetParam();
   const fs::path source = Choose(c.bare_name, c.length, c.count);
   if (c.trailing_separator) {
-    w_.save_folder_label.SetCaption(out_.string() + "/");
+    w_.save_folder_label.SetCaption(Utf8FromPath(out_) + kPathSeparator);
   }
   const WindowState chosen = WindowState::Of(w_);
   const std::size_t pointers_before = w_.app.pointer_history().size();
@@ -238,9 +242,10 @@ TEST_P(SplitRunTest, WritesThePiecesAndResetsTheWindow) {
   EXPECT_EQ(ListFolder(out_), FilesOfSplit(c.bare_name, c.count));
   EXPECT_EQ(Joined(out_, c.bare_name, c.count), ReadFile(source));
   for (int i = 1; i < c.count; ++i) {
-    EXPECT_EQ(fs::file_size(out_ / Piece(c.bare_name, i)), c.length / c.count) << i;
+    EXPECT_EQ(fs::file_size(out_ / PathFromUtf8(Piece(c.bare_name, i))), c.length / c.count) << i;
   }
-  EXPECT_EQ(ReadFile(out_ / (c.bare_name + ".bat")), JoinScriptBytes(c.bare_name, c.count));
+  EXPECT_EQ(ReadFile(out_ / PathFromUtf8(c.bare_name + ".bat")),
+            JoinScriptBytes(c.bare_name, c.count));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -344,11 +349,11 @@ void MoveCount(Scene& s) {
 void ChooseAnotherFile(Scene& s) {
   const fs::path other = s.source_folder / "b.bin";
   WriteFile(other, PatternBytes(40, 9));
-  s.w.ChooseFile(other.string());
+  s.w.ChooseFile(Utf8FromPath(other));
 }
 
 void ChooseAnotherFolderAndPress(Scene& s) {
-  s.w.save_folder_label.SetCaption(s.other_folder.string());
+  s.w.save_folder_label.SetCaption(Utf8FromPath(s.other_folder));
   s.job.Run();
 }
 
@@ -379,6 +384,8 @@ struct FailureCase {
   // Sets up the window and the disk, and arranges what happens during the run; nothing when the
   // case cannot be set up here (no right to mount).
   std::function<std::optional<FailureExpectation>(SplitJobTest& t)> arrange;
+  // Names Windows cannot hold can only be chosen on Linux.
+  Systems systems = Systems::kBoth;
   friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.test_name; }
 };
 
@@ -411,58 +418,67 @@ TEST_P(SplitFailureTest, WarnsAndLeavesTheChoiceForARetry) {
   }
   EXPECT_EQ(WindowState::Of(w_), before);
   EXPECT_FALSE(job.running());
-  EXPECT_EQ(FilesIn(w_.save_folder_label.Caption()), expected->left);
+  EXPECT_EQ(FilesIn(PathFromUtf8(w_.save_folder_label.Caption())), expected->left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, SplitFailureTest,
-    ::testing::Values(
-        FailureCase{
-            "SourceRemovedAfterChoosing",
-            [](SplitJobTest& f) -> std::optional<FailureExpectation> {
-              const fs::path source = f.Choose("gone.bin", 100, 3);
-              WriteFile(f.out_ / "gone.bin[01].bun", "stale");
-              fs::remove(source);
-              return FailureExpectation{{source.string(), "見つかりません"}, {"gone.bin[01].bun"}};
-            }},
+    ::testing::ValuesIn(RowsHere(std::vector<FailureCase>{
+        FailureCase{"SourceRemovedAfterChoosing",
+                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
+                      const fs::path source = f.Choose("gone.bin", 100, 3);
+                      WriteFile(f.out_ / "gone.bin[01].bun", "stale");
+                      fs::remove(source);
+                      return FailureExpectation{{Utf8FromPath(source), "見つかりません"},
+                                                {"gone.bin[01].bun"}};
+                    }},
         FailureCase{
             "SourceIsAFolder",
             [](SplitJobTest& f) -> std::optional<FailureExpectation> {
               f.Choose("a.bin", 100, 3);
               const fs::path folder = f.dir_.path() / "src";
-              f.w_.source_label.SetCaption(folder.string());
-              return FailureExpectation{{folder.string(), "ファイルではなくフォルダです"}, {}};
+              f.w_.source_label.SetCaption(Utf8FromPath(folder));
+              return FailureExpectation{{Utf8FromPath(folder), "ファイルではなくフォルダです"}, {}};
             }},
         FailureCase{
             "FolderMissing",
-            [](SplitJobTest& f) -> std::optional<FailureExpectation> {
-              f.Choose("a.bin", 100, 3);
-              const fs::path nowhere = f.dir_.path() / "nowhere";
-              f.w_.save_folder_label.SetCaption(nowhere.string());
-              return FailureExpectation{{"保存フォルダが見つかりません", nowhere.string()}, {}};
-            }},
+            [](SplitJobTest& f) -> std::
+                                    optional<FailureExpectation> {
+                                      f.Choose("a.bin", 100, 3);
+                                      const fs::path nowhere = f.dir_.path() / "nowhere";
+                                      f.w_.save_folder_label.SetCaption(Utf8FromPath(nowhere));
+                                      return FailureExpectation{
+                                          {"保存フォルダが見つかりません", Utf8FromPath(nowhere)},
+                                          {}};
+                                    }},
         FailureCase{"FolderReadOnly",
-                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
-                      f.mount_.emplace(1 << 20, /*read_only=*/true);
-                      if (!f.mount_->mounted()) {
-                        return std::nullopt;
-                      }
-                      f.Choose("a.bin", 100, 3);
-                      f.w_.save_folder_label.SetCaption(f.mount_->path().string());
-                      return FailureExpectation{{"保存フォルダに書き込めません",
-                                                 f.mount_->path().string(), "読み取り専用"},
-                                                {}};
-                    }},
-        FailureCase{"NotEnoughSpace",
-                    [](SplitJobTest& f) -> std::optional<FailureExpectation> {
-                      f.mount_.emplace(64 << 10);
-                      if (!f.mount_->mounted()) {
-                        return std::nullopt;
-                      }
-                      f.Choose("a.bin", 256 << 10, 3);
-                      f.w_.save_folder_label.SetCaption(f.mount_->path().string());
-                      return FailureExpectation{{"空き容量が足りません", "KB"}, {}};
-                    }},
+                    [](SplitJobTest& f) -> std::
+                                            optional<FailureExpectation> {
+                                              f.mount_.emplace(1 << 20, /*read_only=*/true);
+                                              if (!f.mount_->mounted()) {
+                                                return std::nullopt;
+                                              }
+                                              f.Choose("a.bin", 100, 3);
+                                              f.w_.save_folder_label.SetCaption(
+                                                  Utf8FromPath(f.mount_->path()));
+                                              return FailureExpectation{
+                                                  {"保存フォルダに書き込めません",
+                                                   Utf8FromPath(f.mount_->path()), "読み取り専用"},
+                                                  {}};
+                                            }},
+        FailureCase{
+            "NotEnoughSpace",
+            [](SplitJobTest& f) -> std::
+                                    optional<FailureExpectation> {
+                                      f.mount_.emplace(64 << 10);
+                                      if (!f.mount_->mounted()) {
+                                        return std::nullopt;
+                                      }
+                                      f.Choose("a.bin", 256 << 10, 3);
+                                      f.w_.save_folder_label.SetCaption(
+                                          Utf8FromPath(f.mount_->path()));
+                                      return FailureExpectation{{"空き容量が足りません", "KB"}, {}};
+                                    }},
         // Room enough at the start; then something else fills the disk after piece 1.
         FailureCase{"DiskFullDuringTheRun",
                     [](SplitJobTest& f) -> std::optional<FailureExpectation> {
@@ -472,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       f.Choose("a.bin", 3 * (64 << 10), 3);
                       const fs::path folder = f.mount_->path();
-                      f.w_.save_folder_label.SetCaption(folder.string());
+                      f.w_.save_folder_label.SetCaption(Utf8FromPath(folder));
                       f.during_ = [&f, folder, filled = false]() mutable {
                         if (!filled && f.w_.progress_label.Caption() == "2/3") {
                           filled = true;
@@ -492,28 +508,30 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::resize_file(source, 6000);
                         }
                       };
-                      return FailureExpectation{
-                          {"短くなりました", source.string(), "書き込んだファイルは削除しました"},
-                          {}};
+                      return FailureExpectation{{"短くなりました", Utf8FromPath(source),
+                                                 "書き込んだファイルは削除しました"},
+                                                {}};
                     }},
         FailureCase{"NameWithForbiddenCharacter",
                     [](SplitJobTest& f) -> std::optional<FailureExpectation> {
                       f.Choose("a|b.txt", 100, 3);
                       WriteFile(f.out_ / "a|b.txt.bat", "stale");
                       return FailureExpectation{{"a|b.txt", "使えない文字"}, {"a|b.txt.bat"}};
-                    }},
+                    },
+                    Systems::kLinux},
         FailureCase{"NameWindowsKeepsForADevice",
                     [](SplitJobTest& f) -> std::optional<FailureExpectation> {
                       f.Choose("aux.txt", 100, 3);
                       return FailureExpectation{{"aux.txt", "予約"}, {}};
-                    }},
+                    },
+                    Systems::kLinux},
         FailureCase{"TheUsersOwnScriptOfTheName",
                     [](SplitJobTest& f) -> std::optional<FailureExpectation> {
                       f.Choose("setup", 100, 3);
                       WriteFile(f.out_ / "setup.bat", "@ECHO OFF\r\n");
-                      return FailureExpectation{
-                          {"このプログラムが作ったものではない", (f.out_ / "setup.bat").string()},
-                          {"setup.bat"}};
+                      return FailureExpectation{{"このプログラムが作ったものではない",
+                                                 Utf8FromPath(f.out_ / "setup.bat")},
+                                                {"setup.bat"}};
                     }},
         FailureCase{"AnotherSplitOfTheNameUnderWay",
                     [](SplitJobTest& f) -> std::optional<FailureExpectation> {
@@ -526,7 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SplitJobTest& f) -> std::optional<FailureExpectation> {
                       f.Choose("smile\U0001F600.txt", 100, 3);
                       return FailureExpectation{{"smile\U0001F600.txt", "シフトJIS"}, {}};
-                    }}),
+                    }}})),
     [](const auto& row) { return std::string(row.param.test_name); });
 
 // Removing what an earlier split left takes a while on a slow stick: the busy label shows, and
@@ -535,7 +553,7 @@ TEST_F(SplitJobTest, RemovingAnEarlierSplitShowsTheBusyLabelAndLetsEventsRun) {
   const fs::path source = Choose("e.bin", 5000, 5);
   SplitJob(w_.controls, OncePerPiece()).Run();
   ASSERT_EQ(ListFolder(out_), FilesOfSplit("e.bin", 5));
-  w_.ChooseFile(source.string());
+  w_.ChooseFile(Utf8FromPath(source));
   ASSERT_TRUE(w_.count_bar.SetValue(2));
   pumps_.clear();
 
@@ -556,7 +574,7 @@ TEST_F(SplitJobTest, RemovingAnEarlierSplitShowsTheBusyLabelAndLetsEventsRun) {
 TEST_F(SplitJobTest, AQuitWhileTheEarlierSplitIsRemovedStopsTheRun) {
   const fs::path source = Choose("q.bin", 5000, 5);
   SplitJob(w_.controls, OncePerPiece()).Run();
-  w_.ChooseFile(source.string());
+  w_.ChooseFile(Utf8FromPath(source));
   ASSERT_TRUE(w_.count_bar.SetValue(2));
   const std::size_t messages_before = w_.app.messages().size();
   SplitJob job(w_.controls, EveryChunk());
