@@ -30,9 +30,11 @@ struct ParsedFile {
 };
 
 // Windows reads a file with a UTF-16LE byte-order mark as UTF-16LE and any other as ANSI
-// text; text that is valid UTF-8 is taken as UTF-8 (files this program starts), the rest as
-// code page 932 (what earlier runs on Windows wrote).
-ParsedFile Parse(std::string_view file) {
+// text, and so does this program under Windows' rule: code page 932 bytes can also be valid
+// UTF-8 ("ﾃｱ" is C3 B1, which is "ñ"), and there a file without the mark is Windows' own. Under
+// Linux's rule text that is valid UTF-8 is taken as UTF-8 (files this program starts), the rest
+// as code page 932 (what earlier runs on Windows wrote).
+ParsedFile Parse(std::string_view file, SystemTextEncoding rule) {
   ParsedFile parsed;
   std::string converted;
   if (file.size() >= 2 && file.size() % 2 == 0 && file[0] == '\xff' && file[1] == '\xfe') {
@@ -46,7 +48,8 @@ ParsedFile Parse(std::string_view file) {
     parsed.encoding = Encoding::kUtf16Le;
   }
   if (parsed.encoding != Encoding::kUtf16Le) {
-    parsed.encoding = IsValidUtf8(file) ? Encoding::kUtf8 : Encoding::kCp932;
+    parsed.encoding =
+        rule == SystemTextEncoding::kUtf8 && IsValidUtf8(file) ? Encoding::kUtf8 : Encoding::kCp932;
   }
   std::size_t start = 0;
   while (start < file.size()) {
@@ -291,8 +294,8 @@ std::optional<std::string> Encoded(const std::vector<Line>& lines, Encoding enco
 }  // namespace
 
 std::string ReadProfileValue(std::string_view file, std::string_view section, std::string_view key,
-                             std::size_t buffer_size) {
-  const ParsedFile parsed = Parse(file);
+                             std::size_t buffer_size, SystemTextEncoding rule) {
+  const ParsedFile parsed = Parse(file, rule);
   Found found = FindSection(parsed.lines, section);
   if (!found.section) {
     return {};
@@ -310,7 +313,7 @@ std::optional<std::string> WriteProfileValue(std::string_view file, std::string_
   if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
     return std::nullopt;
   }
-  ParsedFile parsed = Parse(file);
+  ParsedFile parsed = Parse(file, rule);
   std::vector<Line>& lines = parsed.lines;
   const std::string entry = std::string(key) + "=" + std::string(value);
   Found found = FindSection(lines, section);

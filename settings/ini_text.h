@@ -19,9 +19,12 @@ inline constexpr std::size_t kProfileBufferSize = 256;
 // The value of `key` in `section` (both UTF-8, matched without regard to the case of ASCII
 // letters; the first of equal sections and of equal keys counts), as UTF-8, or the empty text
 // when the section or key is missing. The value is cut to buffer_size - 1 bytes in the file's
-// encoding, never inside a character.
+// encoding, never inside a character. A file with a UTF-16LE byte-order mark is UTF-16LE; any
+// other is code page 932 under kAnsiOrUtf16, as Windows reads it, and under kUtf8 UTF-8 when it
+// is valid UTF-8, code page 932 otherwise.
 std::string ReadProfileValue(std::string_view file, std::string_view section, std::string_view key,
-                             std::size_t buffer_size = kProfileBufferSize);
+                             std::size_t buffer_size = kProfileBufferSize,
+                             SystemTextEncoding rule = SettingsTextEncoding());
 
 // The file with `key` in `section` set to `value`: an existing key keeps its place and
 // spelling, a new key goes at the end of its section, a new section at the end of the file.
@@ -31,9 +34,10 @@ std::string ReadProfileValue(std::string_view file, std::string_view section, st
 // The encoding follows `rule`. kUtf8: the file keeps its encoding (an empty one is UTF-8) and
 // every other line keeps its bytes, unless a line of a code page 932 file cannot be written in it
 // exactly; then the whole file becomes UTF-8, each line saying what it said and lines that are not
-// code page 932 text dropped. kAnsiOrUtf16: a UTF-16LE file stays UTF-16LE; any other is written
-// in code page 932 (lines that were code page 932 keep their bytes), or, when a line cannot be
-// written in it, or the bytes would read as other UTF-8 text, as UTF-16LE with a byte-order mark.
+// code page 932 text dropped. kAnsiOrUtf16: a UTF-16LE file stays UTF-16LE; any other, being
+// code page 932, is written in it with every other line keeping its bytes, or, when a line cannot
+// be written in it, or the bytes would read as other UTF-8 text, as UTF-16LE with a byte-order
+// mark.
 std::optional<std::string> WriteProfileValue(std::string_view file, std::string_view section,
                                              std::string_view key, std::string_view value,
                                              SystemTextEncoding rule = SettingsTextEncoding());

@@ -8,16 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "code_page.h"
 #include "folders.h"
+#include "ini_cases.h"
 #include "ini_file.h"
+#include "path_text.h"
 #include "test_support.h"
 
 namespace orindel::settings {
 namespace {
 
+namespace fs = std::filesystem;
+
 using orindel::testing::ReadFile;
+using orindel::testing::RunsHere;
+using orindel::testing::Systems;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
+using testing::Utf16File;
 
 TEST(PartCountFromTextTest, RoundsNumbersDownAndRefusesTheRest) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
@@ -55,11 +63,17 @@ TEST(PartCountFromTextTest, RoundsNumbersDownAndRefusesTheRest) {
   }
 }
 
+// Text as this system's programs write a settings file: UTF-8 on Linux, code page 932 on Windows,
+// which reads a file without a byte-order mark so.
+std::string SystemText(const std::string& utf8) {
+  return RunsHere(Systems::kWindows) ? EncodeCp932(utf8).value() : utf8;
+}
+
 class LoadSettingsTest : public ::testing::Test {
  protected:
   TempDir dir_;
-  std::string program_ = dir_.path().string();
-  std::string ini_ = (dir_ / "Orindel.ini").string();
+  std::string program_ = Utf8FromPath(dir_.path());
+  fs::path ini_ = dir_ / "Orindel.ini";
 };
 
 TEST_F(LoadSettingsTest, WithoutAFileEverythingDefaults) {
@@ -78,18 +92,20 @@ TEST_F(LoadSettingsTest, TakesStoredFoldersThatExistAndCountsAsNumbers) {
     std::string save;
     std::string count;
   };
-  const std::string folder = other.path().string();
+  const std::string folder = Utf8FromPath(other.path());
   const std::vector<Case> cases = {
-      {"[Section]\r\n分割ファィルパス=" + folder + "\r\n分割保存フォルダ=" + folder +
-           "/\r\n分割数= 7\r\n",
-       folder, folder + "/", "7"},
+      {SystemText("[Section]\r\n分割ファィルパス=" + folder + "\r\n分割保存フォルダ=" + folder +
+                  kSeparator + "\r\n分割数= 7\r\n"),
+       folder, folder + kSeparator, "7"},
       // A folder that is gone and an empty one give the program's folder.
-      {"[Section]\r\n分割ファィルパス=" + folder + "/gone\r\n分割保存フォルダ=\r\n分割数=5.9\r\n",
+      {SystemText("[Section]\r\n分割ファィルパス=" + folder + kSeparator +
+                  "gone\r\n分割保存フォルダ=\r\n分割数=5.9\r\n"),
        program_, program_, "5"},
       // With the large "イ" the first key is another key.
-      {"[Section]\r\n分割ファイルパス=" + folder + "\r\n分割数=-2.5\r\n", program_, program_, "-3"},
-      {"[Section]\r\n分割数=letters\r\n", program_, program_, ""},
-      {"[Section]\r\n分割数=\r\n", program_, program_, "2"},
+      {SystemText("[Section]\r\n分割ファイルパス=" + folder + "\r\n分割数=-2.5\r\n"), program_,
+       program_, "-3"},
+      {SystemText("[Section]\r\n分割数=letters\r\n"), program_, program_, ""},
+      {SystemText("[Section]\r\n分割数=\r\n"), program_, program_, "2"},
       // What Windows wrote: the keys in code page 932.
       {"[Section]\r\n\x95\xaa\x8a\x84\x83\x74\x83\x40\x83\x42\x83\x8b\x83\x70\x83\x58=" + folder +
            "\r\n\x95\xaa\x8a\x84\x95\xdb\x91\xb6\x83\x74\x83\x48\x83\x8b\x83\x5f=" + folder +
@@ -109,64 +125,60 @@ TEST_F(LoadSettingsTest, TakesStoredFoldersThatExistAndCountsAsNumbers) {
 }
 
 TEST_F(LoadSettingsTest, AFolderLongerThanTheBufferIsCutAndThenFails) {
-  const std::string deep = (dir_ / std::string(200, 'd')).string();
-  std::filesystem::create_directories(std::filesystem::path(deep) / std::string(100, 'e'));
-  const std::string stored = deep + "/" + std::string(100, 'e');
+  const std::string deep = Utf8FromPath(dir_ / std::string(200, 'd'));
+  fs::create_directories(PathFromUtf8(deep) / std::string(100, 'e'));
+  const std::string stored = deep + kSeparator + std::string(100, 'e');
   ASSERT_GT(stored.size(), 255u);
-  WriteFile(ini_, "[Section]\r\n分割保存フォルダ=" + stored + "\r\n");
+  WriteFile(ini_, SystemText("[Section]\r\n分割保存フォルダ=" + stored + "\r\n"));
   AppSettings settings;
   LoadSettings(settings, program_);
   EXPECT_EQ(settings.save_folder, program_);
 }
 
+// What a save leaves on disk. Linux's programs read UTF-8; Windows' read code page 932 or, for
+// text that does not fit it, UTF-16LE with a byte-order mark.
+struct Stored {
+  std::string on_linux;
+  std::string on_windows;
+  const std::string& here() const { return RunsHere(Systems::kWindows) ? on_windows : on_linux; }
+};
+
 TEST_F(LoadSettingsTest, SaveThenLoadGivesTheValuesBack) {
   TempDir source;
-  const std::vector<std::string> folders = {source.path().string(), "/"};
-  const std::string japanese = (source / "分割 ソ表 Données").string();
-  std::filesystem::create_directory(japanese);
-  SaveSettings(program_, japanese, source.path().string(), 7);
-  EXPECT_EQ(ReadFile(ini_), "[Section]\r\n分割ファィルパス=" + japanese + "\r\n分割保存フォルダ=" +
-                                source.path().string() + "\r\n分割数= 7\r\n");
+  const std::string source_folder = Utf8FromPath(source.path());
+  const std::string japanese = Utf8FromPath(source / "分割 ソ表 Données");
+  fs::create_directory(PathFromUtf8(japanese));
+  SaveSettings(program_, japanese, source_folder, 7);
+  const std::string saved = "[Section]\r\n分割ファィルパス=" + japanese +
+                            "\r\n分割保存フォルダ=" + source_folder + "\r\n分割数= 7\r\n";
+  // "é" is not in code page 932.
+  EXPECT_EQ(ReadFile(ini_), (Stored{saved, Utf16File(saved)}.here()));
   AppSettings settings;
   LoadSettings(settings, program_);
   EXPECT_EQ(settings.last_source_folder, japanese);
-  EXPECT_EQ(settings.save_folder, source.path().string());
+  EXPECT_EQ(settings.save_folder, source_folder);
   EXPECT_EQ(settings.part_count_text, "7");
 
   // An empty save-folder label is stored as an empty value, and the next start falls back.
   SaveSettings(program_, japanese, "", 99);
-  EXPECT_NE(ReadFile(ini_).find("分割保存フォルダ=\r\n"), std::string::npos);
+  const std::string emptied =
+      "[Section]\r\n分割ファィルパス=" + japanese + "\r\n分割保存フォルダ=\r\n分割数= 99\r\n";
+  EXPECT_EQ(ReadFile(ini_), (Stored{emptied, Utf16File(emptied)}.here()));
   LoadSettings(settings, program_);
   EXPECT_EQ(settings.save_folder, program_);
   EXPECT_EQ(settings.part_count_text, "99");
 }
 
-// UTF-16LE with its byte-order mark, for text of the basic plane only.
-std::string Utf16Le(std::string_view utf8) {
-  std::string out = "\xff\xfe";
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
-    std::uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : lead & 0x0Fu;
-    for (std::size_t k = 1; k < length; ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-    }
-    out += static_cast<char>(code & 0xFF);
-    out += static_cast<char>(code >> 8);
-    i += length;
-  }
-  return out;
-}
-
 // Saving rewrites only our three lines and keeps the file in the encoding it was read in, as
-// long as our values can be written in it; a value that code page 932 lacks turns the whole
-// file to UTF-8, which keeps what every line says though not its bytes.
+// long as our values can be written in it; a value that the encoding lacks turns the whole file
+// to the system's other one (UTF-8 on Linux, UTF-16LE on Windows), which keeps what every line
+// says though not its bytes.
 TEST_F(LoadSettingsTest, SavingKeepsTheFilesEncodingAndTheBytesOfOtherSections) {
-  const std::string japanese = (dir_ / "分割 ソ表").string();
-  const std::string japanese_cp932 = program_ + "/\x95\xaa\x8a\x84 \x83\x5c\x95\x5c";
-  const std::string latin = (dir_ / "Données").string();  // "é" is not in code page 932
-  std::filesystem::create_directory(japanese);
-  std::filesystem::create_directory(latin);
+  const std::string japanese = Utf8FromPath(dir_ / "分割 ソ表");
+  const std::string japanese_cp932 = *EncodeCp932(japanese);
+  const std::string latin = Utf8FromPath(dir_ / "Données");  // "é" is not in code page 932
+  fs::create_directory(PathFromUtf8(japanese));
+  fs::create_directory(PathFromUtf8(latin));
 
   // Code page 932 as Windows writes it. "纊" stands as ED 40, which converting it back would
   // write as FA 5C; 81 7F is not code page 932 text at all. A save in code page 932 keeps both.
@@ -177,44 +189,55 @@ TEST_F(LoadSettingsTest, SavingKeepsTheFilesEncodingAndTheBytesOfOtherSections) 
   auto ours_utf8 = [](const std::string& folder) {
     return "分割数= 4\r\n分割ファィルパス=" + folder + "\r\n分割保存フォルダ=" + folder + "\r\n";
   };
+  const std::string cp932_after =
+      other_cp932 + "[Section]\r\n\x95\xaa\x8a\x84\x90\x94= 4\r\n" +
+      "\x95\xaa\x8a\x84\x83\x74\x83\x40\x83\x42\x83\x8b\x83\x70\x83\x58=" + japanese_cp932 +
+      "\r\n\x95\xaa\x8a\x84\x95\xdb\x91\xb6\x83\x74\x83\x48\x83\x8b\x83\x5f=" + japanese_cp932 +
+      "\r\n";
+  const std::string latin_after = other_utf8 + "[Section]\r\n" + ours_utf8(latin);
+  const std::string japanese_after = other_utf8 + "[Section]\r\n" + ours_utf8(japanese);
+  const std::string new_file = "[Section]\r\n分割ファィルパス=" + japanese +
+                               "\r\n分割保存フォルダ=" + japanese + "\r\n分割数= 4\r\n";
 
   struct Case {
     std::string label;
     std::optional<std::string> before;
     std::string folder;
-    std::string after;
+    Stored after;
+    Systems systems = Systems::kBoth;
   };
   const std::vector<Case> cases = {
-      {"code page 932 stays code page 932", cp932_file, japanese,
-       other_cp932 + "[Section]\r\n\x95\xaa\x8a\x84\x90\x94= 4\r\n" +
-           "\x95\xaa\x8a\x84\x83\x74\x83\x40\x83\x42\x83\x8b\x83\x70\x83\x58=" + japanese_cp932 +
-           "\r\n\x95\xaa\x8a\x84\x95\xdb\x91\xb6\x83\x74\x83\x48\x83\x8b\x83\x5f=" +
-           japanese_cp932 + "\r\n"},
-      {"a value code page 932 lacks turns the file to UTF-8", cp932_file, latin,
-       other_utf8 + "[Section]\r\n" + ours_utf8(latin)},
-      {"UTF-8 stays UTF-8", utf8_file, japanese,
-       other_utf8 + "[Section]\r\n" + ours_utf8(japanese)},
-      {"UTF-16LE stays UTF-16LE", Utf16Le(utf8_file), latin,
-       Utf16Le(other_utf8 + "[Section]\r\n" + ours_utf8(latin))},
-      {"a new file is UTF-8", std::nullopt, japanese,
-       "[Section]\r\n分割ファィルパス=" + japanese + "\r\n分割保存フォルダ=" + japanese +
-           "\r\n分割数= 4\r\n"},
+      {"code page 932 stays code page 932", cp932_file, japanese, {cp932_after, cp932_after}},
+      {"a value code page 932 lacks turns the file to the other encoding",
+       cp932_file,
+       latin,
+       {latin_after, Utf16File(latin_after)}},
+      // On Windows a file without a byte-order mark is code page 932.
+      {"UTF-8 stays UTF-8", utf8_file, japanese, {japanese_after, {}}, Systems::kLinux},
+      {"UTF-16LE stays UTF-16LE",
+       Utf16File(utf8_file),
+       latin,
+       {Utf16File(latin_after), Utf16File(latin_after)}},
+      {"a new file is UTF-8 on Linux, code page 932 on Windows",
+       std::nullopt,
+       japanese,
+       {new_file, *EncodeCp932(new_file)}},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : orindel::testing::RowsHere(cases)) {
     SCOPED_TRACE(c.label);
-    std::filesystem::remove(ini_);
+    fs::remove(ini_);
     if (c.before) {
       WriteFile(ini_, *c.before);
     }
     SaveSettings(program_, c.folder, c.folder, 4);
-    EXPECT_EQ(ReadFile(ini_), c.after);
+    EXPECT_EQ(ReadFile(ini_), c.after.here());
 
     AppSettings settings;
     LoadSettings(settings, program_);
     EXPECT_EQ(settings.last_source_folder, c.folder);
     EXPECT_EQ(settings.save_folder, c.folder);
     EXPECT_EQ(settings.part_count_text, "4");
-    EXPECT_EQ(ReadIniString("Other", "x", ini_), c.before ? "纊" : "");
+    EXPECT_EQ(ReadIniString("Other", "x", Utf8FromPath(ini_)), c.before ? "纊" : "");
   }
 }
 

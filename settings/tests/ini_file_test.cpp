@@ -1,11 +1,15 @@
 #include "ini_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
+#include "path_text.h"
 #include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace orindel::settings {
 namespace {
@@ -18,18 +22,18 @@ using orindel::testing::WriteFile;
 
 TEST(IniFileTest, CreatesTheFileAndReadsItBack) {
   TempDir dir;
-  const std::string path = (dir / "Orindel.ini").string();
+  const std::string path = Utf8FromPath(dir / "設定 ソ表.ini");
   EXPECT_EQ(ReadIniString("Section", "k", path), "");
   WriteIniString("Section", "k", "v", path);
-  EXPECT_EQ(ReadFile(path), "[Section]\r\nk=v\r\n");
+  EXPECT_EQ(ReadFile(PathFromUtf8(path)), "[Section]\r\nk=v\r\n");
   EXPECT_EQ(ReadIniString("Section", "k", path), "v");
   // Nothing is left beside it.
-  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"Orindel.ini"});
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"設定 ソ表.ini"});
 }
 
 TEST(IniFileTest, CutsSectionAndKeyNamesTo128Characters) {
   TempDir dir;
-  const std::string path = (dir / "a.ini").string();
+  const std::string path = Utf8FromPath(dir / "a.ini");
   const std::string long_key = std::string(127, 'k') + "表xyz";
   WriteIniString("S", long_key, "v", path);
   EXPECT_EQ(ReadIniString("S", std::string(127, 'k') + "表", path), "v");
@@ -38,7 +42,7 @@ TEST(IniFileTest, CutsSectionAndKeyNamesTo128Characters) {
 TEST(IniFileTest, AFailedWriteLeavesTheOldFileAndReportsNothing) {
   // A folder that does not exist: nothing is created.
   TempDir dir;
-  WriteIniString("S", "k", "v", (dir / "missing" / "a.ini").string());
+  WriteIniString("S", "k", "v", Utf8FromPath(dir / "missing" / "a.ini"));
   EXPECT_TRUE(ListFolder(dir.path()).empty());
 
   // A full disk: the old file stays whole and nothing else is left.
@@ -46,25 +50,28 @@ TEST(IniFileTest, AFailedWriteLeavesTheOldFileAndReportsNothing) {
   if (!mount.mounted()) {
     GTEST_SKIP() << "cannot mount a tmpfs here";
   }
-  const std::string path = (mount.path() / "Orindel.ini").string();
-  WriteFile(path, "[S]\r\nk=old\r\n");
+  const std::string path = Utf8FromPath(mount.path() / "Orindel.ini");
+  WriteFile(PathFromUtf8(path), "[S]\r\nk=old\r\n");
   WriteFile(mount.path() / "filler", std::string(40 << 10, 'x'));
   WriteIniString("S", "k", std::string(30 << 10, 'n'), path);
-  EXPECT_EQ(ReadFile(path), "[S]\r\nk=old\r\n");
+  EXPECT_EQ(ReadFile(PathFromUtf8(path)), "[S]\r\nk=old\r\n");
   EXPECT_EQ(ListFolder(mount.path()), (std::vector<std::string>{"Orindel.ini", "filler"}));
 }
 
 TEST(IniFileTest, ReadsOnlyTheFirstMebibyteOfAHugeFile) {
   TempDir dir;
-  const std::string path = (dir / "a.ini").string();
-  WriteFile(path, "[S]\r\nfirst=1\r\n" + std::string(kLargestSettingsFile, ';') + "\r\nlate=2\r\n");
+  const std::string path = Utf8FromPath(dir / "a.ini");
+  WriteFile(PathFromUtf8(path),
+            "[S]\r\nfirst=1\r\n" + std::string(kLargestSettingsFile, ';') + "\r\nlate=2\r\n");
   EXPECT_EQ(ReadIniString("S", "first", path), "1");
   EXPECT_EQ(ReadIniString("S", "late", path), "");
 }
 
+#ifndef _WIN32
+// Windows files have no permission bits; what a file may be, its access list says.
 TEST(IniFileTest, KeepsTheFilesPermissions) {
   TempDir dir;
-  const std::string path = (dir / "a.ini").string();
+  const std::string path = Utf8FromPath(dir / "a.ini");
   WriteFile(path, "[S]\r\nk=1\r\n");
   ::chmod(path.c_str(), 0600);
   WriteIniString("S", "k", "2", path);
@@ -72,6 +79,7 @@ TEST(IniFileTest, KeepsTheFilesPermissions) {
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
+#endif
 
 }  // namespace
 }  // namespace orindel::settings

@@ -5,70 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
-#include "utf8.h"
+#include "ini_cases.h"
 
 namespace orindel::settings {
 namespace {
 
-// A file in UTF-16LE with its byte-order mark, as Windows' profile functions read one.
-std::string Utf16File(std::string_view utf8) {
-  std::string bytes = "\xff\xfe";
-  const std::u16string wide = Utf16FromUtf8(utf8).value();
-  for (const char16_t unit : wide) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
-struct ReadCase {
-  std::string label;
-  std::string file;
-  std::string section;
-  std::string key;
-  std::string value;
-};
+using testing::ReadCases;
+using testing::Utf16File;
+using testing::WriteCases;
 
 TEST(IniTextTest, ReadsAsWindowsDoes) {
-  const std::string long_value(300, 'x');
-  const std::vector<ReadCase> cases = {
-      {"plain", "[S]\r\nk=v\r\n", "S", "k", "v"},
-      {"LF line ends", "[S]\nk=v\n", "S", "k", "v"},
-      {"CR line ends", "[S]\rk=v\r", "S", "k", "v"},
-      {"no line end at the end", "[S]\r\nk=v", "S", "k", "v"},
-      {"spaces trimmed", "  [ S ]  \r\n\t k \t=  v w \x1a\r\n", "S", "k", "v w"},
-      {"section name up to the last bracket", "[a]b]\r\nk=v\r\n", "a]b", "k", "v"},
-      {"section and key case", "[SeCtIoN]\r\nKEY=v\r\n", "section", "key", "v"},
-      {"only ASCII letters fold", "[S]\r\nＫ=v\r\n", "S", "ｋ", ""},
-      {"missing section", "[T]\r\nk=v\r\n", "S", "k", ""},
-      {"missing key", "[S]\r\nj=v\r\n", "S", "k", ""},
-      {"key in another section", "[S]\r\n[T]\r\nk=v\r\n", "S", "k", ""},
-      {"key before any section", "k=v\r\n[S]\r\n", "S", "k", ""},
-      {"line without equals is no key", "[S]\r\nk\r\nk=v\r\n", "S", "k", "v"},
-      {"first of equal keys", "[S]\r\nk=1\r\nK=2\r\n", "S", "k", "1"},
-      {"first of equal sections", "[S]\r\nj=1\r\n[s]\r\nk=2\r\n", "S", "k", ""},
-      {"comment only at line start", "[S]\r\n;k=1\r\nk=a;b ; x\r\n", "S", "k", "a;b ; x"},
-      {"one pair of quotes", "[S]\r\nk=\"quoted\"\r\n", "S", "k", "quoted"},
-      {"single quotes", "[S]\r\nk='q'\r\n", "S", "k", "q"},
-      {"inner quotes stay", "[S]\r\nk=\"a\" b \"c\"\r\n", "S", "k", "a\" b \"c"},
-      {"unpaired quote stays", "[S]\r\nk=\"a'\r\n", "S", "k", "\"a'"},
-      {"one quote alone stays", "[S]\r\nk=\"\r\n", "S", "k", "\""},
-      {"empty value", "[S]\r\nk=\r\n", "S", "k", ""},
-      {"equals in value", "[S]\r\nk=a=b\r\n", "S", "k", "a=b"},
-      {"cut to 255 bytes", "[S]\r\nk=" + long_value + "\r\n", "S", "k", std::string(255, 'x')},
-      {"UTF-8 key and value", "[Section]\r\n分割数= 7\r\n", "Section", "分割数", "7"},
-      {"UTF-8 BOM hides the first section", "\xef\xbb\xbf[S]\r\nk=v\r\n", "S", "k", ""},
-      {"code page 932 key and value", "[Section]\r\n\x95\xaa\x8a\x84\x90\x94=\x83\x5c\x95\x5c\r\n",
-       "Section", "分割数", "ソ表"},
-      {"UTF-16LE with its mark", std::string("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0", 18), "S", "k",
-       "v"},
-      {"NUL ends the value", std::string("[S]\r\nk=ab\0cd\r\n", 14), "S", "k", "ab"},
-      {"empty file", "", "S", "k", ""},
-      {"binary junk", std::string("\x00\xff\x81\x82[S\x00]\x1a=\xfe\r\n", 14), "S", "k", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ReadProfileValue(c.file, c.section, c.key), c.value) << c.label;
+  for (const auto& c : ReadCases()) {
+    EXPECT_EQ(
+        ReadProfileValue(c.file, c.section, c.key, kProfileBufferSize, SystemTextEncoding::kUtf8),
+        c.value)
+        << c.label;
+    EXPECT_EQ(ReadProfileValue(c.file, c.section, c.key, kProfileBufferSize,
+                               SystemTextEncoding::kAnsiOrUtf16),
+              c.windows_value.value_or(c.value))
+        << c.label << ", under Windows' rule";
   }
 }
 
@@ -93,62 +48,9 @@ TEST(IniTextTest, CutsLongValuesOnCharacterBoundaries) {
   EXPECT_EQ(ReadProfileValue(katakana, "S", "k"), std::string(254, 'a') + "ｱ");
 }
 
-struct WriteCase {
-  std::string label;
-  std::string before;
-  std::string section;
-  std::string key;
-  std::string value;
-  std::string after;
-  SystemTextEncoding rule = SystemTextEncoding::kUtf8;
-};
-
 TEST(IniTextTest, WritesOnlyTheLineItMust) {
-  const std::vector<WriteCase> cases = {
-      {"new file", "", "S", "k", "v", "[S]\r\nk=v\r\n"},
-      {"empty value", "", "S", "k", "", "[S]\r\nk=\r\n"},
-      {"existing key keeps place and spelling", "; top\n[s]\nA=1\nKey = old \nB=2\n", "S", "key",
-       "new", "; top\n[s]\nA=1\nKey=new\nB=2\n"},
-      {"new key at the end of its section", "[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n", "S", "k", "v",
-       "[S]\r\na=1\r\nk=v\r\n\r\n[T]\r\nb=2\r\n"},
-      {"new section at the end, no blank line", "[T]\r\nb=2\r\n", "S", "k", "v",
-       "[T]\r\nb=2\r\n[S]\r\nk=v\r\n"},
-      {"last line without a line end", "[T]\r\nb=2", "S", "k", "v", "[T]\r\nb=2\r\n[S]\r\nk=v\r\n"},
-      {"other sections and odd lines stay", "junk line\n[S]\n;c\nk=1\n[T]\nk=9\n", "S", "k", "2",
-       "junk line\n[S]\n;c\nk=2\n[T]\nk=9\n"},
-      {"first of equal sections", "[S]\na=1\n[S]\nk=1\n", "S", "k", "2",
-       "[S]\na=1\nk=2\r\n[S]\nk=1\n"},
-      {"code page 932 stays code page 932", "[S]\r\nk=\x83\x5c\r\n; \xed\x40\r\n", "S", "k", "表",
-       "[S]\r\nk=\x95\x5c\r\n; \xed\x40\r\n"},
-      {"a value code page 932 lacks makes it UTF-8", "[S]\r\nk=\x83\x5c\r\n; \xed\x40\r\n", "S",
-       "k", "é", "[S]\r\nk=é\r\n; 纊\r\n"},
-      // "ﾃｱ" is C3 B1 in code page 932, which is also "ñ" in UTF-8.
-      {"code page 932 that would read as UTF-8 becomes UTF-8", "[S]\r\nk=\x83\x5c\r\n", "S", "k",
-       "ﾃｱ", "[S]\r\nk=ﾃｱ\r\n"},
-  };
-  // As Windows' own programs write: code page 932 where every line fits, else UTF-16LE.
-  constexpr auto kWindows = SystemTextEncoding::kAnsiOrUtf16;
-  const std::vector<WriteCase> windows_cases = {
-      {"new file", "", "S", "k", "v", "[S]\r\nk=v\r\n", kWindows},
-      {"new file in Japanese", "", "設定", "分割数", "表", *EncodeCp932("[設定]\r\n分割数=表\r\n"),
-       kWindows},
-      {"new file with a value code page 932 lacks", "", "S", "k", "é", Utf16File("[S]\r\nk=é\r\n"),
-       kWindows},
-      {"code page 932 stays code page 932", "[S]\r\nk=\x83\x5c\r\n; \xed\x40\r\n", "S", "k", "表",
-       "[S]\r\nk=\x95\x5c\r\n; \xed\x40\r\n", kWindows},
-      {"a value code page 932 lacks makes it UTF-16LE", "[S]\r\nk=\x83\x5c\r\n; \xed\x40\r\n", "S",
-       "k", "é", Utf16File("[S]\r\nk=é\r\n; 纊\r\n"), kWindows},
-      {"code page 932 that would read as UTF-8 becomes UTF-16LE", "[S]\r\nk=\x83\x5c\r\n", "S", "k",
-       "ﾃｱ", Utf16File("[S]\r\nk=ﾃｱ\r\n"), kWindows},
-      {"UTF-16LE stays UTF-16LE", Utf16File("[S]\r\nk=1\r\n"), "S", "k", "2",
-       Utf16File("[S]\r\nk=2\r\n"), kWindows},
-      {"UTF-8 from Linux becomes code page 932", "[S]\nk=表\n", "S", "j", "ソ",
-       *EncodeCp932("[S]\nk=表\nj=ソ\r\n"), kWindows},
-  };
-  for (const auto* table : {&cases, &windows_cases}) {
-    for (const auto& c : *table) {
-      EXPECT_EQ(WriteProfileValue(c.before, c.section, c.key, c.value, c.rule), c.after) << c.label;
-    }
+  for (const auto& c : WriteCases()) {
+    EXPECT_EQ(WriteProfileValue(c.before, c.section, c.key, c.value, c.rule), c.after) << c.label;
   }
 }
 
@@ -175,12 +77,15 @@ TEST(IniTextTest, ReadsBackWhatItWrites) {
     for (const auto& [key, value] : writes) {
       file = *WriteProfileValue(file, "Section", key, value, rule);
     }
-    EXPECT_EQ(ReadProfileValue(file, "Section", "分割ファィルパス"), "/home/ユーザー/Données");
+    const auto read = [&](std::string_view section, std::string_view key) {
+      return ReadProfileValue(file, section, key, kProfileBufferSize, rule);
+    };
+    EXPECT_EQ(read("Section", "分割ファィルパス"), "/home/ユーザー/Données");
     file = *WriteProfileValue(file, "Section", "分割ファィルパス", "/tmp", rule);
-    EXPECT_EQ(ReadProfileValue(file, "Section", "分割ファィルパス"), "/tmp");
-    EXPECT_EQ(ReadProfileValue(file, "Section", "分割保存フォルダ"), "");
-    EXPECT_EQ(ReadProfileValue(file, "Section", "分割数"), "7");
-    EXPECT_EQ(ReadProfileValue(file, "Other", "x"), "1");
+    EXPECT_EQ(read("Section", "分割ファィルパス"), "/tmp");
+    EXPECT_EQ(read("Section", "分割保存フォルダ"), "");
+    EXPECT_EQ(read("Section", "分割数"), "7");
+    EXPECT_EQ(read("Other", "x"), "1");
     // Once UTF-16LE, a file stays so, as Windows keeps it.
     EXPECT_EQ(file, rule == SystemTextEncoding::kUtf8 ? last : Utf16File(last));
   }

@@ -35,11 +35,14 @@ std::string Settings(const std::string& last_source, const std::string& save, in
          "\r\n分割数= " + std::to_string(count) + "\r\n";
 }
 
-// The settings file as a save leaves it, for values code page 932 holds: UTF-8 on Linux, code
-// page 932 on Windows.
+// Text of a settings file as this system's programs write it, for text code page 932 holds:
+// UTF-8 on Linux, code page 932 on Windows, which reads a file without a byte-order mark so.
+std::string SystemText(const std::string& utf8) {
+  return RunsHere(Systems::kWindows) ? EncodeCp932(utf8).value() : utf8;
+}
+
 std::string SavedSettings(const std::string& last_source, const std::string& save, int count) {
-  const std::string text = Settings(last_source, save, count);
-  return RunsHere(Systems::kWindows) ? EncodeCp932(text).value() : text;
+  return SystemText(Settings(last_source, save, count));
 }
 
 TEST(WindowPlacementTest, CentresAcrossAndPutsAThirdAbove) {
@@ -66,6 +69,7 @@ TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
     bool other_folder_shown;
     int count;
     int changes;
+    bool bytes = false;  // the file's bytes as they stand, not text in the system's encoding
   };
   const std::vector<Case> cases = {
       {"no settings file", std::nullopt, false, 2, 1},
@@ -73,7 +77,7 @@ TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
       {"stored count 10", Settings("@", "@", 10), true, 10, 1},
       {"count out of range", Settings("@", "@", 100), true, 3, 0},
       {"count not a number", std::string("[Section]\r\n分割数=seven\r\n"), false, 3, 0},
-      {"junk", std::string("\x01\xff junk =\x81", 10), false, 2, 1},
+      {"junk", std::string("\x01\xff junk =\x81", 10), false, 2, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -84,7 +88,7 @@ TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
       for (auto at = text.find('@'); at != std::string::npos; at = text.find('@')) {
         text.replace(at, 1, Utf8FromPath(other.path()));
       }
-      WriteFile(program / "Orindel.ini", text);
+      WriteFile(program / "Orindel.ini", c.bytes ? text : SystemText(text));
     }
     Window w(program.path());
     ASSERT_TRUE(w.behaviour.OnLoad());
@@ -111,7 +115,7 @@ TEST(MainWindowTest, StartsUpFromTheStoredSettings) {
 TEST(MainWindowTest, ASecondInstanceBringsTheFirstForwardAndEndsWithoutTouchingTheSettings) {
   TempDir program;
   const std::string stored =
-      Settings(Utf8FromPath(program.path()), Utf8FromPath(program.path()), 10);
+      SavedSettings(Utf8FromPath(program.path()), Utf8FromPath(program.path()), 10);
   WriteFile(program / "Orindel.ini", stored);
   Window w(program.path());
   w.app.previous_instance = true;
