@@ -1,0 +1,142 @@
+#include "gdi_text_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "surface.h"
+#include "surface_win32.h"
+#include "wide_text.h"
+
+namespace orindel::win32 {
+
+LOGFONTW LogFontOf(const surface::FontDescription& font) {
+  LOGFONTW log{};
+  // A negative height asks for the character height, which is what a size in points gives.
+  log.lfHeight = -static_cast<LONG>(std::lround(font.size * 96.0 / 72.0));
+  log.lfWeight = font.weight;
+  log.lfItalic = font.italic ? TRUE : FALSE;
+  log.lfUnderline = font.underline ? TRUE : FALSE;
+  log.lfStrikeOut = font.strikethrough ? TRUE : FALSE;
+  log.lfCharSet = static_cast<BYTE>(font.charset);
+  log.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  log.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  log.lfQuality = ANTIALIASED_QUALITY;
+  log.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  const std::wstring face = WideFromUtf8(font.name);
+  const std::size_t length = std::min(face.size(), std::size(log.lfFaceName) - 1);
+  std::copy_n(face.begin(), length, log.lfFaceName);
+  log.lfFaceName[length] = L'\0';
+  return log;
+}
+
+FontCache::~FontCache() {
+  for (const auto& entry : fonts_) {
+    ::DeleteObject(entry.second);
+  }
+}
+
+HFONT FontCache::Get(const surface::FontDescription& font) {
+  for (const auto& entry : fonts_) {
+    if (entry.first == font) {
+      return entry.second;
+    }
+  }
+  const LOGFONTW log = LogFontOf(font);
+  HFONT handle = ::CreateFontIndirectW(&log);
+  if (handle != nullptr) {
+    fonts_.emplace_back(font, handle);
+  }
+  return handle;
+}
+
+namespace {
+
+// The caption for DrawTextW's own prefix processing, rebuilt from the shared rules, so that every
+// platform marks and drops the same ampersands: each drawn "&" doubled, and one "&" before the
+// character to underline.
+std::wstring PrefixedForDrawText(std::string_view caption) {
+  const surface::PrefixText prefixed = surface::ProcessPrefix(caption);
+  std::string out;
+  for (std::size_t i = 0; i < prefixed.text.size(); ++i) {
+    if (i == prefixed.underline_offset) {
+      out += '&';
+    }
+    if (prefixed.text[i] == '&') {
+      out += '&';
+    }
+    out += prefixed.text[i];
+  }
+  return WideFromUtf8(out);
+}
+
+// A BI_RGB bitmap holds 0x00RRGGBB, the surface 0x00BBGGRR.
+std::uint32_t SwapRedBlue(std::uint32_t p) {
+  return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+
+}  // namespace
+
+void GdiTextRenderer::DrawText(surface::Surface& s, std::string_view text,
+                               const surface::Rect& rect, surface::Colour colour,
+                               const surface::FontDescription& description) {
+  const surface::Rect clip{std::max(rect.left, 0), std::max(rect.top, 0),
+                           std::min(rect.right, s.Width()), std::min(rect.bottom, s.Height())};
+  if (clip.Empty()) {
+    return;
+  }
+  HFONT font = fonts_.Get(description);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  if (dc == nullptr) {
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = clip.Width();
+  info.bmiHeader.biHeight = -clip.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) {
+    ::DeleteDC(dc);
+    return;
+  }
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  const auto for_clip = [&](auto&& f) {
+    for (int y = clip.top; y < clip.bottom; ++y) {
+      for (int x = clip.left; x < clip.right; ++x) {
+        f(s.Bits()[y * s.Width() + x], pixels[(y - clip.top) * clip.Width() + (x - clip.left)]);
+      }
+    }
+  };
+  for_clip([](std::uint32_t& on_surface, std::uint32_t& in_bitmap) {
+    in_bitmap = SwapRedBlue(on_surface);
+  });
+
+  HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+  HGDIOBJ old_font = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ColourRef(colour & 0x00FFFFFFu));
+  // The rectangle in the bitmap's coordinates: the text is centred in the whole rectangle and the
+  // bitmap cuts it at the surface's edges.
+  RECT where{rect.left - clip.left, rect.top - clip.top, rect.right - clip.left,
+             rect.bottom - clip.top};
+  const std::wstring shown = PrefixedForDrawText(text);
+  ::DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &where,
+              DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  ::GdiFlush();
+  if (old_font != nullptr) {
+    ::SelectObject(dc, old_font);
+  }
+  ::SelectObject(dc, old_bitmap);
+
+  for_clip([](std::uint32_t& on_surface, std::uint32_t& in_bitmap) {
+    on_surface = SwapRedBlue(in_bitmap) & 0x00FFFFFFu;
+  });
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+}
+
+}  // namespace orindel::win32

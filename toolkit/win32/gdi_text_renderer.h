@@ -1,0 +1,45 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "font_description.h"
+#include "text_renderer.h"
+
+namespace orindel::win32 {
+
+// The font the layout names, as GDI is asked for it: the face name in UTF-16 (a Japanese name
+// reaches CreateFontIndirectW as it is written, and the system's replacements find the font), the
+// size in points at 96 dpi as a character height in whole pixels, weight, charset and attributes.
+LOGFONTW LogFontOf(const surface::FontDescription& font);
+
+// The fonts of a window, made once for each description and deleted with the cache.
+class FontCache {
+ public:
+  FontCache() = default;
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+  ~FontCache();
+  // Null when GDI has no font to give.
+  HFONT Get(const surface::FontDescription& font);
+
+ private:
+  std::vector<std::pair<surface::FontDescription, HFONT>> fonts_;
+};
+
+// Draws text with GDI onto a Surface: the part of the surface under the text goes into a bitmap
+// GDI can draw on and comes back after DrawTextW. Only the glyphs are antialiased; the underline
+// of a prefixed character is GDI's own.
+class GdiTextRenderer final : public surface::TextRenderer {
+ public:
+  void DrawText(surface::Surface& s, std::string_view text, const surface::Rect& rect,
+                surface::Colour colour, const surface::FontDescription& font) override;
+
+ private:
+  FontCache fonts_;
+};
+
+}  // namespace orindel::win32

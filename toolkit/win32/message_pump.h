@@ -1,0 +1,20 @@
+#pragma once
+
+#include <windows.h>
+
+// The event loop of the window program, and the one-off runs of it that a long operation makes.
+// Each message goes through the keyboard navigation a dialog has (Tab and Shift+Tab from control
+// to control in the tab order, access keys) for the top-level window it is meant for, so that a
+// plain window full of controls behaves as a form does.
+namespace orindel::win32 {
+
+void DispatchWithNavigation(MSG& message);
+
+// Dispatches every message already queued, then returns. A WM_QUIT among them is posted again,
+// for the loop that waits, and gives false.
+bool RunPendingMessages();
+
+// Until WM_QUIT: its exit code.
+int RunMessageLoop();
+
+}  // namespace orindel::win32

@@ -1,0 +1,145 @@
+#include "gdi_text_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "surface.h"
+#include "wide_text.h"
+
+namespace orindel::win32 {
+namespace {
+
+using surface::Colour;
+using surface::FontDescription;
+using surface::Rect;
+using surface::Surface;
+
+FontDescription Font(std::string name, double size, int weight = 400) {
+  FontDescription f;
+  f.name = std::move(name);
+  f.size = size;
+  f.weight = weight;
+  f.charset = 128;
+  return f;
+}
+
+// The layout's fonts as GDI is asked for them: the name in UTF-16 as written, the height in
+// pixels at 96 dpi.
+TEST(LogFontOf, AsksForTheLayoutsFontsByTheirOwnNames) {
+  struct Row {
+    FontDescription font;
+    std::wstring face;
+    LONG height;
+  };
+  const Row rows[] = {
+      {Font("ＭＳ Ｐゴシック", 9.75), L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", -13},
+      {Font("ＭＳ Ｐゴシック", 20.25, 700), L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", -27},
+      {Font("ＭＳ ゴシック", 9.75), L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF", -13},
+      {Font("Verdana", 8.25), L"Verdana", -11},
+  };
+  for (const Row& row : rows) {
+    const LOGFONTW log = LogFontOf(row.font);
+    EXPECT_EQ(std::wstring(log.lfFaceName), row.face) << row.font.name;
+    EXPECT_EQ(log.lfHeight, row.height) << row.font.name;
+    EXPECT_EQ(log.lfWeight, row.font.weight) << row.font.name;
+    EXPECT_EQ(log.lfCharSet, 128) << row.font.name;
+  }
+}
+
+// The system answers to the Japanese name: the font it gives is the one asked for (or what it has
+// put in its place under that name), not a fallback of another name.
+TEST(FontCache, GivesTheFontOfTheJapaneseName) {
+  FontCache fonts;
+  HFONT font = fonts.Get(Font("ＭＳ Ｐゴシック", 9.75));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(fonts.Get(Font("ＭＳ Ｐゴシック", 9.75)), font) << "made once";
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  wchar_t face[LF_FACESIZE] = {};
+  ::GetTextFaceW(dc, LF_FACESIZE, face);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  EXPECT_EQ(Utf8FromWide(face), "ＭＳ Ｐゴシック");
+}
+
+constexpr Colour kGround = surface::Rgb(0x12, 0x9A, 0xCE);
+
+Surface Ground(int width, int height) {
+  Surface s(width, height);
+  s.SetBackColour(kGround);
+  s.Clear();
+  return s;
+}
+
+// The pixels that differ from the ground, as a rectangle; empty when none do.
+Rect Inked(const Surface& s) {
+  Rect r{s.Width(), s.Height(), 0, 0};
+  for (int y = 0; y < s.Height(); ++y) {
+    for (int x = 0; x < s.Width(); ++x) {
+      if (s.GetPixel(x, y) != kGround) {
+        r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1),
+             std::max(r.bottom, y + 1)};
+      }
+    }
+  }
+  return r;
+}
+
+// Text draws its glyphs in the colour given, red in the low byte as everywhere, centred in the
+// rectangle and cut at it, with no background: every other pixel keeps its colour.
+TEST(GdiTextRenderer, DrawsGlyphsOnlyCentredAndClipped) {
+  GdiTextRenderer text;
+  Surface s = Ground(120, 40);
+  const Rect rect{10, 5, 110, 35};
+  text.DrawText(s, "分割実行", rect, surface::Rgb(255, 0, 0), Font("ＭＳ Ｐゴシック", 9.75));
+  const Rect ink = Inked(s);
+  ASSERT_FALSE(ink.Empty()) << "nothing drawn";
+  EXPECT_GE(ink.left, rect.left);
+  EXPECT_LE(ink.right, rect.right);
+  EXPECT_NEAR((ink.left + ink.right) / 2.0, (rect.left + rect.right) / 2.0, 2.0);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2.0, (rect.top + rect.bottom) / 2.0, 3.0);
+  bool pure_red = false;
+  for (int y = ink.top; y < ink.bottom; ++y) {
+    for (int x = ink.left; x < ink.right; ++x) {
+      const Colour c = s.GetPixel(x, y);
+      pure_red = pure_red || c == surface::Rgb(255, 0, 0);
+      // A glyph's edge blends the colour with the ground; nothing else comes in.
+      EXPECT_GE(surface::RedOf(c), surface::RedOf(kGround) - 1) << x << "," << y;
+      EXPECT_LE(surface::BlueOf(c), surface::BlueOf(kGround) + 1) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(pure_red) << "no pixel in the text's own colour";
+
+  // A rectangle smaller than the text cuts it.
+  Surface cut = Ground(120, 40);
+  text.DrawText(cut, "分割するﾌｧｲﾙ...", {40, 5, 60, 35}, 0, Font("ＭＳ Ｐゴシック", 9.75));
+  const Rect cut_ink = Inked(cut);
+  EXPECT_GE(cut_ink.left, 40);
+  EXPECT_LE(cut_ink.right, 60);
+}
+
+// Ampersands follow the shared rules: "&&" draws one, "&x" underlines x, and one at the very end
+// is dropped (the system's own DrawText would draw that one).
+TEST(GdiTextRenderer, MarksAndDropsAmpersandsByTheSharedRules) {
+  GdiTextRenderer text;
+  const FontDescription font = Font("ＭＳ Ｐゴシック", 9.75);
+  auto draw = [&](const std::string& caption) {
+    Surface s = Ground(80, 30);
+    text.DrawText(s, caption, {0, 0, 80, 30}, 0, font);
+    return s;
+  };
+  auto same = [](const Surface& a, const Surface& b) {
+    return std::equal(a.Bits(), a.Bits() + a.Width() * a.Height(), b.Bits());
+  };
+  EXPECT_TRUE(same(draw("OK&"), draw("OK"))) << "the ampersand at the end is drawn";
+  EXPECT_FALSE(same(draw("&OK"), draw("OK"))) << "no underline under O";
+  EXPECT_TRUE(same(draw("&&"), draw("&&&"))) << "a doubled ampersand is not one drawn";
+  const Rect plain = Inked(draw("OK"));
+  const Rect marked = Inked(draw("&OK"));
+  EXPECT_GT(marked.bottom, plain.bottom) << "the mark is not below the text";
+}
+
+}  // namespace
+}  // namespace orindel::win32

@@ -1,0 +1,247 @@
+#include "win32_window_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gdi_text_renderer.h"
+#include "path_text.h"
+#include "test_desktop.h"
+#include "wide_text.h"
+
+namespace orindel::win32 {
+namespace {
+
+using testing::Eventually;
+using testing::OnScreen;
+using testing::PressKey;
+using testing::Pump;
+using testing::TestWindow;
+
+// The count bar of the window: Min 99 above Max 2. The system's bar has its smaller end on top,
+// so the up arrow must raise the value, and each end must hold.
+TEST(Win32ScrollBar, TheUpArrowRaisesAValueWhoseMinIsAboveItsMax) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow window(120, 80);
+  Win32ScrollBar bar(window.window(), {10, 10, 21, 29}, 99, 2, 3);
+  int changes = 0;
+  bar.on_change = [&] { ++changes; };
+  EXPECT_EQ(bar.Value(), 3);
+  int low = 0, high = 0;
+  ::GetScrollRange(bar.window(), SB_CTL, &low, &high);
+  EXPECT_EQ(low, 2);
+  EXPECT_EQ(high, 99);
+  ::SetFocus(bar.window());
+
+  struct Row {
+    int from;
+    WORD key;
+    int to;
+  };
+  const Row rows[] = {
+      {3, VK_UP, 4}, {98, VK_UP, 99}, {99, VK_UP, 99}, {3, VK_DOWN, 2}, {2, VK_DOWN, 2},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(bar.SetValue(row.from));
+    changes = 0;
+    PressKey(row.key);
+    EXPECT_EQ(bar.Value(), row.to) << row.from << (row.key == VK_UP ? " up" : " down");
+    EXPECT_EQ(changes, row.to != row.from ? 1 : 0) << row.from;
+  }
+
+  // The top arrow, clicked.
+  ASSERT_TRUE(bar.SetValue(50));
+  const POINT top_arrow = OnScreen(bar.window(), 10, 3);
+  testing::Click(top_arrow.x, top_arrow.y);
+  EXPECT_TRUE(Eventually([&] { return bar.Value() == 51; }, 2000)) << bar.Value();
+
+  // Values outside the range are refused; setting the value it has raises nothing.
+  changes = 0;
+  EXPECT_FALSE(bar.SetValue(100));
+  EXPECT_FALSE(bar.SetValue(1));
+  EXPECT_TRUE(bar.SetValue(bar.Value()));
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(bar.Value(), 51);
+
+  bar.SetEnabled(false);
+  EXPECT_FALSE(bar.Enabled());
+  EXPECT_TRUE(bar.SetValue(10)) << "a disabled bar's value can still be set";
+  EXPECT_EQ(bar.Value(), 10);
+}
+
+// Columns and sub-items count as in the system's list: columns from 1, sub-item k in column
+// k + 1; what the list shows is read back from the system's control.
+TEST(Win32ListView, ShowsRowsAndSubItemsInTheirColumns) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow window(400, 160);
+  Win32ListView list(window.window(), {5, 5, 373, 145}, nullptr);
+  list.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", 267, toolkit::ColumnAlignment::kLeft);
+  list.AddColumn("File_Size", "ｻｲｽﾞ(KB)", 83, toolkit::ColumnAlignment::kRight);
+  EXPECT_EQ(list.ColumnCount(), 2);
+  EXPECT_EQ(list.ColumnKey(1), "File_Name");
+  EXPECT_EQ(list.ColumnKey(2), "File_Size");
+  EXPECT_EQ(list.ColumnKey(0), "");
+  EXPECT_EQ(list.ColumnKey(3), "");
+  EXPECT_EQ(list.Header(1), "分割されるﾌｧｲﾙ名");
+  EXPECT_EQ(list.Header(2), "ｻｲｽﾞ(KB)");
+  EXPECT_EQ(list.ColumnWidth(1), 267);
+  EXPECT_EQ(list.ColumnWidth(2), 83);
+  EXPECT_EQ(list.Alignment(2), toolkit::ColumnAlignment::kRight);
+
+  EXPECT_EQ(list.AddRow("報告書.pdf[01].bun"), 1);
+  EXPECT_EQ(list.AddRow("報告書.pdf[02].bun"), 2);
+  list.SetSubItem(1, 1, "1,024");
+  list.SetSubItem(2, 1, "7");
+  list.SetSubItem(2, 2, "no such column");
+  list.SetSubItem(3, 1, "no such row");
+  EXPECT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(list.Text(1, 1), "報告書.pdf[01].bun");
+  EXPECT_EQ(list.Text(1, 2), "1,024");
+  EXPECT_EQ(list.Text(2, 2), "7");
+
+  list.ClearRows();
+  EXPECT_EQ(list.RowCount(), 0);
+  EXPECT_EQ(list.ColumnCount(), 2) << "the columns stay";
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[512] = {};
+  ::GetWindowTextW(window, text, 512);
+  return text;
+}
+
+// A caption reads back as set and reaches the system's control as UTF-16; a label that sizes
+// itself to its text keeps its left and top edges.
+TEST(Win32Label, ShowsItsCaptionAndSizesItselfToIt) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow window(300, 100);
+  FontCache fonts;
+  surface::FontDescription font;
+  font.name = "ＭＳ ゴシック";
+  font.size = 9.75;
+  font.charset = 128;
+  Win32Label::Options options;
+  options.fit = Win32Label::Fit::kSizeToText;
+  options.alignment = Win32Label::Alignment::kRight;
+  options.font = fonts.Get(font);
+  Win32Label label(window.window(), {84, 92, 14, 13}, options);
+  label.SetCaption("99");
+  EXPECT_EQ(label.Caption(), "99");
+  EXPECT_EQ(WindowText(label.window()), L"99");
+
+  auto place = [&] {
+    RECT r{};
+    ::GetWindowRect(label.window(), &r);
+    ::MapWindowPoints(HWND_DESKTOP, window.window(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT two = place();
+  label.SetCaption("2");
+  const RECT one = place();
+  EXPECT_EQ(one.left, 84);
+  EXPECT_EQ(one.top, 92);
+  EXPECT_EQ(two.left, 84);
+  EXPECT_LT(one.right - one.left, two.right - two.left) << "one digit is as wide as two";
+  EXPECT_GT(one.right - one.left, 0);
+
+  Win32Label path(window.window(), {5, 5, 200, 29}, {});
+  path.SetCaption("Z:\\データ\\a&b.bin");
+  EXPECT_EQ(WindowText(path.window()), L"Z:\\\x30C7\x30FC\x30BF\\a&b.bin");
+  EXPECT_EQ(path.Caption(), "Z:\\データ\\a&b.bin");
+}
+
+TEST(Win32Application, TellsTheLocalesSeparatorAndItsOwnFolder) {
+  Win32Application app("orindel-test");
+  // The tests run in a Japanese locale, whose separator is the comma.
+  EXPECT_EQ(app.GroupSeparator(), ",");
+  const std::string folder = app.ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(folder.back(), '\\');
+  EXPECT_TRUE(std::filesystem::exists(PathFromUtf8(folder) / "toolkit_win32_tests.exe")) << folder;
+}
+
+// The other instance, run as this test program again with a test of its own: it answers by its
+// exit code whether it found one running.
+constexpr int kFoundOne = 7;
+constexpr int kFoundNone = 3;
+
+int RunOtherInstance(const std::string& name, const std::string& action) {
+  wchar_t program[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring command =
+      L"\"" + std::wstring(program) + L"\" --gtest_filter=OtherInstance.AnswersWhatItFinds";
+  ::SetEnvironmentVariableW(L"ORINDEL_OTHER_INSTANCE", WideFromUtf8(name).c_str());
+  ::SetEnvironmentVariableW(L"ORINDEL_OTHER_ACTION", WideFromUtf8(action).c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started = ::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &process);
+  ::SetEnvironmentVariableW(L"ORINDEL_OTHER_INSTANCE", nullptr);
+  if (!started) {
+    return -1;
+  }
+  ::CloseHandle(process.hThread);
+  // Messages keep running meanwhile: the other instance may ask this one's window to come
+  // forward, and waits for the answer.
+  while (::MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20000, QS_ALLINPUT) ==
+         WAIT_OBJECT_0 + 1) {
+    Pump(1);
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+TEST(OtherInstance, AnswersWhatItFinds) {
+  const char* name = std::getenv("ORINDEL_OTHER_INSTANCE");
+  if (name == nullptr) {
+    GTEST_SKIP() << "the other instance of SingleInstance's tests";
+  }
+  Win32Application app(name);
+  const bool found = app.PreviousInstanceRunning();
+  const char* action = std::getenv("ORINDEL_OTHER_ACTION");
+  if (found && action != nullptr && std::string(action) == "forward") {
+    app.BringPreviousInstanceForward();
+  }
+  std::_Exit(found ? kFoundOne : kFoundNone);
+}
+
+// The mutex lives in the session's namespace: a second process finds the first while it runs,
+// and nothing once it has gone.
+TEST(SingleInstance, ASecondProcessFindsTheFirstUntilItEnds) {
+  const std::string name = "orindel-test-" + std::to_string(::GetCurrentProcessId());
+  EXPECT_EQ(RunOtherInstance(name, ""), kFoundNone);
+  {
+    Win32Application first(name);
+    ASSERT_FALSE(first.PreviousInstanceRunning());
+    EXPECT_FALSE(first.PreviousInstanceRunning()) << "the instance found itself";
+    EXPECT_EQ(RunOtherInstance(name, ""), kFoundOne);
+  }
+  EXPECT_EQ(RunOtherInstance(name, ""), kFoundNone);
+}
+
+// A second start brings the first instance's window back from the task bar and makes it the
+// active one.
+TEST(SingleInstance, ASecondStartBringsTheWindowForward) {
+  ORINDEL_REQUIRE_DESKTOP();
+  const std::string name = "orindel-test-" + std::to_string(::GetCurrentProcessId());
+  Win32Application first(name);
+  ASSERT_FALSE(first.PreviousInstanceRunning());
+  TestWindow window(200, 100);
+  first.SetMainWindow(window.window());
+  ::ShowWindow(window.window(), SW_MINIMIZE);
+  ASSERT_TRUE(Eventually([&] { return ::IsIconic(window.window()) != FALSE; }));
+
+  EXPECT_EQ(RunOtherInstance(name, "forward"), kFoundOne);
+  EXPECT_TRUE(Eventually([&] { return !::IsIconic(window.window()); })) << "still minimised";
+  EXPECT_TRUE(Eventually([&] { return ::GetForegroundWindow() == window.window(); }))
+      << "not the active window";
+}
+
+}  // namespace
+}  // namespace orindel::win32

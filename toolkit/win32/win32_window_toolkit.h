@@ -1,0 +1,193 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "surface_win32.h"
+
+// The toolkit contracts on native Win32 controls, for the main window. Each control makes its own
+// window as a child of the window it is given, and goes with that window.
+namespace orindel::win32 {
+
+// A place and size in pixels, in the parent's client area.
+struct Bounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// A STATIC control.
+class Win32Label : public toolkit::Label {
+ public:
+  enum class Fit {
+    kClip,         // the text as it is, cut at the label's edge
+    kSizeToText,   // the label keeps its left and top edges and takes the size of its text
+    kElideMiddle,  // a path too wide loses its middle to "...", keeping its last component
+  };
+  enum class Alignment { kLeft, kCentre, kRight };
+  struct Options {
+    Fit fit = Fit::kClip;
+    Alignment alignment = Alignment::kLeft;
+    bool border = false;  // a single-line border
+    // Shows the container's picture through, as the frame gives it, instead of back_colour.
+    bool transparent = false;
+    std::uint32_t text_colour = 0x80000008;  // COLOR_WINDOWTEXT
+    std::uint32_t back_colour = 0x80000005;  // COLOR_WINDOW
+    HFONT font = nullptr;
+  };
+
+  Win32Label(HWND parent, const Bounds& bounds, const Options& options);
+  Win32Label(const Win32Label&) = delete;
+  Win32Label& operator=(const Win32Label&) = delete;
+  ~Win32Label() override;
+
+  // The caption as set, whatever the label shows of it.
+  std::string Caption() const override { return caption_; }
+  void SetCaption(std::string caption) override;
+  HWND window() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                               DWORD_PTR data);
+
+  HWND window_ = nullptr;
+  Options options_;
+  GdiObject<HBRUSH> back_brush_;
+  std::string caption_;
+};
+
+// A vertical SCROLLBAR control whose Min may lie above its Max: with Min 99 and Max 2 the up arrow
+// raises the value, one per click. The system's bar always has its smaller end at the top, so the
+// position it holds is the value mirrored.
+class Win32ScrollBar : public toolkit::ScrollBar {
+ public:
+  Win32ScrollBar(HWND parent, const Bounds& bounds, int min, int max, int value);
+  Win32ScrollBar(const Win32ScrollBar&) = delete;
+  Win32ScrollBar& operator=(const Win32ScrollBar&) = delete;
+  ~Win32ScrollBar() override;
+
+  int Min() const override { return min_; }
+  int Max() const override { return max_; }
+  int Value() const override;
+  bool SetValue(int value) override;
+  bool Enabled() const override;
+  void SetEnabled(bool enabled) override;
+  HWND window() const { return window_; }
+
+  // The bar's Change event: after every change of Value, by the user or by SetValue.
+  std::function<void()> on_change;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                               DWORD_PTR data);
+  int Mirrored(int value) const { return min_ > max_ ? min_ + max_ - value : value; }
+  // A position of the system's bar, kept within the range; raises Change when it moved.
+  void MoveTo(int position);
+  // What the container was told of an arrow, a page or the thumb.
+  void Scrolled(int code);
+
+  HWND window_ = nullptr;
+  int min_;
+  int max_;
+};
+
+// A SysListView32 in report view.
+class Win32ListView : public toolkit::ListView {
+ public:
+  Win32ListView(HWND parent, const Bounds& bounds, HFONT font);
+  Win32ListView(const Win32ListView&) = delete;
+  Win32ListView& operator=(const Win32ListView&) = delete;
+  ~Win32ListView() override;
+
+  void AddColumn(std::string key, std::string header, int width,
+                 toolkit::ColumnAlignment alignment) override;
+  int ColumnCount() const override { return static_cast<int>(keys_.size()); }
+  std::string ColumnKey(int index) const override;
+  void ClearRows() override;
+  int AddRow(std::string text) override;
+  void SetSubItem(int row, int sub_item, std::string text) override;
+  HWND window() const { return window_; }
+
+  // What the system's list shows, read back from it: rows count from 1, columns from 1.
+  int RowCount() const;
+  std::string Text(int row, int column) const;
+  std::string Header(int column) const;
+  int ColumnWidth(int column) const;
+  toolkit::ColumnAlignment Alignment(int column) const;
+
+ private:
+  HWND window_ = nullptr;
+  std::vector<std::string> keys_;
+};
+
+// The window itself.
+class Win32Form : public toolkit::Form {
+ public:
+  explicit Win32Form(HWND window) : window_(window) {}
+  toolkit::Size OuterSize() const override;
+  void Move(int left, int top) override;
+  // Sends the window WM_CLOSE, whose handler raises OnCloseRequested and destroys it.
+  void Unload() override;
+
+ private:
+  HWND window_;
+};
+
+// The system's open-file dialog and the shell's folder browser.
+class Win32FileDialogs : public toolkit::FileDialogs {
+ public:
+  explicit Win32FileDialogs(HWND owner) : owner_(owner) {}
+  std::optional<std::string> OpenFile(const toolkit::OpenFileRequest& request) override;
+  std::optional<std::string> ChooseFolder(std::string_view title,
+                                          std::string_view initial_folder) override;
+
+ private:
+  HWND owner_;
+};
+
+class Win32Application : public toolkit::Application {
+ public:
+  // `program_name` names the mutex that finds another running instance and the mark its window
+  // carries.
+  explicit Win32Application(std::string program_name);
+  Win32Application(const Win32Application&) = delete;
+  Win32Application& operator=(const Win32Application&) = delete;
+  ~Win32Application() override;
+
+  void SetPointer(toolkit::PointerShape shape) override;
+  void ShowMessage(std::string_view text, toolkit::MessageStyle style,
+                   std::string_view title) override;
+  void RunPendingEvents() override;
+  std::string GroupSeparator() const override;
+  // The first instance holds a named mutex in the session's namespace; the system drops it when
+  // the process ends, however it ends.
+  bool PreviousInstanceRunning() override;
+  void BringPreviousInstanceForward() override;
+  std::string ProgramFolder() const override;
+  toolkit::Size ScreenSize() const override;
+  void EndProcess() override;
+
+  // The window that owns the message boxes, shows the busy pointer, and that a later start
+  // brings forward.
+  void SetMainWindow(HWND window);
+
+ private:
+  static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                         UINT_PTR id, DWORD_PTR data);
+
+  std::string program_name_;
+  std::wstring instance_mark_;  // the property on the main window
+  UINT come_forward_message_ = 0;
+  HANDLE instance_mutex_ = nullptr;
+  HWND main_window_ = nullptr;
+  bool busy_ = false;
+};
+
+}  // namespace orindel::win32
