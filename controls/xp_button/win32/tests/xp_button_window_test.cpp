@@ -1,0 +1,171 @@
+// The button in a real Win32 window under Wine: what the screen shows of it, and the two
+// notices the system gives only on request, the pointer's leaving and the form's activation.
+#include "xp_button_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_desktop.h"
+#include "xp_button_painter.h"
+
+namespace orindel::controls {
+namespace {
+
+using win32::testing::Eventually;
+using win32::testing::MovePointer;
+using win32::testing::OnScreen;
+using win32::testing::Pump;
+using win32::testing::ScreenPixel;
+using win32::testing::TestWindow;
+
+constexpr int kLeft = 12, kTop = 12, kWidth = 77, kHeight = 25;
+
+surface::MemoryPropertyStore Stored(const std::string& caption) {
+  surface::MemoryPropertyStore store;
+  store.Set("caption", caption);
+  surface::FontDescription font;
+  font.name = "ＭＳ Ｐゴシック";
+  font.size = 9.75;
+  font.charset = 128;
+  store.Set("font", font);
+  return store;
+}
+
+std::unique_ptr<XpButtonWindow> MakeButton(HWND parent, int left, const std::string& caption) {
+  auto button =
+      std::make_unique<XpButtonWindow>(parent, win32::Bounds{left, kTop, kWidth, kHeight});
+  button->Load(Stored(caption));
+  return button;
+}
+
+// Another window to take the foreground, away from the form so that it covers nothing of it.
+class OtherWindow {
+ public:
+  OtherWindow() : window_(60, 40) {
+    ::SetWindowPos(window_.window(), nullptr, 600, 500, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  HWND window() const { return window_.window(); }
+
+ private:
+  TestWindow window_;
+};
+
+void Activate(HWND window) {
+  ::SetForegroundWindow(window);
+  ::SetActiveWindow(window);
+  Pump(100);
+}
+
+// The image goes on screen pixel for pixel, and the shape leaves the four corner pixels to the
+// container beneath.
+TEST(XpButtonWindow, PutsItsImageOnTheScreenWithinItsShape) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow form(200, 60);
+  auto button = MakeButton(form.window(), kLeft, "終了");
+  Pump(200);
+  surface::Surface normal(kWidth, kHeight);
+  PaintBody(normal, ButtonState::kNormal);
+  const POINT origin = OnScreen(button->window(), 0, 0);
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}}) {
+    EXPECT_EQ(ScreenPixel(origin.x + x, origin.y + y), 0x00E0E0E0u) << x << "," << y;
+  }
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {1, 0}, {0, 1}, {1, 1}, {2, 5}, {76, 12}, {38, 24}, {38, 23}}) {
+    EXPECT_EQ(ScreenPixel(origin.x + x, origin.y + y), normal.GetPixel(x, y)) << x << "," << y;
+  }
+  // The caption is drawn in the layout's font: some pixels of the middle are no face colour.
+  const surface::Surface& image = button->Button().Image();
+  int text_pixels = 0;
+  for (int x = 20; x < 57; ++x) {
+    const surface::Colour c = image.GetPixel(x, 12);
+    text_pixels += (c & 0xFF) < 0x80 ? 1 : 0;
+  }
+  EXPECT_GT(text_pixels, 0) << "no caption";
+}
+
+// What the pointer, a click and the form's activation make the button show, one step a row.
+TEST(XpButtonWindow, FollowsThePointerAndItsForm) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow form(200, 60);
+  auto button = MakeButton(form.window(), kLeft, "終了");
+  int clicks = 0;
+  std::vector<bool> activations;
+  button->on_click = [&] { ++clicks; };
+  button->on_form_activate = [&](bool active) { activations.push_back(active); };
+  // The form was active before the button came: its activation is news only after another
+  // window had the foreground.
+  OtherWindow other;
+  Activate(form.window());
+  ASSERT_TRUE(button->Button().FormActive()) << "no WM_ACTIVATE reached the button";
+  activations.clear();
+  const POINT inside = OnScreen(button->window(), kWidth / 2, kHeight / 2);
+  const POINT beside = OnScreen(form.window(), 150, 40);
+
+  enum class Step { kOver, kAway, kClick, kDeactivate, kActivate };
+  struct Row {
+    Step step;
+    ButtonState shown;
+    int clicks;
+    const char* what;
+  };
+  const Row rows[] = {
+      {Step::kOver, ButtonState::kHot, 0, "the pointer comes over it"},
+      {Step::kAway, ButtonState::kNormal, 0, "the pointer leaves it"},
+      {Step::kClick, ButtonState::kHot, 1, "a click inside"},
+      {Step::kAway, ButtonState::kFocused, 1, "the pointer leaves the focused button"},
+      {Step::kDeactivate, ButtonState::kNormal, 1, "another window is activated"},
+      {Step::kActivate, ButtonState::kFocused, 1, "the form is activated again"},
+  };
+  for (const Row& row : rows) {
+    switch (row.step) {
+      case Step::kOver:
+        MovePointer(inside.x - 3, inside.y);
+        MovePointer(inside.x, inside.y);
+        break;
+      case Step::kAway:
+        MovePointer(beside.x, beside.y);
+        break;
+      case Step::kClick:
+        win32::testing::Click(inside.x, inside.y);
+        break;
+      case Step::kDeactivate:
+        Activate(other.window());
+        break;
+      case Step::kActivate:
+        Activate(form.window());
+        break;
+    }
+    EXPECT_TRUE(Eventually([&] { return button->Button().CurrentState() == row.shown; }, 2000))
+        << row.what << ": state " << static_cast<int>(button->Button().CurrentState());
+    EXPECT_EQ(clicks, row.clicks) << row.what;
+  }
+  EXPECT_EQ(activations, (std::vector<bool>{false, true}));
+}
+
+// Each button watches the form on its own: whichever ends first, the other goes on hearing of
+// the form's activation.
+TEST(XpButtonWindow, AButtonThatEndsLeavesTheOthersWatchingTheForm) {
+  ORINDEL_REQUIRE_DESKTOP();
+  for (const int ending : {0, 1}) {
+    TestWindow form(200, 60);
+    std::unique_ptr<XpButtonWindow> buttons[2] = {MakeButton(form.window(), kLeft, "&OK"),
+                                                  MakeButton(form.window(), kLeft + 90, "&Cancel")};
+    OtherWindow other;
+    Activate(form.window());
+    buttons[ending].reset();
+    XpButtonWindow& left = *buttons[1 - ending];
+    Activate(other.window());
+    EXPECT_TRUE(Eventually([&] { return !left.Button().FormActive(); }, 2000)) << ending;
+    Activate(form.window());
+    EXPECT_TRUE(Eventually([&] { return left.Button().FormActive(); }, 2000)) << ending;
+  }
+}
+
+}  // namespace
+}  // namespace orindel::controls
