@@ -144,6 +144,21 @@ void PressKey(WORD key, bool shift) {
   Pump(50);
 }
 
+void TypeText(std::wstring_view text) {
+  for (const wchar_t c : text) {
+    INPUT inputs[2] = {};
+    for (INPUT& input : inputs) {
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    inputs[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    ::SendInput(2, inputs, sizeof(INPUT));
+    Pump(10);
+  }
+  Pump(50);
+}
+
 POINT OnScreen(HWND window, int x, int y) {
   POINT p{x, y};
   ::ClientToScreen(window, &p);

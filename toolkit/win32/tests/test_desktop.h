@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 // What the Windows tests that show windows share: whether there is a screen, a top-level window
 // to put controls in, letting the messages run, and input as a user makes it.
@@ -48,6 +49,8 @@ std::uint32_t ScreenPixel(int x, int y);
 void MovePointer(int x, int y);
 void Click(int x, int y);
 void PressKey(WORD key, bool shift = false);
+// Each character as the keyboard would type it into the window with the focus.
+void TypeText(std::wstring_view text);
 
 // The screen position of a window's client pixel.
 POINT OnScreen(HWND window, int x, int y);

@@ -1,0 +1,338 @@
+// Orindel.exe itself under Wine on a desktop with a window manager, as a user has it: started,
+// looked at, used with the pointer and the keys through the system's own dialogs, and closed.
+// The expected pixels and places are those the Linux window shows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "path_text.h"
+#include "surface.h"
+#include "test_desktop.h"
+#include "test_support.h"
+#include "wide_text.h"
+#include "xp_button_painter.h"
+
+namespace orindel {
+namespace {
+
+namespace fs = std::filesystem;
+using orindel::testing::ListFolder;
+using orindel::testing::PatternBytes;
+using orindel::testing::ReadFile;
+using orindel::testing::TempDir;
+using orindel::testing::WriteFile;
+using win32::testing::Click;
+using win32::testing::Eventually;
+using win32::testing::MovePointer;
+using win32::testing::PressKey;
+using win32::testing::ScreenPixel;
+using win32::testing::TypeText;
+
+constexpr std::uint32_t Grey(int value) {
+  return static_cast<std::uint32_t>(value * 0x010101);
+}
+
+// The client places of the commands: the frame at (12, 12) and the buttons inside it.
+constexpr int kFrame = 12;
+constexpr int kChooseFileX = kFrame + 12 + 56, kChooseFileY = kFrame + 12 + 12;
+constexpr int kChooseFolderX = kFrame + 12 + 56, kChooseFolderY = kFrame + 48 + 12;
+constexpr int kSplitX = kFrame + 12 + 56, kSplitY = kFrame + 136 + 32;
+constexpr int kCountUpX = kFrame + 60 + 10, kCountUpY = kFrame + 84 + 4;
+constexpr int kQuitX = kFrame + 428, kQuitY = kFrame + 240;
+
+// The top-level windows of a process of a class, visible ones only.
+std::vector<HWND> WindowsOf(DWORD process, const wchar_t* window_class) {
+  struct Search {
+    DWORD process;
+    const wchar_t* window_class;
+    std::vector<HWND> found;
+  } search{process, window_class, {}};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        ::GetClassNameW(window, name, 64);
+        if (owner == s->process && ::IsWindowVisible(window) &&
+            std::wstring_view(name) == s->window_class) {
+          s->found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string TextOf(HWND window) {
+  wchar_t text[1024] = {};
+  ::GetWindowTextW(window, text, 1024);
+  return win32::Utf8FromWide(text);
+}
+
+// The texts of a window's STATIC children, in any depth.
+std::vector<std::string> LabelTexts(HWND window) {
+  std::vector<std::string> texts;
+  ::EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        wchar_t name[16] = {};
+        ::GetClassNameW(child, name, 16);
+        if (std::wstring_view(name) == L"Static") {
+          reinterpret_cast<std::vector<std::string>*>(data)->push_back(TextOf(child));
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+bool HasLabel(HWND window, const std::string& text) {
+  for (const std::string& t : LabelTexts(window)) {
+    if (t == text) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::wstring Wide(const fs::path& path) {
+  return path.wstring();
+}
+
+// A copy of the program in a folder of the test's, since it keeps its settings beside itself.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORINDEL_REQUIRE_DESKTOP();
+    fs::copy_file(PathFromUtf8(ORINDEL_PATH), program_);
+  }
+
+  void TearDown() override {
+    for (PROCESS_INFORMATION& p : started_) {
+      if (::WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(p.hProcess, 1);
+        ::WaitForSingleObject(p.hProcess, 5000);
+      }
+      ::CloseHandle(p.hProcess);
+      ::CloseHandle(p.hThread);
+    }
+  }
+
+  // Starts the program; its process.
+  PROCESS_INFORMATION& Start() {
+    std::wstring command = L"\"" + Wide(program_) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 Wide(dir_.path()).c_str(), &startup, &process));
+    started_.push_back(process);
+    return started_.back();
+  }
+
+  // Starts the program and waits for its window.
+  void StartWindow() {
+    process_ = Start().dwProcessId;
+    ASSERT_TRUE(Eventually(
+        [&] {
+          const auto found = WindowsOf(process_, L"Orindel.MainWindow");
+          window_ = found.empty() ? nullptr : found.front();
+          return window_ != nullptr;
+        },
+        20000))
+        << "no window";
+    ASSERT_EQ(TextOf(window_), "Orindel");
+  }
+
+  // The exit code of the program, once it has ended within `milliseconds`.
+  std::optional<DWORD> Ended(int milliseconds) {
+    HANDLE process = started_.front().hProcess;
+    if (::WaitForSingleObject(process, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) {
+      return std::nullopt;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    return code;
+  }
+
+  // A dialog of the program's, waited for; null when none comes.
+  HWND Dialog() {
+    HWND dialog = nullptr;
+    Eventually(
+        [&] {
+          const auto found = WindowsOf(process_, L"#32770");
+          dialog = found.empty() ? nullptr : found.front();
+          return dialog != nullptr;
+        },
+        20000);
+    return dialog;
+  }
+
+  bool NoDialog() {
+    return Eventually([&] { return WindowsOf(process_, L"#32770").empty(); }, 20000);
+  }
+
+  // A click on the window's client pixel, as a user makes it: the pointer comes over the place
+  // first, then presses and lets go.
+  void ClickAt(int x, int y) {
+    POINT at{x, y};
+    ::ClientToScreen(window_, &at);
+    MovePointer(at.x - 8, at.y);
+    MovePointer(at.x, at.y);
+    Click(at.x, at.y);
+  }
+
+  // The settings as the system's own profile functions read them.
+  std::string Setting(const wchar_t* key) const {
+    wchar_t value[1024] = {};
+    ::GetPrivateProfileStringW(L"Section", key, L"(none)", value, 1024,
+                               Wide(dir_ / "Orindel.ini").c_str());
+    return win32::Utf8FromWide(value);
+  }
+
+  void WriteSettings(const fs::path& last_source, const fs::path& save, int count) const {
+    const std::wstring file = Wide(dir_ / "Orindel.ini");
+    ::WritePrivateProfileStringW(L"Section", L"分割ファィルパス", Wide(last_source).c_str(),
+                                 file.c_str());
+    ::WritePrivateProfileStringW(L"Section", L"分割保存フォルダ", Wide(save).c_str(), file.c_str());
+    ::WritePrivateProfileStringW(L"Section", L"分割数", std::to_wstring(count).c_str(),
+                                 file.c_str());
+  }
+
+  TempDir dir_;
+  const fs::path program_ = dir_ / "Orindel.exe";
+  std::vector<PROCESS_INFORMATION> started_;
+  DWORD process_ = 0;
+  HWND window_ = nullptr;
+};
+
+TEST_F(WindowTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+  // A half across and a third down by its outer size, in twips.
+  RECT outer{}, client{};
+  ::GetWindowRect(window_, &outer);
+  ::GetClientRect(window_, &client);
+  EXPECT_EQ(client.right, 545);
+  EXPECT_EQ(client.bottom, 312);
+  const int screen_width = ::GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = ::GetSystemMetrics(SM_CYSCREEN);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  ASSERT_GT(height, 312) << "no title bar";
+  // The rule is one of twips: the difference in whole twips, divided, and back to the nearest
+  // pixel.
+  EXPECT_EQ(outer.left, std::lround((screen_width * 15 - width * 15) / 2 / 15.0));
+  EXPECT_EQ(outer.top, std::lround((screen_height * 15 - height * 15) / 3 / 15.0));
+
+  // What the screen shows: the frame's shadow band and the quit button's edge. The window is
+  // shown before it has painted: look until the frame's body outline is there.
+  POINT origin{0, 0};
+  ::ClientToScreen(window_, &origin);
+  const int frame_x = origin.x + kFrame, frame_y = origin.y + kFrame;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        return ScreenPixel(frame_x + 517, frame_y + 150) == Grey(115) &&
+               ScreenPixel(origin.x + kQuitX + 38, origin.y + kQuitY + 24) != 0;
+      },
+      5000));
+  for (int ring = 1; ring <= 8; ++ring) {
+    EXPECT_EQ(ScreenPixel(frame_x + 516 + ring, frame_y + 150), Grey(100 + 15 * ring)) << ring;
+    EXPECT_EQ(ScreenPixel(frame_x + 300, frame_y + 280 + ring), Grey(100 + 15 * ring)) << ring;
+  }
+  surface::Surface quit(77, 25);
+  controls::PaintBody(quit, controls::ButtonState::kNormal);
+  const int quit_x = origin.x + kQuitX, quit_y = origin.y + kQuitY;
+  // The corner pixel lies outside the button's shape: the frame's body shows through.
+  EXPECT_EQ(ScreenPixel(quit_x, quit_y), Grey(224));
+  for (const auto& [px, py] : std::vector<std::pair<int, int>>{
+           {1, 0}, {0, 1}, {1, 1}, {2, 5}, {76, 12}, {38, 24}, {38, 23}}) {
+    EXPECT_EQ(ScreenPixel(quit_x + px, quit_y + py), quit.GetPixel(px, py)) << px << "," << py;
+  }
+
+  // The quit button, pressed as a user presses it.
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  EXPECT_EQ(Ended(10000), 0u) << "the window did not close";
+  EXPECT_EQ(Setting(L"分割ファィルパス"), Utf8FromPath(dir_.path()));
+  EXPECT_EQ(Setting(L"分割保存フォルダ"), Utf8FromPath(dir_.path()));
+  EXPECT_EQ(Setting(L"分割数"), "2");
+}
+
+// The typical request: a file from the open-file dialog, the save folder from the folder
+// browser, one more piece on the count bar, the split with its closing message, and the quit.
+TEST_F(WindowTest, SplitsAFileChosenThroughTheSystemsDialogs) {
+  const fs::path data = dir_ / "data";
+  const fs::path out = dir_ / "out";
+  fs::create_directories(data);
+  fs::create_directories(out);
+  const std::string bytes = PatternBytes(300001, 7);
+  WriteFile(data / "big.bin", bytes);
+  WriteSettings(data, out, 4);
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+
+  ClickAt(kChooseFileX, kChooseFileY);
+  HWND open = Dialog();
+  ASSERT_NE(open, nullptr) << "the open-file dialog did not open";
+  EXPECT_EQ(TextOf(open), "ﾌｧｲﾙを開く");
+  // The dialog starts in the folder of the last file, with the focus on the name.
+  TypeText(L"big.bin");
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NoDialog());
+  EXPECT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(data / "big.bin")); }))
+      << "the file chosen is not shown";
+
+  ClickAt(kChooseFolderX, kChooseFolderY);
+  ASSERT_NE(Dialog(), nullptr) << "the folder browser did not open";
+  // The save folder is selected to begin with: Enter takes it.
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NoDialog());
+  EXPECT_TRUE(HasLabel(window_, Utf8FromPath(out)));
+
+  ClickAt(kCountUpX, kCountUpY);
+  EXPECT_TRUE(Eventually([&] { return HasLabel(window_, "5"); })) << "the count did not rise";
+
+  ClickAt(kSplitX, kSplitY);
+  HWND done = Dialog();
+  ASSERT_NE(done, nullptr) << "no message closed the split";
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NoDialog());
+  EXPECT_EQ(ListFolder(out),
+            (std::vector<std::string>{"big.bin.bat", "big.bin[01].bun", "big.bin[02].bun",
+                                      "big.bin[03].bun", "big.bin[04].bun", "big.bin[05].bun"}));
+  std::string joined;
+  for (int i = 1; i <= 5; ++i) {
+    joined += ReadFile(out / ("big.bin[0" + std::to_string(i) + "].bun"));
+  }
+  EXPECT_TRUE(joined == bytes) << "the pieces do not make the file";
+
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  EXPECT_EQ(Ended(10000), 0u) << "the window did not close";
+  EXPECT_EQ(Setting(L"分割ファィルパス"), Utf8FromPath(data));
+  EXPECT_EQ(Setting(L"分割保存フォルダ"), Utf8FromPath(out));
+  EXPECT_EQ(Setting(L"分割数"), "5");
+}
+
+// A second start while the window runs, minimised meanwhile: the window comes back and is the
+// active one, and the second start ends by itself without touching the settings.
+TEST_F(WindowTest, ASecondStartBringsTheRunningWindowToTheFront) {
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+  ::ShowWindow(window_, SW_MINIMIZE);
+  ASSERT_TRUE(Eventually([&] { return ::IsIconic(window_) != FALSE; }));
+  PROCESS_INFORMATION& second = Start();
+  EXPECT_EQ(::WaitForSingleObject(second.hProcess, 10000), WAIT_OBJECT_0)
+      << "the second start did not end";
+  DWORD code = 1;
+  ::GetExitCodeProcess(second.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(Eventually([&] {
+    return !::IsIconic(window_) && ::GetForegroundWindow() == window_;
+  })) << "the running window did not come back";
+  EXPECT_FALSE(fs::exists(dir_ / "Orindel.ini")) << "the second start wrote the settings";
+}
+
+}  // namespace
+}  // namespace orindel

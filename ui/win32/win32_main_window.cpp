@@ -1,0 +1,366 @@
+#include "win32_main_window.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "property_store.h"
+#include "reflected_messages.h"
+#include "shadow_frame_window.h"
+#include "twips.h"
+#include "wide_text.h"
+#include "xp_button_window.h"
+
+namespace orindel::ui {
+
+namespace {
+
+const wchar_t kClass[] = L"Orindel.MainWindow";
+// A fixed size with the close box only: no resizing, no minimise or maximise button.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// Tab and the access keys reach the controls inside the frame; files can be dropped.
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
+
+std::string NameOf(const ControlLayout& c) {
+  return c.index >= 0 ? c.name + "(" + std::to_string(c.index) + ")" : c.name;
+}
+
+win32::Bounds PixelsOf(const ControlLayout& c) {
+  return {surface::TwipsToPixels(c.left), surface::TwipsToPixels(c.top),
+          surface::TwipsToPixels(c.width), surface::TwipsToPixels(c.height)};
+}
+
+surface::FontDescription FontOf(const LayoutFont& font) {
+  surface::FontDescription description;
+  description.name = font.name;
+  description.size = font.points;
+  description.weight = font.weight;
+  description.charset = font.charset;
+  return description;
+}
+
+surface::MemoryPropertyStore StoreOf(const ControlLayout& c) {
+  surface::MemoryPropertyStore store;
+  for (const auto& entry : c.stored) {
+    const std::string& key = entry.first;
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, LayoutFont>) {
+            store.Set(key, FontOf(v));
+          } else {
+            store.Set(key, v);
+          }
+        },
+        entry.second);
+  }
+  return store;
+}
+
+win32::Win32Label::Alignment AlignmentOf(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::kRight:
+      return win32::Win32Label::Alignment::kRight;
+    case TextAlignment::kCentre:
+      return win32::Win32Label::Alignment::kCentre;
+    case TextAlignment::kLeft:
+      break;
+  }
+  return win32::Win32Label::Alignment::kLeft;
+}
+
+}  // namespace
+
+// The split command and the choosers as commands: enabled and disabled through the button's own
+// Enabled, which draws its disabled state.
+class Win32MainWindow::ButtonCommand : public toolkit::Command {
+ public:
+  explicit ButtonCommand(controls::XpButtonWindow& button) : button_(button) {}
+  bool Enabled() const override { return button_.Button().Enabled(); }
+  void SetEnabled(bool enabled) override { button_.Button().SetEnabled(enabled); }
+  void SetFocus() override {
+    if (Enabled()) {
+      ::SetFocus(button_.window());
+    }
+  }
+
+ private:
+  controls::XpButtonWindow& button_;
+};
+
+Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDialogs* dialogs,
+                                 HICON icon, SplitJobOptions split_options)
+    : app_(app) {
+  const WindowLayout& layout = MainWindowLayout();
+  back_brush_.Reset(::CreateSolidBrush(win32::ColourRef(layout.back_colour)));
+  static const bool registered = [] {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = &Win32MainWindow::Proc;
+    c.hInstance = ::GetModuleHandleW(nullptr);
+    c.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    c.lpszClassName = kClass;
+    return ::RegisterClassExW(&c) != 0;
+  }();
+  (void)registered;
+  RECT outer{0, 0, surface::TwipsToPixels(layout.client_width),
+             surface::TwipsToPixels(layout.client_height)};
+  ::AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+  const std::wstring title = win32::WideFromUtf8(layout.caption);
+  ::CreateWindowExW(kExStyle, kClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                    outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                    ::GetModuleHandleW(nullptr), this);
+  if (icon != nullptr) {
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  }
+
+  if (dialogs == nullptr) {
+    own_dialogs_ = std::make_unique<win32::Win32FileDialogs>(window_);
+    dialogs = own_dialogs_.get();
+  }
+  dialogs_ = dialogs;
+  Build();
+
+  auto label = [this](const std::string& name) -> toolkit::Label& { return *labels_.at(name); };
+  auto command = [this](const std::string& name) -> toolkit::Command& {
+    commands_.push_back(std::make_unique<ButtonCommand>(*buttons_.at(name)));
+    return *commands_.back();
+  };
+  form_ = std::make_unique<win32::Win32Form>(window_);
+  toolkit::Command& split = command("Cmd_Bunkatu");
+  toolkit::Command& choose_file = command("ccXPButton1");
+  toolkit::Command& choose_folder = command("ccXPButton2");
+  behaviour_ = std::make_unique<MainWindow>(
+      MainWindowParts{{label("lbl_Bun_File"), label("lbl_Bun_Folder"), *count_, label("lbl_Bunsu"),
+                       label("lbl_Cnt"), label("lbl_Cnt2"), *list_, split, app_},
+                      choose_file,
+                      choose_folder,
+                      *form_,
+                      *dialogs_},
+      std::move(split_options));
+  app_.SetMainWindow(window_);
+
+  // The events the layout binds, and no others.
+  auto on_click = [this](const std::string& name, void (MainWindow::*handler)()) {
+    buttons_.at(name)->on_click = [this, handler] { (behaviour_.get()->*handler)(); };
+  };
+  on_click("ccXPButton1", &MainWindow::OnChooseFileClicked);
+  on_click("ccXPButton2", &MainWindow::OnChooseFolderClicked);
+  on_click("Cmd_Bunkatu", &MainWindow::OnSplitClicked);
+  on_click("Cmd_End", &MainWindow::OnQuitClicked);
+  count_->on_change = [this] { behaviour_->OnCountChanged(); };
+}
+
+Win32MainWindow::~Win32MainWindow() {
+  // The controls go before the window they stand in.
+  behaviour_.reset();
+  commands_.clear();
+  buttons_.clear();
+  labels_.clear();
+  count_.reset();
+  list_.reset();
+  frame_.reset();
+  if (window_ != nullptr) {
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    ::DestroyWindow(window_);
+  }
+}
+
+void Win32MainWindow::Build() {
+  const WindowLayout& layout = MainWindowLayout();
+  HWND frame = nullptr;
+  std::vector<std::pair<int, HWND>> tab_order;
+  for (const ControlLayout& c : layout.controls) {
+    HWND parent = c.parent == layout.name ? window_ : frame;
+    HWND made = nullptr;
+    switch (c.kind) {
+      case ControlKind::kShadowFrame:
+        made = frame = MakeFrame(c);
+        break;
+      case ControlKind::kButton:
+        made = MakeButton(c, parent);
+        tab_order.emplace_back(c.tab_index, made);
+        break;
+      case ControlKind::kLabel:
+        made = MakeLabel(c, parent);
+        break;
+      case ControlKind::kScrollBar:
+        made = MakeScrollBar(c, parent);
+        tab_order.emplace_back(c.tab_index, made);
+        break;
+      case ControlKind::kListView:
+        made = MakeListView(c, parent);
+        tab_order.emplace_back(c.tab_index, made);
+        break;
+    }
+    windows_[NameOf(c)] = made;
+  }
+  // The system's tab order is the order of the windows among their siblings.
+  std::sort(tab_order.begin(), tab_order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  HWND after = HWND_TOP;
+  for (const auto& [index, control] : tab_order) {
+    ::SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = control;
+  }
+}
+
+HWND Win32MainWindow::MakeFrame(const ControlLayout& c) {
+  frame_ = std::make_unique<controls::ShadowFrameWindow>(window_, PixelsOf(c),
+                                                         MainWindowLayout().back_colour);
+  frame_->Load(StoreOf(c));
+  return frame_->window();
+}
+
+HWND Win32MainWindow::MakeButton(const ControlLayout& c, HWND parent) {
+  auto& button = buttons_[NameOf(c)];
+  button = std::make_unique<controls::XpButtonWindow>(parent, PixelsOf(c));
+  button->Load(StoreOf(c));
+  return button->window();
+}
+
+HWND Win32MainWindow::MakeLabel(const ControlLayout& c, HWND parent) {
+  win32::Win32Label::Options options;
+  options.fit = c.elide_middle ? win32::Win32Label::Fit::kElideMiddle
+                : c.auto_size  ? win32::Win32Label::Fit::kSizeToText
+                               : win32::Win32Label::Fit::kClip;
+  options.alignment = AlignmentOf(c.alignment);
+  options.border = c.border;
+  options.transparent = c.transparent;
+  options.text_colour = c.fore_colour.value_or(kColourWindowText);
+  options.back_colour = c.back_colour.value_or(kColourWindow);
+  if (c.font) {
+    options.font = fonts_.Get(FontOf(*c.font));
+  }
+  auto& label = labels_[NameOf(c)];
+  label = std::make_unique<win32::Win32Label>(parent, PixelsOf(c), options);
+  label->SetCaption(c.text);
+  return label->window();
+}
+
+HWND Win32MainWindow::MakeScrollBar(const ControlLayout& c, HWND parent) {
+  count_ = std::make_unique<win32::Win32ScrollBar>(parent, PixelsOf(c), c.min, c.max, c.value);
+  return count_->window();
+}
+
+HWND Win32MainWindow::MakeListView(const ControlLayout& c, HWND parent) {
+  list_ = std::make_unique<win32::Win32ListView>(parent, PixelsOf(c),
+                                                 c.font ? fonts_.Get(FontOf(*c.font)) : nullptr);
+  return list_->window();
+}
+
+HWND Win32MainWindow::Control(const std::string& name) const {
+  const auto found = windows_.find(name);
+  return found == windows_.end() ? nullptr : found->second;
+}
+
+void Win32MainWindow::Show(int how) {
+  ::ShowWindow(window_, how);
+  ::UpdateWindow(window_);
+  // The focus starts on the first control of the tab order that takes it.
+  if (HWND first = ::GetNextDlgTabItem(window_, nullptr, FALSE)) {
+    ::SetFocus(first);
+  }
+}
+
+void Win32MainWindow::SaveOnce() {
+  if (!saved_ && behaviour_ != nullptr) {
+    saved_ = true;
+    behaviour_->OnCloseRequested();
+  }
+}
+
+void Win32MainWindow::Dropped(HDROP drop) {
+  // One file, not a folder, and not while a split runs: several files or a folder cannot be
+  // split.
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  std::wstring path;
+  if (count == 1) {
+    path.resize(::DragQueryFileW(drop, 0, nullptr, 0) + 1);
+    path.resize(::DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+  }
+  ::DragFinish(drop);
+  if (path.empty() || behaviour_->splitting()) {
+    return;
+  }
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return;
+  }
+  behaviour_->OnFileDropped(win32::Utf8FromWide(path));
+}
+
+LRESULT CALLBACK Win32MainWindow::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* created =
+        static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    created->window_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* self = reinterpret_cast<Win32MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) {
+    return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+  return self->Handle(message, wparam, lparam);
+}
+
+LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (win32::ReflectToControl(message, wparam, lparam, result)) {
+    return result;
+  }
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT client;
+      ::GetClientRect(window_, &client);
+      ::FillRect(reinterpret_cast<HDC>(wparam), &client, back_brush_.get());
+      return 1;
+    }
+    case WM_ACTIVATE:
+      // The focus stays on its control while the window is inactive and comes back to it, as in
+      // a dialog; the default would give it to the window itself.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(window_, focus)) {
+          focus_ = focus;
+        }
+      } else if (HIWORD(wparam) == 0) {
+        HWND back = focus_ != nullptr && ::IsWindow(focus_) && ::IsWindowEnabled(focus_)
+                        ? focus_
+                        : ::GetNextDlgTabItem(window_, nullptr, FALSE);
+        if (back != nullptr) {
+          ::SetFocus(back);
+        }
+      }
+      return 0;
+    case WM_DROPFILES:
+      Dropped(reinterpret_cast<HDROP>(wparam));
+      return 0;
+    case WM_CLOSE:
+      SaveOnce();
+      ::DestroyWindow(window_);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The end of the desktop session unloads the window as well.
+      if (wparam != FALSE) {
+        SaveOnce();
+      }
+      return 0;
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window_, message, wparam, lparam);
+}
+
+}  // namespace orindel::ui

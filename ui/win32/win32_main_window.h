@@ -1,0 +1,78 @@
+#pragma once
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi_text_renderer.h"
+#include "layout.h"
+#include "main_window.h"
+#include "surface_win32.h"
+#include "win32_window_toolkit.h"
+
+namespace orindel::controls {
+class XpButtonWindow;
+class ShadowFrameWindow;
+}  // namespace orindel::controls
+
+namespace orindel::ui {
+
+// The main window on Win32: the one builder that makes the window and its fourteen controls from
+// the layout table, binds their events to the window's handlers, and keeps the contracts the
+// handlers reach the controls through. A file dropped from the shell chooses it.
+class Win32MainWindow {
+ public:
+  // `dialogs` answers the two choosers; the system's own dialogs when null. `icon` is the
+  // window's, from the program's resources; none when null.
+  explicit Win32MainWindow(win32::Win32Application& app, toolkit::FileDialogs* dialogs = nullptr,
+                           HICON icon = nullptr, SplitJobOptions split_options = {});
+  Win32MainWindow(const Win32MainWindow&) = delete;
+  Win32MainWindow& operator=(const Win32MainWindow&) = delete;
+  ~Win32MainWindow();
+
+  MainWindow& behaviour() { return *behaviour_; }
+  HWND window() const { return window_; }
+  // A control's window by its layout name ("lbl(2)" for member 2 of the array lbl).
+  HWND Control(const std::string& name) const;
+
+  void Show(int how);
+
+ private:
+  class ButtonCommand;
+
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void Build();
+  HWND MakeFrame(const ControlLayout& c);
+  HWND MakeButton(const ControlLayout& c, HWND parent);
+  HWND MakeLabel(const ControlLayout& c, HWND parent);
+  HWND MakeScrollBar(const ControlLayout& c, HWND parent);
+  HWND MakeListView(const ControlLayout& c, HWND parent);
+  void Dropped(HDROP drop);
+  void SaveOnce();
+
+  win32::Win32Application& app_;
+  std::unique_ptr<win32::Win32FileDialogs> own_dialogs_;
+  toolkit::FileDialogs* dialogs_;
+  HWND window_ = nullptr;
+  win32::GdiObject<HBRUSH> back_brush_;
+  win32::FontCache fonts_;
+  std::map<std::string, HWND> windows_;  // every control, by layout name
+  std::unique_ptr<controls::ShadowFrameWindow> frame_;
+  std::map<std::string, std::unique_ptr<controls::XpButtonWindow>> buttons_;
+  std::map<std::string, std::unique_ptr<win32::Win32Label>> labels_;
+  std::unique_ptr<win32::Win32ScrollBar> count_;
+  std::unique_ptr<win32::Win32ListView> list_;
+  std::vector<std::unique_ptr<ButtonCommand>> commands_;
+  std::unique_ptr<win32::Win32Form> form_;
+  std::unique_ptr<MainWindow> behaviour_;
+  HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated
+  bool saved_ = false;
+};
+
+}  // namespace orindel::ui
