@@ -41,7 +41,6 @@ constexpr std::uint32_t Grey(int value) {
 constexpr int kFrame = 12;
 constexpr int kChooseFileX = kFrame + 12 + 56, kChooseFileY = kFrame + 12 + 12;
 constexpr int kChooseFolderX = kFrame + 12 + 56, kChooseFolderY = kFrame + 48 + 12;
-constexpr int kSplitX = kFrame + 12 + 56, kSplitY = kFrame + 136 + 32;
 constexpr int kCountUpX = kFrame + 60 + 10, kCountUpY = kFrame + 84 + 4;
 constexpr int kQuitX = kFrame + 428, kQuitY = kFrame + 240;
 
@@ -262,8 +261,9 @@ TEST_F(WindowTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
   EXPECT_EQ(Setting(L"分割数"), "2");
 }
 
-// The typical request: a file from the open-file dialog, the save folder from the folder
-// browser, one more piece on the count bar, the split with its closing message, and the quit.
+// The typical request: the save folder from the folder browser, one more piece on the count bar,
+// a file from the open-file dialog, the split from the keyboard with its closing message, and
+// the quit.
 TEST_F(WindowTest, SplitsAFileChosenThroughTheSystemsDialogs) {
   const fs::path data = dir_ / "data";
   const fs::path out = dir_ / "out";
@@ -273,6 +273,16 @@ TEST_F(WindowTest, SplitsAFileChosenThroughTheSystemsDialogs) {
   WriteFile(data / "big.bin", bytes);
   WriteSettings(data, out, 4);
   ASSERT_NO_FATAL_FAILURE(StartWindow());
+
+  ClickAt(kChooseFolderX, kChooseFolderY);
+  ASSERT_NE(Dialog(), nullptr) << "the folder browser did not open";
+  // The save folder is selected to begin with: Enter takes it.
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NoDialog());
+  EXPECT_TRUE(HasLabel(window_, Utf8FromPath(out)));
+
+  ClickAt(kCountUpX, kCountUpY);
+  EXPECT_TRUE(Eventually([&] { return HasLabel(window_, "5"); })) << "the count did not rise";
 
   ClickAt(kChooseFileX, kChooseFileY);
   HWND open = Dialog();
@@ -285,17 +295,11 @@ TEST_F(WindowTest, SplitsAFileChosenThroughTheSystemsDialogs) {
   EXPECT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(data / "big.bin")); }))
       << "the file chosen is not shown";
 
-  ClickAt(kChooseFolderX, kChooseFolderY);
-  ASSERT_NE(Dialog(), nullptr) << "the folder browser did not open";
-  // The save folder is selected to begin with: Enter takes it.
+  // The focus is back on the file chooser once the window is active again; Tab reaches the split
+  // command, and Enter presses it.
+  ASSERT_TRUE(Eventually([&] { return ::GetForegroundWindow() == window_; }));
+  PressKey(VK_TAB);
   PressKey(VK_RETURN);
-  ASSERT_TRUE(NoDialog());
-  EXPECT_TRUE(HasLabel(window_, Utf8FromPath(out)));
-
-  ClickAt(kCountUpX, kCountUpY);
-  EXPECT_TRUE(Eventually([&] { return HasLabel(window_, "5"); })) << "the count did not rise";
-
-  ClickAt(kSplitX, kSplitY);
   HWND done = Dialog();
   ASSERT_NE(done, nullptr) << "no message closed the split";
   PressKey(VK_RETURN);
