@@ -194,6 +194,11 @@ LRESULT XpButtonWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       button_.Resize();
       return 0;
+    case BM_CLICK:
+      // The window's keyboard navigation finds the access key in the window's text, the
+      // caption, and clicks the button with it.
+      button_.AccessKeyPress();
+      return 0;
     case kMoveFocus: {
       HWND next = ::GetNextDlgTabItem(::GetAncestor(window_, GA_ROOT), window_, wparam != 0);
       if (next != nullptr) {
@@ -307,6 +312,13 @@ void XpButtonWindow::SetWindowEnabled(bool enabled) {
   ::EnableWindow(window_, enabled ? TRUE : FALSE);
 }
 
+void XpButtonWindow::SetAccessKey(const std::string& key) {
+  // The caption as the window's text carries the access key to the window's keyboard navigation,
+  // which answers Alt and the key with BM_CLICK; without a key there is nothing to find.
+  const std::wstring text = key.empty() ? std::wstring() : win32::WideFromUtf8(button_.Caption());
+  ::SetWindowTextW(window_, text.c_str());
+}
+
 void XpButtonWindow::RequestLeaveNotification() {
   leave_requested_ = true;
   TRACKMOUSEEVENT request{};
@@ -341,17 +353,6 @@ LRESULT CALLBACK XpButtonWindow::FormProc(HWND window, UINT message, WPARAM wpar
   switch (message) {
     case WM_ACTIVATE:
       self->button_.FormActivated(LOWORD(wparam) != WA_INACTIVE);
-      break;
-    case WM_SYSCOMMAND:
-      // Alt and a letter that no menu takes: the button whose access key it is clicks.
-      if ((wparam & 0xFFF0) == SC_KEYMENU && lparam > ' ' && !self->access_key_.empty()) {
-        wchar_t typed[2] = {static_cast<wchar_t>(lparam), L'\0'};
-        ::CharLowerW(typed);
-        if (win32::Utf8FromWide(typed) == self->access_key_) {
-          self->button_.AccessKeyPress();
-          return 0;
-        }
-      }
       break;
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(window, FormProc, id);

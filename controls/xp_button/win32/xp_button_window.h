@@ -62,7 +62,7 @@ class XpButtonWindow : private XpButtonHost, private XpButtonEvents {
   void ShowImage(const surface::Surface& image) override;
   void SetWindowShape(const surface::Region& shape) override;
   void SetWindowEnabled(bool enabled) override;
-  void SetAccessKey(const std::string& key) override { access_key_ = key; }
+  void SetAccessKey(const std::string& key) override;
   void PropertyChanged(std::string_view) override {}
   bool AmbientDisplayAsDefault() const override { return display_as_default_; }
   bool RunMode() const override { return true; }
@@ -86,7 +86,6 @@ class XpButtonWindow : private XpButtonHost, private XpButtonEvents {
   HWND window_ = nullptr;
   HWND form_ = nullptr;  // the top-level window whose activation the button follows
   surface::Surface image_;
-  std::string access_key_;
   bool hooked_ = false;
   bool leave_requested_ = false;
   bool display_as_default_ = false;

@@ -124,7 +124,7 @@ void Click(int x, int y) {
   Pump(100);
 }
 
-void PressKey(WORD key, bool shift) {
+void PressKey(WORD key, bool shift, bool alt) {
   auto send = [](WORD k, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
@@ -135,9 +135,15 @@ void PressKey(WORD key, bool shift) {
   if (shift) {
     send(VK_SHIFT, false);
   }
+  if (alt) {
+    send(VK_MENU, false);
+  }
   send(key, false);
   Pump(30);
   send(key, true);
+  if (alt) {
+    send(VK_MENU, true);
+  }
   if (shift) {
     send(VK_SHIFT, true);
   }

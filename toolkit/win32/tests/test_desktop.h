@@ -48,7 +48,7 @@ std::uint32_t ScreenPixel(int x, int y);
 // the screen point first.
 void MovePointer(int x, int y);
 void Click(int x, int y);
-void PressKey(WORD key, bool shift = false);
+void PressKey(WORD key, bool shift = false, bool alt = false);
 // Each character as the keyboard would type it into the window with the focus.
 void TypeText(std::wstring_view text);
 

@@ -167,5 +167,25 @@ TEST(XpButtonWindow, AButtonThatEndsLeavesTheOthersWatchingTheForm) {
   }
 }
 
+// Alt and a caption's access key click that button, wherever the focus is in the form.
+TEST(XpButtonWindow, AltAndTheAccessKeyClickTheButton) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow form(200, 60);
+  auto ok = MakeButton(form.window(), kLeft, "&OK");
+  auto cancel = MakeButton(form.window(), kLeft + 90, "&Cancel");
+  int ok_clicks = 0, cancel_clicks = 0;
+  ok->on_click = [&] { ++ok_clicks; };
+  cancel->on_click = [&] { ++cancel_clicks; };
+  Activate(form.window());
+  ::SetFocus(cancel->window());
+  Pump(50);
+  win32::testing::PressKey('O', false, true);
+  EXPECT_EQ(ok_clicks, 1);
+  EXPECT_EQ(cancel_clicks, 0);
+  win32::testing::PressKey('C', false, true);
+  EXPECT_EQ(cancel_clicks, 1);
+  EXPECT_EQ(ok_clicks, 1);
+}
+
 }  // namespace
 }  // namespace orindel::controls
