@@ -137,7 +137,9 @@ class WindowTest : public ::testing::Test {
 
   // Starts the program and waits for its window.
   void StartWindow() {
-    process_ = Start().dwProcessId;
+    const PROCESS_INFORMATION& started = Start();
+    process_ = started.dwProcessId;
+    process_handle_ = started.hProcess;
     ASSERT_TRUE(Eventually(
         [&] {
           const auto found = WindowsOf(process_, L"Orindel.MainWindow");
@@ -151,12 +153,11 @@ class WindowTest : public ::testing::Test {
 
   // The exit code of the program, once it has ended within `milliseconds`.
   std::optional<DWORD> Ended(int milliseconds) {
-    HANDLE process = started_.front().hProcess;
-    if (::WaitForSingleObject(process, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(process_handle_, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) {
       return std::nullopt;
     }
     DWORD code = 0;
-    ::GetExitCodeProcess(process, &code);
+    ::GetExitCodeProcess(process_handle_, &code);
     return code;
   }
 
@@ -207,7 +208,8 @@ class WindowTest : public ::testing::Test {
   TempDir dir_;
   const fs::path program_ = dir_ / "Orindel.exe";
   std::vector<PROCESS_INFORMATION> started_;
-  DWORD process_ = 0;
+  DWORD process_ = 0;  // the process of the window
+  HANDLE process_handle_ = nullptr;
   HWND window_ = nullptr;
 };
 
@@ -259,6 +261,23 @@ TEST_F(WindowTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
   EXPECT_EQ(Setting(L"分割ファィルパス"), Utf8FromPath(dir_.path()));
   EXPECT_EQ(Setting(L"分割保存フォルダ"), Utf8FromPath(dir_.path()));
   EXPECT_EQ(Setting(L"分割数"), "2");
+}
+
+// Closing the window from outside (the session's end, a task manager) saves the settings as the
+// quit button does, and the program ends of its own accord, its file chooser open or not.
+TEST_F(WindowTest, AWindowClosedFromOutsideSavesTheSettingsAndEnds) {
+  for (const bool chooser_open : {false, true}) {
+    fs::remove(dir_ / "Orindel.ini");
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
+    if (chooser_open) {
+      ClickAt(kChooseFileX, kChooseFileY);
+      ASSERT_NE(Dialog(), nullptr) << "the open-file dialog did not open";
+    }
+    ::PostMessageW(window_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Ended(10000), 0u) << (chooser_open ? "with the chooser open" : "");
+    EXPECT_EQ(Setting(L"分割保存フォルダ"), Utf8FromPath(dir_.path())) << chooser_open;
+    EXPECT_EQ(Setting(L"分割数"), "2") << chooser_open;
+  }
 }
 
 // The typical request: the save folder from the folder browser, one more piece on the count bar,
