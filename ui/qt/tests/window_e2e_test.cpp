@@ -262,6 +262,7 @@ class DesktopTest : public ::testing::Test {
 // The client places of the commands: the frame at (12, 12) and the buttons inside it.
 constexpr int kFrame = 12;
 constexpr int kChooseFileX = kFrame + 12 + 56, kChooseFileY = kFrame + 12 + 12;
+constexpr int kSplitX = kFrame + 12 + 56, kSplitY = kFrame + 136 + 32;
 constexpr int kQuitX = kFrame + 428, kQuitY = kFrame + 240;
 
 std::string Settings(const fs::path& last_source, const fs::path& save, int count) {
@@ -351,7 +352,7 @@ TEST_F(DesktopTest, AClickRightAfterAChooserClosesCounts) {
       << "the click after the chooser closed did nothing";
 }
 
-// Enter starts the split; a second one, the most natural repeated key, comes while it runs and
+// A click starts the split; an Enter, the most natural key to press next, comes while it runs and
 // must not end the program: the split command keeps the focus and ignores it.
 TEST_F(DesktopTest, ASecondEnterDuringASplitDoesNotQuit) {
   const fs::path source = dir_ / "data" / "big.bin";
@@ -376,8 +377,10 @@ TEST_F(DesktopTest, ASecondEnterDuringASplitDoesNotQuit) {
   // Keys go to the window with the focus, which the window manager gives back some time after
   // the chooser has gone.
   ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く") && IsActive(); }));
-  // From the file chooser, Tab reaches the split command; Enter presses it.
-  Run("key Tab sleep 0.2 key Return");
+  // A click on the split command starts the run and gives the command the focus. (Tab from the
+  // file chooser would too, but the focus comes back to the chooser some time after the window
+  // is active again, and a Tab before that goes elsewhere.)
+  ClickAt(kSplitX, kSplitY);
   ASSERT_TRUE(Eventually([&] { return fs::exists(out / "big.bin[01].bun"); }));
   const bool during = !fs::exists(out / "big.bin.bat");
   Run("key Return");
