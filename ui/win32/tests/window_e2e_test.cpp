@@ -3,6 +3,8 @@
 // The expected pixels and places are those the Linux window shows.
 #include <gtest/gtest.h>
 #include <windows.h>
+//
+#include <commctrl.h>
 
 #include <cmath>
 #include <filesystem>
@@ -89,6 +91,35 @@ std::vector<std::string> LabelTexts(HWND window) {
       },
       reinterpret_cast<LPARAM>(&texts));
   return texts;
+}
+
+// How deep the item selected in a folder browser's tree lies: 0 while nothing is selected. The
+// browser selects the initial folder some time after it shows; an Enter before that would take
+// whatever the tree started on. Item handles are plain values, so this works from another process.
+int SelectedFolderDepth(HWND browser) {
+  HWND tree = nullptr;
+  ::EnumChildWindows(
+      browser,
+      [](HWND child, LPARAM data) -> BOOL {
+        wchar_t name[32] = {};
+        ::GetClassNameW(child, name, 32);
+        if (std::wstring_view(name) == L"SysTreeView32") {
+          *reinterpret_cast<HWND*>(data) = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&tree));
+  if (tree == nullptr) {
+    return 0;
+  }
+  LRESULT item = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+  int depth = 0;
+  while (item != 0) {
+    ++depth;
+    item = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, item);
+  }
+  return depth;
 }
 
 bool HasLabel(HWND window, const std::string& text) {
@@ -293,12 +324,25 @@ TEST_F(WindowTest, SplitsAFileChosenThroughTheSystemsDialogs) {
   WriteSettings(data, out, 4);
   ASSERT_NO_FATAL_FAILURE(StartWindow());
 
-  ClickAt(kChooseFolderX, kChooseFolderY);
-  ASSERT_NE(Dialog(), nullptr) << "the folder browser did not open";
-  // The save folder is selected to begin with: Enter takes it.
+  // The save folder is selected to begin with, some levels down the tree: Enter takes it. Wine's
+  // browser now and then drops the selection it is given while it still fills its tree; it is
+  // then closed and opened again, as a person would.
+  bool selected = false;
+  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+    ClickAt(kChooseFolderX, kChooseFolderY);
+    HWND browser = Dialog();
+    ASSERT_NE(browser, nullptr) << "the folder browser did not open";
+    selected = Eventually([&] { return SelectedFolderDepth(browser) >= 3; });
+    if (!selected) {
+      PressKey(VK_ESCAPE);
+      ASSERT_TRUE(NoDialog());
+    }
+  }
+  ASSERT_TRUE(selected) << "the folder browser never selected the save folder";
   PressKey(VK_RETURN);
   ASSERT_TRUE(NoDialog());
-  EXPECT_TRUE(HasLabel(window_, Utf8FromPath(out)));
+  EXPECT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(out)); }))
+      << "the save folder is not shown";
 
   ClickAt(kCountUpX, kCountUpY);
   EXPECT_TRUE(Eventually([&] { return HasLabel(window_, "5"); })) << "the count did not rise";
