@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
+#include <iterator>
 #include <string>
 
 #include "surface.h"
@@ -36,14 +38,55 @@ FontCache::~FontCache() {
   }
 }
 
+namespace {
+
+// Whether `font` has glyphs for the window's kinds of text: Latin letters, digits and marks, and
+// Japanese, full-width and half-width.
+bool DrawsTheWindowsText(HFONT font) {
+  static constexpr wchar_t kSample[] = L"Az09.:\\(\u5206\u30d5\uff71";
+  constexpr int kLength = static_cast<int>(std::size(kSample)) - 1;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  WORD glyphs[kLength] = {};
+  const DWORD got = ::GetGlyphIndicesW(dc, kSample, kLength, glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  return got == static_cast<DWORD>(kLength) &&
+         std::none_of(std::begin(glyphs), std::end(glyphs), [](WORD g) { return g == 0xFFFF; });
+}
+
+// Faces that draw Japanese, tried in turn where the system has no font of the name asked for and
+// puts one in its place that lacks some of the text (a prefix of Wine's without Windows' fonts
+// gives a font of Japanese glyphs alone, and every digit turns into a box).
+constexpr const wchar_t* kJapaneseFaces[] = {
+    L"MS PGothic", L"MS UI Gothic",     L"Meiryo UI",  L"Yu Gothic UI", L"IPAPGothic",
+    L"IPAGothic",  L"Noto Sans CJK JP", L"VL PGothic", L"TakaoPGothic",
+};
+
+}  // namespace
+
 HFONT FontCache::Get(const surface::FontDescription& font) {
   for (const auto& entry : fonts_) {
     if (entry.first == font) {
       return entry.second;
     }
   }
-  const LOGFONTW log = LogFontOf(font);
+  LOGFONTW log = LogFontOf(font);
   HFONT handle = ::CreateFontIndirectW(&log);
+  if (handle != nullptr && !DrawsTheWindowsText(handle)) {
+    for (const wchar_t* face : kJapaneseFaces) {
+      std::wcsncpy(log.lfFaceName, face, LF_FACESIZE - 1);
+      HFONT other = ::CreateFontIndirectW(&log);
+      if (other != nullptr && DrawsTheWindowsText(other)) {
+        ::DeleteObject(handle);
+        handle = other;
+        break;
+      }
+      if (other != nullptr) {
+        ::DeleteObject(other);
+      }
+    }
+  }
   if (handle != nullptr) {
     fonts_.emplace_back(font, handle);
   }

@@ -64,6 +64,25 @@ TEST(FontCache, GivesTheFontOfTheJapaneseName) {
   EXPECT_EQ(Utf8FromWide(face), "ＭＳ Ｐゴシック");
 }
 
+// A face the system lacks still gives a font that draws digits, marks and Japanese alike: what
+// the system puts in its place may hold Japanese glyphs alone.
+TEST(FontCache, AFaceTheSystemLacksStillDrawsEveryKindOfText) {
+  FontCache fonts;
+  HFONT font = fonts.Get(Font("Orindel No Such Face", 9.75));
+  ASSERT_NE(font, nullptr);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  const wchar_t sample[] = L"Z:\\2.bin 分割 ﾌｧｲﾙ";
+  WORD glyphs[std::size(sample) - 1] = {};
+  ::GetGlyphIndicesW(dc, sample, static_cast<int>(std::size(glyphs)), glyphs,
+                     GGI_MARK_NONEXISTING_GLYPHS);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  for (std::size_t i = 0; i < std::size(glyphs); ++i) {
+    EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for character " << i;
+  }
+}
+
 constexpr Colour kGround = surface::Rgb(0x12, 0x9A, 0xCE);
 
 Surface Ground(int width, int height) {
