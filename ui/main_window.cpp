@@ -13,6 +13,21 @@
 
 namespace orindel::ui {
 
+MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& count_bar,
+                            toolkit::ListView& preview, toolkit::Form& form,
+                            toolkit::FileDialogs& dialogs, toolkit::Application& app) {
+  toolkit::Command& split = find.command("Cmd_Bunkatu");
+  toolkit::Command& choose_file = find.command("ccXPButton1");
+  toolkit::Command& choose_folder = find.command("ccXPButton2");
+  return {
+      {find.label("lbl_Bun_File"), find.label("lbl_Bun_Folder"), count_bar, find.label("lbl_Bunsu"),
+       find.label("lbl_Cnt"), find.label("lbl_Cnt2"), preview, split, app},
+      choose_file,
+      choose_folder,
+      form,
+      dialogs};
+}
+
 namespace {
 
 // The default rounding mode rounds a half to the even neighbour.

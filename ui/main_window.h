@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app_settings.h"
@@ -17,6 +18,18 @@ struct MainWindowParts {
   toolkit::Form& form;
   toolkit::FileDialogs& dialogs;
 };
+
+// How a window's builder finds the controls it made, by their names in the layout table.
+struct ControlsByName {
+  std::function<toolkit::Label&(const std::string&)> label;
+  std::function<toolkit::Command&(const std::string&)> command;
+};
+
+// The window's parts, each of its controls found by its name in the layout table: what every
+// builder binds the handlers to.
+MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& count_bar,
+                            toolkit::ListView& preview, toolkit::Form& form,
+                            toolkit::FileDialogs& dialogs, toolkit::Application& app);
 
 // The behaviour of the one window: start-up, the five commands and the saving of the
 // settings when it unloads. Every handler runs on the user-interface thread; the toolkit binds the

@@ -118,16 +118,8 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
     return *commands_.back();
   };
   form_ = std::make_unique<qt::QtForm>(this);
-  toolkit::Command& split = command("Cmd_Bunkatu");
-  toolkit::Command& choose_file = command("ccXPButton1");
-  toolkit::Command& choose_folder = command("ccXPButton2");
   behaviour_ = std::make_unique<MainWindow>(
-      MainWindowParts{{label("lbl_Bun_File"), label("lbl_Bun_Folder"), *count_, label("lbl_Bunsu"),
-                       label("lbl_Cnt"), label("lbl_Cnt2"), *list_, split, app_},
-                      choose_file,
-                      choose_folder,
-                      *form_,
-                      *dialogs_},
+      PartsByName({label, command}, *count_, *list_, *form_, *dialogs_, app_),
       std::move(split_options));
   app_.SetMainWindow(this);
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "owned_window.h"
 #include "property_store.h"
 #include "reflected_messages.h"
 #include "shadow_frame_window.h"
@@ -130,16 +131,8 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
     return *commands_.back();
   };
   form_ = std::make_unique<win32::Win32Form>(window_);
-  toolkit::Command& split = command("Cmd_Bunkatu");
-  toolkit::Command& choose_file = command("ccXPButton1");
-  toolkit::Command& choose_folder = command("ccXPButton2");
   behaviour_ = std::make_unique<MainWindow>(
-      MainWindowParts{{label("lbl_Bun_File"), label("lbl_Bun_Folder"), *count_, label("lbl_Bunsu"),
-                       label("lbl_Cnt"), label("lbl_Cnt2"), *list_, split, app_},
-                      choose_file,
-                      choose_folder,
-                      *form_,
-                      *dialogs_},
+      PartsByName({label, command}, *count_, *list_, *form_, *dialogs_, app_),
       std::move(split_options));
   app_.SetMainWindow(window_);
 
@@ -294,17 +287,8 @@ void Win32MainWindow::Dropped(HDROP drop) {
 }
 
 LRESULT CALLBACK Win32MainWindow::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* created =
-        static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    created->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto* self = reinterpret_cast<Win32MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) {
-    return ::DefWindowProcW(window, message, wparam, lparam);
-  }
-  return self->Handle(message, wparam, lparam);
+  return win32::DispatchToOwner(window, message, wparam, lparam, &Win32MainWindow::window_,
+                                &Win32MainWindow::Handle);
 }
 
 LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -1,5 +1,6 @@
 #include "shadow_frame_window.h"
 
+#include "owned_window.h"
 #include "reflected_messages.h"
 
 namespace orindel::controls {
@@ -63,17 +64,8 @@ void ShadowFrameWindow::SetAmbientBackColour(Colour colour) {
 }
 
 LRESULT CALLBACK ShadowFrameWindow::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* created =
-        static_cast<ShadowFrameWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    created->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto* self = reinterpret_cast<ShadowFrameWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) {
-    return ::DefWindowProcW(window, message, wparam, lparam);
-  }
-  return self->Handle(message, wparam, lparam);
+  return win32::DispatchToOwner(window, message, wparam, lparam, &ShadowFrameWindow::window_,
+                                &ShadowFrameWindow::Handle);
 }
 
 LRESULT ShadowFrameWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "message_pump.h"
+#include "owned_window.h"
 #include "surface_win32.h"
 #include "wide_text.h"
 
@@ -97,17 +98,8 @@ void XpButtonWindow::SetDisplayAsDefault(bool value) {
 }
 
 LRESULT CALLBACK XpButtonWindow::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self =
-        static_cast<XpButtonWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<XpButtonWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) {
-    return ::DefWindowProcW(window, message, wparam, lparam);
-  }
-  return self->Handle(message, wparam, lparam);
+  return win32::DispatchToOwner(window, message, wparam, lparam, &XpButtonWindow::window_,
+                                &XpButtonWindow::Handle);
 }
 
 LRESULT XpButtonWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
