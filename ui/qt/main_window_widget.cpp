@@ -15,6 +15,7 @@
 
 #include "focus_widgets.h"
 #include "layout.h"
+#include "layout_values.h"
 #include "property_store.h"
 #include "scissors_icon.h"
 #include "shadow_frame_widget.h"
@@ -26,22 +27,9 @@ namespace orindel::ui {
 
 namespace {
 
-std::string NameOf(const ControlLayout& c) {
-  return c.index >= 0 ? c.name + "(" + std::to_string(c.index) + ")" : c.name;
-}
-
 QRect PixelsOf(const ControlLayout& c) {
   return {surface::TwipsToPixels(c.left), surface::TwipsToPixels(c.top),
           surface::TwipsToPixels(c.width), surface::TwipsToPixels(c.height)};
-}
-
-surface::FontDescription FontOf(const LayoutFont& font) {
-  surface::FontDescription description;
-  description.name = font.name;
-  description.size = font.points;
-  description.weight = font.weight;
-  description.charset = font.charset;
-  return description;
 }
 
 // A colour of the layout: a system colour (high bit set) from the palette, any other as RGB.
@@ -55,24 +43,6 @@ QColor ColourOf(std::uint32_t value, const QPalette& palette) {
       return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                     static_cast<int>((value >> 16) & 0xFF));
   }
-}
-
-surface::MemoryPropertyStore StoreOf(const ControlLayout& c) {
-  surface::MemoryPropertyStore store;
-  for (const auto& entry : c.stored) {
-    const std::string& key = entry.first;
-    std::visit(
-        [&](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, LayoutFont>) {
-            store.Set(key, FontOf(v));
-          } else {
-            store.Set(key, v);
-          }
-        },
-        entry.second);
-  }
-  return store;
 }
 
 Qt::Alignment AlignmentOf(TextAlignment alignment) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "layout_values.h"
 #include "owned_window.h"
 #include "property_store.h"
 #include "reflected_messages.h"
@@ -24,40 +25,9 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDR
 // Tab and the access keys reach the controls inside the frame; files can be dropped.
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
-std::string NameOf(const ControlLayout& c) {
-  return c.index >= 0 ? c.name + "(" + std::to_string(c.index) + ")" : c.name;
-}
-
 win32::Bounds PixelsOf(const ControlLayout& c) {
   return {surface::TwipsToPixels(c.left), surface::TwipsToPixels(c.top),
           surface::TwipsToPixels(c.width), surface::TwipsToPixels(c.height)};
-}
-
-surface::FontDescription FontOf(const LayoutFont& font) {
-  surface::FontDescription description;
-  description.name = font.name;
-  description.size = font.points;
-  description.weight = font.weight;
-  description.charset = font.charset;
-  return description;
-}
-
-surface::MemoryPropertyStore StoreOf(const ControlLayout& c) {
-  surface::MemoryPropertyStore store;
-  for (const auto& entry : c.stored) {
-    const std::string& key = entry.first;
-    std::visit(
-        [&](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, LayoutFont>) {
-            store.Set(key, FontOf(v));
-          } else {
-            store.Set(key, v);
-          }
-        },
-        entry.second);
-  }
-  return store;
 }
 
 win32::Win32Label::Alignment AlignmentOf(TextAlignment alignment) {
