@@ -113,11 +113,6 @@ std::wstring PrefixedForDrawText(std::string_view caption) {
   return WideFromUtf8(out);
 }
 
-// A BI_RGB bitmap holds 0x00RRGGBB, the surface 0x00BBGGRR.
-std::uint32_t SwapRedBlue(std::uint32_t p) {
-  return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-}
-
 }  // namespace
 
 void GdiTextRenderer::DrawText(surface::Surface& s, std::string_view text,
@@ -133,15 +128,8 @@ void GdiTextRenderer::DrawText(surface::Surface& s, std::string_view text,
   if (dc == nullptr) {
     return;
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = clip.Width();
-  info.bmiHeader.biHeight = -clip.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = TopDownBitmap(dc, clip.Width(), clip.Height(), bits);
   if (bitmap == nullptr) {
     ::DeleteDC(dc);
     return;

@@ -65,26 +65,35 @@ COLORREF ColourRef(std::uint32_t colour) {
   return static_cast<COLORREF>(colour & 0x00FFFFFFu);
 }
 
-HBITMAP SurfaceBitmap(const surface::Surface& s) {
+HBITMAP TopDownBitmap(HDC dc, int width, int height, void*& bits) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = s.Width();
-  info.bmiHeader.biHeight = -s.Height();
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  bits = nullptr;
+  return ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+SIZE ClientSize(HWND window) {
+  RECT r{};
+  ::GetClientRect(window, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+HBITMAP SurfaceBitmap(const surface::Surface& s) {
   void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = TopDownBitmap(nullptr, s.Width(), s.Height(), bits);
   if (bitmap == nullptr) {
     return nullptr;
   }
-  // A BI_RGB bitmap holds 0x00RRGGBB: red and blue change places.
   auto* to = static_cast<std::uint32_t*>(bits);
   const std::uint32_t* from = s.Bits();
   const std::size_t count = static_cast<std::size_t>(s.Width()) * s.Height();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t p = from[i];
-    to[i] = ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    to[i] = SwapRedBlue(from[i]);
   }
   return bitmap;
 }

@@ -21,6 +21,18 @@ HRGN RegionHandle(const surface::Region& region);
 // (0x80000005 is COLOR_WINDOW), any other is 0x00BBGGRR, which is a COLORREF as it stands.
 COLORREF ColourRef(std::uint32_t colour);
 
+// A surface pixel (0x00BBGGRR) as a BI_RGB bitmap holds it (0x00RRGGBB), and back.
+inline std::uint32_t SwapRedBlue(std::uint32_t p) {
+  return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+
+// A top-down 32-bit BI_RGB bitmap of `width` by `height`, with `bits` set to its pixels; null
+// when GDI cannot make one. The caller owns it.
+HBITMAP TopDownBitmap(HDC dc, int width, int height, void*& bits);
+
+// The size of a window's client area.
+SIZE ClientSize(HWND window);
+
 // A copy of the surface as a device-independent bitmap that GDI can select or make a brush of;
 // the caller owns it.
 HBITMAP SurfaceBitmap(const surface::Surface& s);

@@ -107,15 +107,11 @@ LRESULT ShadowFrameWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 int ShadowFrameWindow::ClientWidth() const {
-  RECT r{};
-  ::GetClientRect(window_, &r);
-  return r.right;
+  return win32::ClientSize(window_).cx;
 }
 
 int ShadowFrameWindow::ClientHeight() const {
-  RECT r{};
-  ::GetClientRect(window_, &r);
-  return r.bottom;
+  return win32::ClientSize(window_).cy;
 }
 
 Colour ShadowFrameWindow::AmbientBackColour() const {

@@ -253,15 +253,11 @@ void XpButtonWindow::Released(MouseButton which) {
 }
 
 int XpButtonWindow::ClientWidth() const {
-  RECT r{};
-  ::GetClientRect(window_, &r);
-  return r.right;
+  return win32::ClientSize(window_).cx;
 }
 
 int XpButtonWindow::ClientHeight() const {
-  RECT r{};
-  ::GetClientRect(window_, &r);
-  return r.bottom;
+  return win32::ClientSize(window_).cy;
 }
 
 int XpButtonWindow::Width() const {
