@@ -4,14 +4,8 @@
 
 namespace orindel {
 
-std::error_code ReadSmallFile(const Folder& folder, const std::string& name, std::size_t limit,
-                              bool follow_links, std::string& bytes) {
-  FileHandle file;
-  if (auto error = OpenForReading(folder, name, follow_links, file)) {
-    return error;
-  }
-  FileFacts facts;
-  if (auto error = FactsOf(file.get(), facts)) {
+std::error_code RegularFileFacts(NativeHandle file, FileFacts& facts) {
+  if (auto error = FactsOf(file, facts)) {
     return error;
   }
   if (facts.kind == EntryKind::kFolder) {
@@ -19,6 +13,19 @@ std::error_code ReadSmallFile(const Folder& folder, const std::string& name, std
   }
   if (facts.kind != EntryKind::kFile) {
     return EngineErrc::kNotARegularFile;
+  }
+  return {};
+}
+
+std::error_code ReadSmallFile(const Folder& folder, const std::string& name, std::size_t limit,
+                              bool follow_links, std::string& bytes) {
+  FileHandle file;
+  if (auto error = OpenForReading(folder, name, follow_links, file)) {
+    return error;
+  }
+  FileFacts facts;
+  if (auto error = RegularFileFacts(file.get(), facts)) {
+    return error;
   }
   if (static_cast<std::size_t>(facts.size) > limit) {
     return std::make_error_code(std::errc::file_too_large);

@@ -8,6 +8,10 @@
 
 namespace orindel {
 
+// The facts of the open `file`, which must be a regular file: a folder gives
+// errc::is_a_directory, a device, pipe or anything else EngineErrc::kNotARegularFile.
+std::error_code RegularFileFacts(NativeHandle file, FileFacts& facts);
+
 // Reads the whole regular file `name` in `folder` if it holds at most `limit` bytes. A folder
 // gives errc::is_a_directory, a device or pipe EngineErrc::kNotARegularFile (never waited on), a
 // larger file errc::file_too_large. `follow_links` false refuses a link with errc::too_many_links.

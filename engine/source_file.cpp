@@ -1,6 +1,7 @@
 #include "source_file.h"
 
 #include "errors.h"
+#include "folder.h"
 
 namespace orindel {
 
@@ -10,14 +11,8 @@ std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& so
     return error;
   }
   FileFacts facts;
-  if (auto error = FactsOf(file.get(), facts)) {
+  if (auto error = RegularFileFacts(file.get(), facts)) {
     return error;
-  }
-  if (facts.kind == EntryKind::kFolder) {
-    return std::make_error_code(std::errc::is_a_directory);
-  }
-  if (facts.kind != EntryKind::kFile) {
-    return EngineErrc::kNotARegularFile;
   }
   if (facts.size == 0) {
     // The files of /proc and /sys say they are empty and yet hold bytes: their length is made up
