@@ -37,9 +37,12 @@ struct ParsedFile {
 ParsedFile Parse(std::string_view file, SystemTextEncoding rule) {
   ParsedFile parsed;
   std::string converted;
-  if (file.size() >= 2 && file.size() % 2 == 0 && file[0] == '\xff' && file[1] == '\xfe') {
+  if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
+    // The mark alone decides, as it does for Windows: a file of odd length is still UTF-16LE, and
+    // its last byte, half a character, is no text. Taken otherwise, a write that adds lines could
+    // give it an even length, and the next read would find the mark and lose the values.
     std::u16string wide;
-    for (std::size_t i = 2; i < file.size(); i += 2) {
+    for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
       wide += static_cast<char16_t>(static_cast<unsigned char>(file[i]) |
                                     (static_cast<unsigned char>(file[i + 1]) << 8));
     }

@@ -53,6 +53,8 @@ std::vector<ReadCase> ReadCases() {
        "Section", "分割数", "ソ表"},
       {"UTF-16LE with its mark", std::string("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0", 18), "S", "k",
        "v"},
+      {"UTF-16LE of odd length, its last byte no text",
+       std::string("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0w", 19), "S", "k", "v"},
       {"NUL ends the value", std::string("[S]\r\nk=ab\0cd\r\n", 14), "S", "k", "ab"},
       {"empty file", "", "S", "k", ""},
       {"binary junk", std::string("\x00\xff\x81\x82[S\x00]\x1a=\xfe\r\n", 14), "S", "k", ""},
@@ -78,6 +80,9 @@ std::vector<WriteCase> WriteCases() {
        "[S]\r\nk=\x95\x5c\r\n; \xed\x40\r\n"},
       {"a value code page 932 lacks makes it UTF-8", "[S]\r\nk=\x83\x5c\r\n; \xed\x40\r\n", "S",
        "k", "é", "[S]\r\nk=é\r\n; 纊\r\n"},
+      // The mark makes it UTF-16LE whatever its length; an odd length must not change the read.
+      {"UTF-16LE of odd length stays UTF-16LE", "\xff\xfe[", "Section", "分割保存フォルダ", "2",
+       Utf16File("[Section]\r\n分割保存フォルダ=2\r\n")},
       // "ﾃｱ" is C3 B1 in code page 932, which is also "ñ" in UTF-8.
       {"code page 932 that would read as UTF-8 becomes UTF-8", "[S]\r\nk=\x83\x5c\r\n", "S", "k",
        "ﾃｱ", "[S]\r\nk=ﾃｱ\r\n"},
