@@ -20,8 +20,14 @@ bool IsWindowsDeviceName(std::string_view name) {
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") {
     return true;
   }
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-         upper[3] >= '1' && upper[3] <= '9';
+  if (!upper.starts_with("COM") && !upper.starts_with("LPT")) {
+    return false;
+  }
+  // Windows 10 and 11 read the superscripts ¹ ² ³ of Latin-1 as port digits too, so "COM¹" opens
+  // a port like "COM1". The other superscripts ("COM⁴") and the digit 0 do not.
+  const std::string_view digit = std::string_view(upper).substr(3);
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "¹" ||
+         digit == "²" || digit == "³";
 }
 
 }  // namespace orindel
