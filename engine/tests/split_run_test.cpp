@@ -159,16 +159,20 @@ TEST(SplitRunTest, SplitsASparseSourceBeyondFourGibibytes) {
   }
 }
 
+// Over an earlier split of as many pieces as there can be, the last of them ([99]) goes too.
 TEST(SplitRunTest, ASecondSplitIntoFewerPiecesLeavesOnlyTheNewOnes) {
-  TempDir dir;
-  WriteFile(dir / "a.bin", PatternBytes(1000));
-  ASSERT_EQ(Split(dir / "a.bin", dir.path(), 5), std::nullopt);
-  ASSERT_EQ(Split(dir / "a.bin", dir.path(), 3), std::nullopt);
-  auto expected = ExpectedFiles("a.bin", 3);
-  expected.push_back("a.bin");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(ListFolder(dir.path()), expected);
-  EXPECT_EQ(ReadFile(ScriptPath(dir.path(), "a.bin")), JoinScriptBytes("a.bin", 3));
+  for (const auto& [first, second] : {std::pair{5, 3}, std::pair{kMaxPartCount, 2}}) {
+    SCOPED_TRACE(std::to_string(first) + " pieces, then " + std::to_string(second));
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(1000));
+    ASSERT_EQ(Split(dir / "a.bin", dir.path(), first), std::nullopt);
+    ASSERT_EQ(Split(dir / "a.bin", dir.path(), second), std::nullopt);
+    auto expected = ExpectedFiles("a.bin", second);
+    expected.push_back("a.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListFolder(dir.path()), expected);
+    EXPECT_EQ(ReadFile(ScriptPath(dir.path(), "a.bin")), JoinScriptBytes("a.bin", second));
+  }
 }
 
 // Stale pieces go only as long as their numbers run from 01 without a gap; a later one stays
