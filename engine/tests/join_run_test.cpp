@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 using testing::ListFolder;
 using testing::PatternBytes;
 using testing::ReadFile;
+using testing::RowsHere;
 using testing::ScratchMount;
+using testing::Systems;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -33,6 +35,15 @@ void MakePieces(const fs::path& folder, const std::string& name, const std::stri
   SplitObserver observer;
   ASSERT_TRUE(run.Prepare());
   ASSERT_TRUE(run.Execute(observer));
+}
+
+// Only Linux makes FIFOs; the rows that need one hold there alone.
+void MakeFifo(const fs::path& path) {
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+#else
+  FAIL() << "no FIFO on Windows: " << path.string();
+#endif
 }
 
 TEST(JoinRunTest, RebuildsTheSourceInTheScriptsFolderOrAnother) {
@@ -96,6 +107,48 @@ TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
     if (!existing.empty()) {
       EXPECT_EQ(ReadFile(dir / "a.bin"), existing);
     }
+  }
+}
+
+// As the script does, the join refuses a file of the rebuilt name before it opens a piece or
+// makes its temporary file, whatever state the pieces are in; the refusal names that file.
+TEST(JoinRunTest, RefusesAnExistingTargetBeforeTouchingThePieces) {
+  struct Case {
+    std::string label;
+    std::function<void(const fs::path& piece)> arrange;  // given the second piece
+    Systems systems = Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      {"whole pieces", [](const fs::path&) {}},
+      {"a piece missing", [](const fs::path& piece) { fs::remove(piece); }},
+      // Opening it would take it for a piece that is missing.
+      {"a piece that is a FIFO",
+       [](const fs::path& piece) {
+         fs::remove(piece);
+         MakeFifo(piece);
+       },
+       Systems::kLinux},
+  };
+  for (const auto& c : RowsHere(cases)) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    MakePieces(dir.path(), "a.bin", PatternBytes(1000), 3);
+    c.arrange(PartPath(dir.path(), "a.bin", 2));
+    WriteFile(dir / "a.bin", "mine");
+    const auto before = ListFolder(dir.path());
+    // Called only once the temporary file is there and bytes go into it.
+    int progress_calls = 0;
+    const auto outcome = JoinPieces(dir / "a.bin.bat", {}, {}, [&](std::int64_t, std::int64_t) {
+      ++progress_calls;
+      return true;
+    });
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().failure, JoinFailure::kTargetExists);
+    EXPECT_EQ(outcome.error().path, dir / "a.bin");
+    EXPECT_EQ(outcome.error().error, std::errc::file_exists);
+    EXPECT_EQ(progress_calls, 0);
+    EXPECT_EQ(ListFolder(dir.path()), before);
+    EXPECT_EQ(ReadFile(dir / "a.bin"), "mine");
   }
 }
 
