@@ -152,6 +152,57 @@ TEST(JoinRunTest, RefusesAnExistingTargetBeforeTouchingThePieces) {
   }
 }
 
+// A split gives every piece but the last one size and the last that size plus the remainder of
+// the division by the count, at most count - 1 bytes. A last piece count bytes longer is what
+// no split gives: that source would have been cut into pieces one byte longer each.
+TEST(JoinRunTest, TakesOnlyTheLastPieceSizesOfOneSplit) {
+  struct Case {
+    int count;
+    std::int64_t stride;  // every piece but the last
+    std::int64_t extra;   // what the last has more
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {3, 10, 0, true},  {3, 10, 2, true},   {3, 10, 3, false}, {3, 10, -1, false},
+      {99, 1, 98, true}, {99, 1, 99, false}, {2, 0, 1, true},   {2, 0, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " pieces of " + std::to_string(c.stride) +
+                 ", the last " + std::to_string(c.extra) + " more");
+    TempDir dir;
+    std::vector<std::int64_t> sizes(static_cast<std::size_t>(c.count), c.stride);
+    sizes.back() += c.extra;
+    std::int64_t length = 0;
+    for (const std::int64_t size : sizes) {
+      length += size;
+    }
+    // Taken exactly when a split of the joined length makes these very pieces.
+    ASSERT_EQ(PartPlan(length, c.count) == sizes, c.taken);
+    const std::string bytes = PatternBytes(static_cast<std::size_t>(length));
+    for (int index = 1; index <= c.count; ++index) {
+      WriteFile(PartPath(dir.path(), "a.bin", index),
+                bytes.substr(static_cast<std::size_t>((index - 1) * c.stride),
+                             static_cast<std::size_t>(sizes[index - 1])));
+    }
+    WriteFile(dir / "a.bin.bat", *JoinScriptBytes("a.bin", c.count));
+    fs::create_directory(dir / "joined");
+
+    const auto outcome = JoinPieces(dir / "a.bin.bat", dir / "joined");
+    if (c.taken) {
+      ASSERT_TRUE(outcome) << outcome.error().path;
+      EXPECT_EQ(outcome->length, length);
+      EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
+      continue;
+    }
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().failure, JoinFailure::kPiecesDoNotFit);
+    EXPECT_EQ(outcome.error().path, PartPath(dir.path(), "a.bin", c.count));
+    EXPECT_EQ(outcome.error().size, c.stride + c.extra);
+    EXPECT_EQ(outcome.error().first_size, c.stride);
+    EXPECT_TRUE(ListFolder(dir / "joined").empty());
+  }
+}
+
 TEST(JoinRunTest, StopsWhenProgressSaysSoLeavingNothing) {
   TempDir dir;
   MakePieces(dir.path(), "a.bin", PatternBytes(100000), 3);
