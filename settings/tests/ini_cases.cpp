@@ -53,8 +53,10 @@ std::vector<ReadCase> ReadCases() {
        "Section", "分割数", "ソ表"},
       {"UTF-16LE with its mark", std::string("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0", 18), "S", "k",
        "v"},
+      // Wine reads the odd byte with whatever follows it in memory: here that is on a line of its
+      // own.
       {"UTF-16LE of odd length, its last byte no text",
-       std::string("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0w", 19), "S", "k", "v"},
+       std::string("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0w", 23), "S", "k", "v"},
       {"NUL ends the value", std::string("[S]\r\nk=ab\0cd\r\n", 14), "S", "k", "ab"},
       {"empty file", "", "S", "k", ""},
       {"binary junk", std::string("\x00\xff\x81\x82[S\x00]\x1a=\xfe\r\n", 14), "S", "k", ""},
