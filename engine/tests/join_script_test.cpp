@@ -152,28 +152,37 @@ TEST(JoinScriptTest, RefusesScriptsItDidNotWrite) {
 TEST(JoinScriptTest, KnowsTheScriptsItWroteFromAnyOtherFile) {
   const std::string whole = *JoinScriptBytes("a.bin", 3);
   const std::string head = whole.substr(0, whole.find("GOTO END"));  // three lines, as cut off
+  const std::string longest = *JoinScriptBytes("a.bin", kMaxPartCount);
   struct Case {
     std::string label;
     std::string bytes;
     bool script;  // IsJoinScriptOf
     bool draft;   // IsJoinScriptDraftOf
+    bool parsed;  // ParseJoinScript reads a whole script of a.bin
   };
   const std::vector<Case> cases = {
-      {"whole script", whole, true, true},
-      {"whole script of 99 pieces", *JoinScriptBytes("a.bin", 99), true, true},
-      {"first line and whole piece lines, as line-by-line writing left them", head, true, true},
-      {"first line only", whole.substr(0, whole.find("\r\n") + 2), true, true},
-      {"cut inside a line", whole.substr(0, 40), false, true},
-      {"cut inside the closing lines", whole.substr(0, whole.size() - 4), false, true},
-      {"empty", "", false, true},
-      {"another name's script", *JoinScriptBytes("b.bin", 3), false, false},
-      {"the user's own", "@ECHO OFF\r\nCOPY a b\r\n", false, false},
-      {"a script with a line added", whole + "DEL *.*\r\n", false, false},
+      {"whole script", whole, true, true, true},
+      {"whole script of 99 pieces", longest, true, true, true},
+      {"first line and whole piece lines, as line-by-line writing left them", head, true, true,
+       false},
+      // The longest such leftover: every piece line and none of the closing lines. A split may
+      // remove it, but it is no whole script, and a join does not take it.
+      {"first line and all 99 piece lines", longest.substr(0, longest.find("GOTO END")), true, true,
+       false},
+      {"first line only", whole.substr(0, whole.find("\r\n") + 2), true, true, false},
+      {"cut inside a line", whole.substr(0, 40), false, true, false},
+      {"cut inside the closing lines", whole.substr(0, whole.size() - 4), false, true, false},
+      {"empty", "", false, true, false},
+      {"another name's script", *JoinScriptBytes("b.bin", 3), false, false, false},
+      {"the user's own", "@ECHO OFF\r\nCOPY a b\r\n", false, false, false},
+      {"a script with a line added", whole + "DEL *.*\r\n", false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(IsJoinScriptOf(c.bytes, "a.bin"), c.script);
     EXPECT_EQ(IsJoinScriptDraftOf(c.bytes, "a.bin"), c.draft);
+    const auto contents = ParseJoinScript(c.bytes);
+    EXPECT_EQ(contents && contents->name == "a.bin", c.parsed);
   }
 }
 
