@@ -1,12 +1,12 @@
 #include "child_process.h"
 
-#include <gtest/gtest.h>
-
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <string_view>
 
 #include "path_text.h"
+#include "skip_policy.h"
 #include "utf8.h"
 
 #ifdef _WIN32
@@ -142,6 +142,12 @@ ChildOutcome RunChild(const std::string& name, const std::vector<std::string>& a
   outcome.started = true;
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      // The child's end cannot be known: it counts as a child that never ran, which every
+      // caller takes for a failure.
+      outcome.started = false;
+      return outcome;
+    }
   }
   outcome.killed = WIFSIGNALED(status);
   outcome.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -168,8 +174,7 @@ int TestMain(int argc, char** argv) {
     }
     return found->second({arguments.begin() + 2, arguments.end()});
   }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return RunTests(argc, argv);
 }
 
 }  // namespace orindel::testing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "gdi_text_renderer.h"
 #include "path_text.h"
 #include "test_desktop.h"
@@ -163,24 +164,30 @@ TEST(Win32Application, TellsTheLocalesSeparatorAndItsOwnFolder) {
   EXPECT_TRUE(std::filesystem::exists(PathFromUtf8(folder) / "toolkit_win32_tests.exe")) << folder;
 }
 
-// The other instance, run as this test program again with a test of its own: it answers by its
-// exit code whether it found one running.
+// The other instance, run as this test program again with the instance's name and what to do:
+// it answers by its exit code whether it found one running.
 constexpr int kFoundOne = 7;
 constexpr int kFoundNone = 3;
+
+ORINDEL_CHILD_MAIN(OtherInstance) {
+  Win32Application app(args.at(0));
+  const bool found = app.PreviousInstanceRunning();
+  if (found && args.at(1) == "forward") {
+    app.BringPreviousInstanceForward();
+  }
+  return found ? kFoundOne : kFoundNone;
+}
 
 int RunOtherInstance(const std::string& name, const std::string& action) {
   wchar_t program[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, program, MAX_PATH);
-  std::wstring command =
-      L"\"" + std::wstring(program) + L"\" --gtest_filter=OtherInstance.AnswersWhatItFinds";
-  ::SetEnvironmentVariableW(L"ORINDEL_OTHER_INSTANCE", WideFromUtf8(name).c_str());
-  ::SetEnvironmentVariableW(L"ORINDEL_OTHER_ACTION", WideFromUtf8(action).c_str());
+  std::wstring command = L"\"" + std::wstring(program) + L"\" --orindel-child=OtherInstance \"" +
+                         WideFromUtf8(name) + L"\" \"" + WideFromUtf8(action) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   const BOOL started = ::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0,
                                         nullptr, nullptr, &startup, &process);
-  ::SetEnvironmentVariableW(L"ORINDEL_OTHER_INSTANCE", nullptr);
   if (!started) {
     return -1;
   }
@@ -195,20 +202,6 @@ int RunOtherInstance(const std::string& name, const std::string& action) {
   ::GetExitCodeProcess(process.hProcess, &code);
   ::CloseHandle(process.hProcess);
   return static_cast<int>(code);
-}
-
-TEST(OtherInstance, AnswersWhatItFinds) {
-  const char* name = std::getenv("ORINDEL_OTHER_INSTANCE");
-  if (name == nullptr) {
-    GTEST_SKIP() << "the other instance of SingleInstance's tests";
-  }
-  Win32Application app(name);
-  const bool found = app.PreviousInstanceRunning();
-  const char* action = std::getenv("ORINDEL_OTHER_ACTION");
-  if (found && action != nullptr && std::string(action) == "forward") {
-    app.BringPreviousInstanceForward();
-  }
-  std::_Exit(found ? kFoundOne : kFoundNone);
 }
 
 // The mutex lives in the session's namespace: a second process finds the first while it runs,
