@@ -238,5 +238,57 @@ TEST(CopierStepTest, ShrinksWhileCallsAreSlowAndGrowsBackWhenTheyAreQuick) {
   EXPECT_TRUE(ReadFile(dir / "piece") == source);
 }
 
+// Between a quarter of the longest call and the whole of it a call is neither too slow nor quick
+// enough to grow on: the step stays. Each row times every call after the first two (which halve
+// the step twice, to a quarter of the chunk) the same; the step after the third tells.
+TEST(CopierStepTest, KeepsTheStepWhileACallTakesAQuarterOfTheLimitToAllOfIt) {
+  using std::chrono::milliseconds;
+  using std::chrono::nanoseconds;
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  constexpr milliseconds kLimit{400};
+  struct Case {
+    std::string label;
+    std::chrono::steady_clock::duration took;
+    std::size_t next;  // the step after a call of 256 KiB that took that long
+  };
+  const std::vector<Case> cases = {
+      {"at once", nanoseconds(0), 512 << 10},
+      {"just under a quarter", kLimit / 4 - nanoseconds(1), 512 << 10},
+      {"exactly a quarter", kLimit / 4, 256 << 10},
+      {"just over a quarter", kLimit / 4 + nanoseconds(1), 256 << 10},
+      {"exactly the limit", kLimit, 256 << 10},
+      {"just over the limit", kLimit + nanoseconds(1), 128 << 10},
+  };
+  TempDir dir;
+  const std::string source = PatternBytes(4 * kMiB);
+  WriteFile(dir / "source", source);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const FileHandle in = OpenToRead(dir / "source");
+    const FileHandle out = OpenNew(dir / "piece");
+    auto now = std::chrono::steady_clock::time_point{};
+    std::chrono::steady_clock::duration tick = milliseconds(1000);  // each reading of the clock
+    CopyOptions options{kMiB, CopyMethod::kReadWrite};
+    options.longest_call = kLimit;
+    options.clock = [&] { return now += tick; };
+    RangeCopier copier(options);
+    std::vector<std::size_t> steps;
+    std::int64_t last = 0;
+    ASSERT_FALSE(copier.Copy(in.get(), 0, static_cast<std::int64_t>(source.size()), out.get(),
+                             [&](std::int64_t done) {
+                               steps.push_back(static_cast<std::size_t>(done - last));
+                               last = done;
+                               if (steps.size() == 2) {
+                                 tick = c.took;
+                               }
+                               return true;
+                             }));
+    ASSERT_GE(steps.size(), 4u);
+    EXPECT_EQ(steps[2], 256 << 10);
+    EXPECT_EQ(steps[3], c.next);
+    EXPECT_TRUE(ReadFile(dir / "piece") == source);
+  }
+}
+
 }  // namespace
 }  // namespace orindel
