@@ -21,15 +21,35 @@ std::int64_t RoundUp(std::int64_t bytes, std::int64_t block) {
 
 // Bytes that removing the entry gives back to its file system: none for a file that another name
 // still holds, or for anything but a file.
-std::int64_t FreedByRemoving(const Folder& folder, const std::string& name) {
-  const auto facts = EntryFacts(folder, name);
-  if (!facts || facts->kind != EntryKind::kFile || facts->links > 1) {
+std::int64_t FreedByRemoving(const FileFacts& entry) {
+  if (entry.kind != EntryKind::kFile || entry.links > 1) {
     return 0;
   }
-  return facts->allocated;
+  return entry.allocated;
 }
 
 }  // namespace
+
+SplitRoom RoomForSplit(const SplitRoomFacts& facts) {
+  const std::int64_t block = facts.block;
+  const int count = facts.count;
+  std::int64_t pieces = 0;
+  for (int index = 1; index <= count; ++index) {
+    pieces += RoundUp(PartSize(facts.length, count, index), block);
+  }
+  // Pieces are written sparse where the source has holes, so only its allocated bytes need room,
+  // and at most a block more for each piece whose ends fall inside one.
+  pieces = std::min(pieces, RoundUp(facts.allocated, block) + count * block);
+  SplitRoom room;
+  room.needed = pieces + RoundUp(facts.script, block);
+  std::int64_t freed = facts.stale_draft;
+  for (const FileFacts& entry : facts.replaced) {
+    freed += FreedByRemoving(entry);
+  }
+  room.available = facts.free + freed;
+  room.enough = room.available >= room.needed;
+  return room;
+}
 
 fs::path PartPath(const fs::path& folder, std::string_view bare_name, int index) {
   return folder / PathFromUtf8(PartFileName(bare_name, index));
@@ -187,27 +207,23 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
   if (auto error = RoomIn(folder, room)) {
     return SplitError{SplitFailure::kFolderNotWritable, request_.folder, error};
   }
-  const std::int64_t block = room.block;
-  const int count = request_.count;
-  std::int64_t pieces = 0;
-  for (int index = 1; index <= count; ++index) {
-    pieces += RoundUp(PartSize(length_, count, index), block);
-  }
-  // Pieces are written sparse where the source has holes, so only its allocated bytes need room,
-  // and at most a block more for each piece whose ends fall inside one.
-  pieces = std::min(pieces, RoundUp(allocated_, block) + count * block);
-  const std::int64_t needed =
-      pieces +
-      RoundUp(static_cast<std::int64_t>(JoinScriptBytes(bare_name_, count)->size()), block);
-  std::int64_t freed = draft_.stale_bytes();
+  SplitRoomFacts facts;
+  facts.block = room.block;
+  facts.free = room.available;
+  facts.length = length_;
+  facts.allocated = allocated_;
+  facts.count = request_.count;
+  facts.script = static_cast<std::int64_t>(JoinScriptBytes(bare_name_, request_.count)->size());
+  facts.stale_draft = draft_.stale_bytes();
   for (const std::string& name : replaced) {
-    freed += FreedByRemoving(folder, name);
+    if (auto entry = EntryFacts(folder, name)) {
+      facts.replaced.push_back(*entry);
+    }
   }
-  const std::int64_t available = room.available + freed;
-  if (available < needed) {
+  if (const SplitRoom split_room = RoomForSplit(facts); !split_room.enough) {
     SplitError error{SplitFailure::kNotEnoughSpace, request_.folder, {}};
-    error.needed = needed;
-    error.available = available;
+    error.needed = split_room.needed;
+    error.available = split_room.available;
     return error;
   }
   return {};

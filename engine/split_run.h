@@ -69,6 +69,29 @@ class SplitObserver {
   virtual void PartFinished(int /*index*/) {}
 };
 
+// What the room rule looks at: the save folder's disk, the source, and what stands at the names
+// the split removes or replaces there.
+struct SplitRoomFacts {
+  std::int64_t block = 1;        // what a file's size is rounded up to on that disk
+  std::int64_t free = 0;         // what this user may still write there
+  std::int64_t length = 0;       // the source's length
+  std::int64_t allocated = 0;    // what the source takes on its own disk: less where it has holes
+  int count = kMinPartCount;     // the pieces
+  std::int64_t script = 0;       // the join script's length
+  std::int64_t stale_draft = 0;  // what a killed run's draft holds, given back as it is written
+  std::vector<FileFacts> replaced;  // the entries at the names the run removes or replaces
+};
+
+struct SplitRoom {
+  std::int64_t needed = 0;     // what the pieces and the script will take
+  std::int64_t available = 0;  // the free room and what removing the stale files gives back
+  bool enough = false;
+};
+
+// Whether the files of a split fit the disk: what they will take there, block by block, against
+// the room there is once the files an earlier split left are gone.
+SplitRoom RoomForSplit(const SplitRoomFacts& facts);
+
 // The files of a split: NAME[01].bun to NAME[NN].bun and NAME.bat in the save folder.
 std::filesystem::path PartPath(const std::filesystem::path& folder, std::string_view bare_name,
                                int index);

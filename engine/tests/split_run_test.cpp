@@ -365,6 +365,79 @@ TEST(SplitRunTest, ChecksTheRoomCountingWhatStaleFilesGiveBack) {
   EXPECT_EQ(ListFolder(mount.path()), ExpectedFiles("mid.bin", 3));
 }
 
+// The room rule at its edges. A source of 10000 bytes in 2 pieces on a disk of 4 KiB blocks
+// takes 2 blocks a piece and 1 for the script: 20480 bytes, unless a row says otherwise.
+TEST(SplitRunTest, RoomRuleCountsBlocksAndWhatStaleFilesGiveBack) {
+  constexpr std::int64_t kBlock = 4096;
+  FileFacts stale_piece;
+  stale_piece.kind = EntryKind::kFile;
+  stale_piece.size = 5000;
+  stale_piece.allocated = 2 * kBlock;
+  FileFacts linked_piece = stale_piece;
+  linked_piece.links = 2;
+  FileFacts stale_link = stale_piece;
+  stale_link.kind = EntryKind::kLink;
+  struct Case {
+    std::string label;
+    std::int64_t free;
+    std::int64_t needed;
+    std::int64_t available;
+    bool enough;
+    std::int64_t stale_draft = 0;
+    std::vector<FileFacts> replaced = {};
+    std::int64_t length = 10000;
+    std::int64_t allocated = 3 * kBlock;
+  };
+  const std::vector<Case> cases = {
+      {"room that fits exactly", 20480, 20480, 20480, true},
+      {"a byte short", 20479, 20480, 20479, false},
+      // A draft written over gives back all it held, however large: here all the room there is.
+      {"a large stale draft", 0, 20480, 20480, true, 20480},
+      {"a stale draft a byte short", 0, 20480, 20479, false, 20479},
+      {"a stale piece", 3 * kBlock, 20480, 20480, true, 0, {stale_piece}},
+      // Another name keeps the blocks of a piece with two links when this one goes.
+      {"a hard-linked stale piece", 3 * kBlock, 20480, 3 * kBlock, false, 0, {linked_piece}},
+      {"a link at a stale piece's name", 3 * kBlock, 20480, 3 * kBlock, false, 0, {stale_link}},
+      // 4097 bytes a piece, 2 blocks each, though the whole source would fit in 3.
+      {"each piece rounded up to whole blocks", 20480, 20480, 20480, true, 0, {}, 8194, 8194},
+      // Pieces of a sparse source are sparse: its data, and at most a block more for each piece.
+      {"a sparse source with no data",
+       3 * kBlock,
+       3 * kBlock,
+       3 * kBlock,
+       true,
+       0,
+       {},
+       std::int64_t{1} << 30,
+       0},
+      {"a sparse source with some data",
+       6 * kBlock - 1,
+       6 * kBlock,
+       6 * kBlock - 1,
+       false,
+       0,
+       {},
+       std::int64_t{1} << 30,
+       3 * kBlock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SplitRoomFacts facts;
+    facts.block = kBlock;
+    facts.free = c.free;
+    facts.length = c.length;
+    facts.allocated = c.allocated;
+    facts.count = 2;
+    facts.script = 150;
+    facts.stale_draft = c.stale_draft;
+    facts.replaced = c.replaced;
+    const SplitRoom room = RoomForSplit(facts);
+    EXPECT_EQ(room.needed, c.needed);
+    EXPECT_EQ(room.available, c.available);
+    EXPECT_EQ(room.enough, c.enough);
+  }
+}
+
 TEST(SplitRunTest, ADiskThatFillsUpDuringTheRunLeavesNoneOfItsFiles) {
   ScratchMount mount(1 << 20);
   if (!mount.mounted()) {
