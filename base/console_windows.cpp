@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "console.h"
@@ -17,6 +18,12 @@ std::FILE* StreamFile(StandardStream stream) {
   return stream == StandardStream::kOutput ? stdout : stderr;
 }
 
+// The system's handle behind a C runtime descriptor, which the runtime gives as an integer.
+HANDLE SystemHandle(int fd) {
+  const std::intptr_t handle = ::_get_osfhandle(fd);
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr): the CRT's intptr_t
+}
+
 // The console behind `stream`, or nothing when it goes elsewhere. _isatty alone also takes NUL
 // and other character devices for a terminal; only a console has a console mode.
 HANDLE ConsoleOf(StandardStream stream) {
@@ -24,7 +31,7 @@ HANDLE ConsoleOf(StandardStream stream) {
   if (fd < 0 || ::_isatty(fd) == 0) {
     return nullptr;
   }
-  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  const HANDLE handle = SystemHandle(fd);
   DWORD mode = 0;
   if (handle == INVALID_HANDLE_VALUE || ::GetConsoleMode(handle, &mode) == 0) {
     return nullptr;

@@ -27,7 +27,7 @@ std::error_code Win32Error(DWORD error = ::GetLastError()) {
 }
 
 HANDLE Native(NativeHandle handle) {
-  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr): held as intptr_t
 }
 
 NativeHandle Held(HANDLE handle) {
