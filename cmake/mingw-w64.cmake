@@ -18,6 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # ctest and gtest_discover_tests start the test programs with Wine, in the prefix that
-# scripts/wine-run keeps.
+# scripts/wine-run keeps, which runs again a program that Wine ended before it ran.
 get_filename_component(ORINDEL_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ORINDEL_SOURCE_ROOT}/scripts/wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ORINDEL_SOURCE_ROOT}/scripts/wine-run --test)

@@ -9,7 +9,8 @@ add_test(NAME win32_desktop_stop COMMAND ${ORINDEL_WINE_DESKTOP_RUN} --stop)
 set_tests_properties(win32_desktop_stop PROPERTIES FIXTURES_CLEANUP win32_desktop)
 
 function(orindel_desktop_tests target)
-  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${ORINDEL_WINE_DESKTOP_RUN})
+  set_target_properties(${target} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${ORINDEL_WINE_DESKTOP_RUN};--test")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES FIXTURES_REQUIRED win32_desktop RESOURCE_LOCK win32_desktop TIMEOUT 120)
 endfunction()

@@ -12,6 +12,7 @@ namespace orindel::testing {
 
 struct ProcessResult {
   int exit_status = -1;  // the exit code, or -1 when a signal ended the process
+  int end_signal = 0;    // the signal that ended the process, or 0
   std::string out;
   std::string err;
 };
@@ -21,7 +22,14 @@ struct ProcessOptions {
   std::map<std::string, std::string> variables;  // added to, or replacing, the test's environment
 };
 
+// Runs the program once and waits for it. A Wine program that Wine ended before it ran (it
+// printed nothing, or only Wine's own "wine client error:" lines, and ended with status 1 or by
+// SIGQUIT: its server went away while it started) is run once more, and the test's output says
+// so; any other outcome is the first run's.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// The one run, as the system starts it.
+ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const ProcessOptions& options);
 
 // orindel-split, as built next to the tests, with `args`.
 ProcessResult RunSplitter(const std::vector<std::string>& args, const ProcessOptions& options = {});

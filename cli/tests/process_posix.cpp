@@ -41,7 +41,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const ProcessOptions& options) {
   // Everything the child needs is made before fork, so that it only calls what is safe there.
   std::vector<std::string> args = argv;
   std::vector<std::string> environment = Environment(options.variables);
@@ -113,6 +113,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 

@@ -93,7 +93,7 @@ void MakePipe(HANDLE& read_end, HANDLE& write_end) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const ProcessOptions& options) {
   std::u16string command = WindowsCommandLine(argv);
   std::wstring environment = EnvironmentBlock(options.variables);
   const std::wstring folder = options.working_folder.native();
