@@ -89,6 +89,13 @@ TEST_P(SplitRoundTripTest, PiecesJoinBackToTheSourceAndNothingMoreIsWritten) {
                                        {12, 3},  {11, 3},    {10, 2},     {1000, 99},
                                        {98, 99}, {65537, 2}, {100003, 13}};
   for (const auto& row : rows) {
+#ifdef _WIN32
+    // Byte by byte, every call is a round trip to Wine's server: the long rows would hold it for
+    // half a minute and slow every test beside this one. The larger steps split them here.
+    if (GetParam() == 1 && row.length > 4096) {
+      continue;
+    }
+#endif
     SCOPED_TRACE(std::to_string(row.length) + " bytes in " + std::to_string(row.count));
     TempDir dir;
     const std::string bytes = PatternBytes(static_cast<std::size_t>(row.length));
