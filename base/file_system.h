@@ -32,6 +32,11 @@ struct FileFacts {
   std::int64_t allocated = 0;     // bytes it takes on disk: fewer than size where it has holes
   std::uint64_t links = 1;        // names the file has
   std::uint32_t permissions = 0;  // the mode's permission bits on Linux; 0 on Windows
+  // Whether the user this process runs as owns it: the owner on Linux, the owner's account on
+  // Windows (an owner the system does not tell counts as someone else).
+  bool owned_by_me = false;
+  // When its contents last changed, in the system's own units: only compared, never shown.
+  std::int64_t modified = 0;
   FileId id;
 };
 

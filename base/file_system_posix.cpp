@@ -42,6 +42,9 @@ FileFacts FactsFrom(const struct stat& info) {
   facts.allocated = static_cast<std::int64_t>(info.st_blocks) * 512;
   facts.links = info.st_nlink;
   facts.permissions = info.st_mode & 07777;
+  facts.owned_by_me = info.st_uid == ::geteuid();
+  facts.modified =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   facts.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), 0};
   return facts;
 }

@@ -6,6 +6,7 @@
 // windows.h first: the others need its types.
 #include <windows.h>
 //
+#include <aclapi.h>
 #include <bcrypt.h>
 #include <winioctl.h>
 
@@ -73,6 +74,47 @@ HANDLE Open(const std::filesystem::path& path, DWORD access, DWORD disposition, 
                        flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// A SID of the token this process runs with: its user, or the owner it gives what it makes (an
+// elevated administrator's files belong to the Administrators group).
+std::vector<unsigned char> TokenSid(TOKEN_INFORMATION_CLASS which) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    return {};
+  }
+  DWORD size = 0;
+  ::GetTokenInformation(token, which, nullptr, 0, &size);
+  std::vector<unsigned char> data(size);
+  const bool got = size > 0 && ::GetTokenInformation(token, which, data.data(), size, &size);
+  ::CloseHandle(token);
+  if (!got) {
+    return {};
+  }
+  const PSID sid = which == TokenUser ? reinterpret_cast<TOKEN_USER*>(data.data())->User.Sid
+                                      : reinterpret_cast<TOKEN_OWNER*>(data.data())->Owner;
+  std::vector<unsigned char> copy(::GetLengthSid(sid));
+  ::CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid);
+  return copy;
+}
+
+// Whether the file open as `handle` belongs to this process's user; false when the handle may
+// not read the file's owner.
+bool OwnedByThisUser(HANDLE handle) {
+  static const std::vector<unsigned char> user = TokenSid(TokenUser);
+  static const std::vector<unsigned char> owner = TokenSid(TokenOwner);
+  PSID file_owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &file_owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  auto same = [&](const std::vector<unsigned char>& sid) {
+    return !sid.empty() && ::EqualSid(const_cast<unsigned char*>(sid.data()), file_owner);
+  };
+  const bool mine = same(user) || same(owner);
+  ::LocalFree(descriptor);
+  return mine;
+}
+
 FileFacts FactsFrom(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
   FileFacts facts;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -90,6 +132,10 @@ FileFacts FactsFrom(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
     facts.allocated = standard.AllocationSize.QuadPart;
   }
   facts.links = info.nNumberOfLinks;
+  facts.owned_by_me = OwnedByThisUser(handle);
+  facts.modified =
+      static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime);
   facts.id = {info.dwVolumeSerialNumber,
               (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, 0};
   return facts;
@@ -113,8 +159,12 @@ std::error_code FactsOfNative(HANDLE handle, FileFacts& facts) {
 // The facts of whatever `path` names, opened for its attributes alone (which no other opener's
 // sharing rules refuse); `follow` false looks at a link itself.
 std::optional<FileFacts> FactsAt(const std::filesystem::path& path, bool follow) {
-  const HANDLE handle =
-      Open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  // The owner is read too where the access list lets anyone do so, as it does its owner.
+  const DWORD flags = follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = Open(path, FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING, flags);
+  if (handle == INVALID_HANDLE_VALUE) {
+    handle = Open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, flags);
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     // Some entries (a file being deleted, a system file) open for nothing; their attributes can
     // still say that they are there.
