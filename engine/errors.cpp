@@ -27,6 +27,12 @@ class EngineCategoryImpl : public std::error_category {
         return "not a file that Orindel wrote";
       case EngineErrc::kPiecesDoNotFit:
         return "the pieces' sizes do not fit one split";
+      case EngineErrc::kOtherOwner:
+        return "it belongs to another user";
+      case EngineErrc::kOtherNames:
+        return "it has other names (hard links) elsewhere";
+      case EngineErrc::kSourceChanged:
+        return "the source changed while it was split";
     }
     return "unknown error";
   }

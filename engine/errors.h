@@ -14,6 +14,9 @@ enum class EngineErrc {
   kSplitUnderWay,     // another run is splitting a file of the same name into the same folder
   kNotOurs,           // a file in the way that this program did not write, left alone
   kPiecesDoNotFit,    // pieces whose sizes no split could have given
+  kOtherOwner,        // a file in the way that belongs to another user, left alone
+  kOtherNames,        // a file in the way that has other names (hard links), left alone
+  kSourceChanged,     // the source's size, time of change or identity changed during the run
 };
 
 const std::error_category& EngineCategory();
