@@ -381,9 +381,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MaxSizeTest,
 // ---------------------------------------------------------------------------------------------
 // Work that cannot be done: status 1, a message naming the file and the reason, nothing written.
 
-// Some names exist on Linux only: Windows cannot hold them, or holds a device there.
-enum class Systems { kBoth, kLinux };
-
+// Some names exist on Linux only (Systems::kLinux): Windows cannot hold them, or holds a device
+// there.
 struct FailureCase {
   const char* label;
   std::string source_name;        // written into in/ unless empty
@@ -407,11 +406,6 @@ class FailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureTest, ExitsWithOneNamingTheProblem) {
   const FailureCase& row = GetParam();
-#ifdef _WIN32
-  if (row.systems == Systems::kLinux) {
-    GTEST_SKIP() << "a name of Linux only";
-  }
-#endif
   TempDir dir;
   fs::create_directories(dir / "in");
   fs::create_directories(dir / "out");
@@ -436,63 +430,64 @@ TEST_P(FailureTest, ExitsWithOneNamingTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureTest,
-    ::testing::Values(FailureCase{"missing source",
-                                  "",
-                                  {"split", "in/missing.bin", "--parts", "2", "--to", "out"},
-                                  {"'in/missing.bin'", kNoSuchFile}},
-                      FailureCase{"missing source with a size",
-                                  "",
-                                  {"split", "in/missing.bin", "--max-size", "1K", "--to", "out"},
-                                  {"'in/missing.bin'", kNoSuchFile}},
-                      FailureCase{"plan of a missing source",
-                                  "",
-                                  {"plan", "in/missing.bin", "--parts", "2"},
-                                  {"'in/missing.bin'", kNoSuchFile}},
-                      FailureCase{"source that is a folder",
-                                  "",
-                                  {"split", "in", "--parts", "2", "--to", "out"},
-                                  {"'in'"}},
-                      FailureCase{"missing save folder",
-                                  "data.bin",
-                                  {"split", "in/data.bin", "--parts", "2", "--to", "out/nowhere"},
-                                  {"'out/nowhere'"}},
-                      FailureCase{"name with a character Windows forbids",
-                                  "a:b.txt",
-                                  {"split", "in/a:b.txt", "--parts", "2", "--to", "out"},
-                                  {"'a:b.txt'", "':'", "Windows"},
-                                  Systems::kLinux},
-                      FailureCase{"name outside code page 932",
-                                  "café.txt",
-                                  {"split", "in/café.txt", "--parts", "2", "--to", "out"},
-                                  {"'café.txt'", "'é'", "932"}},
-                      FailureCase{"save folder that is a file",
-                                  "data.bin",
-                                  {"split", "in/data.bin", "--parts", "2", "--to", "in/data.bin"},
-                                  {"'in/data.bin' is not a folder"}},
-                      FailureCase{"name Windows keeps for a device",
-                                  "aux.txt",
-                                  {"split", "in/aux.txt", "--parts", "2", "--to", "out"},
-                                  {"'aux.txt'", "device"},
-                                  Systems::kLinux},
-                      FailureCase{"name ending in a dot",
-                                  "notes.",
-                                  {"split", "in/notes.", "--parts", "2", "--to", "out"},
-                                  {"'notes.'", "ends in a dot or a space"}},
-                      FailureCase{"file whose size is not known",
-                                  "",
-                                  {"split", "/proc/self/status", "--parts", "2", "--to", "out"},
-                                  {"'/proc/self/status'", "size is not known"},
-                                  Systems::kLinux},
-                      FailureCase{"name with control characters, shown escaped",
-                                  "a\x1b[31m\tb",
-                                  {"split", "in/a\x1b[31m\tb", "--parts", "2", "--to", "out"},
-                                  {"'a\\x1B[31m\\tb'"},
-                                  Systems::kLinux},
-                      FailureCase{"name that is not UTF-8",
-                                  "bad\xff.txt",
-                                  {"split", "in/bad\xff.txt", "--parts", "2", "--to", "out"},
-                                  {"not valid UTF-8"},
-                                  Systems::kLinux}),
+    ::testing::ValuesIn(RowsHere(std::vector<FailureCase>{
+        FailureCase{"missing source",
+                    "",
+                    {"split", "in/missing.bin", "--parts", "2", "--to", "out"},
+                    {"'in/missing.bin'", kNoSuchFile}},
+        FailureCase{"missing source with a size",
+                    "",
+                    {"split", "in/missing.bin", "--max-size", "1K", "--to", "out"},
+                    {"'in/missing.bin'", kNoSuchFile}},
+        FailureCase{"plan of a missing source",
+                    "",
+                    {"plan", "in/missing.bin", "--parts", "2"},
+                    {"'in/missing.bin'", kNoSuchFile}},
+        FailureCase{"source that is a folder",
+                    "",
+                    {"split", "in", "--parts", "2", "--to", "out"},
+                    {"'in'"}},
+        FailureCase{"missing save folder",
+                    "data.bin",
+                    {"split", "in/data.bin", "--parts", "2", "--to", "out/nowhere"},
+                    {"'out/nowhere'"}},
+        FailureCase{"name with a character Windows forbids",
+                    "a:b.txt",
+                    {"split", "in/a:b.txt", "--parts", "2", "--to", "out"},
+                    {"'a:b.txt'", "':'", "Windows"},
+                    Systems::kLinux},
+        FailureCase{"name outside code page 932",
+                    "café.txt",
+                    {"split", "in/café.txt", "--parts", "2", "--to", "out"},
+                    {"'café.txt'", "'é'", "932"}},
+        FailureCase{"save folder that is a file",
+                    "data.bin",
+                    {"split", "in/data.bin", "--parts", "2", "--to", "in/data.bin"},
+                    {"'in/data.bin' is not a folder"}},
+        FailureCase{"name Windows keeps for a device",
+                    "aux.txt",
+                    {"split", "in/aux.txt", "--parts", "2", "--to", "out"},
+                    {"'aux.txt'", "device"},
+                    Systems::kLinux},
+        FailureCase{"name ending in a dot",
+                    "notes.",
+                    {"split", "in/notes.", "--parts", "2", "--to", "out"},
+                    {"'notes.'", "ends in a dot or a space"}},
+        FailureCase{"file whose size is not known",
+                    "",
+                    {"split", "/proc/self/status", "--parts", "2", "--to", "out"},
+                    {"'/proc/self/status'", "size is not known"},
+                    Systems::kLinux},
+        FailureCase{"name with control characters, shown escaped",
+                    "a\x1b[31m\tb",
+                    {"split", "in/a\x1b[31m\tb", "--parts", "2", "--to", "out"},
+                    {"'a\\x1B[31m\\tb'"},
+                    Systems::kLinux},
+        FailureCase{"name that is not UTF-8",
+                    "bad\xff.txt",
+                    {"split", "in/bad\xff.txt", "--parts", "2", "--to", "out"},
+                    {"not valid UTF-8"},
+                    Systems::kLinux}})),
     [](const auto& test) { return TestName(test.param.label); });
 
 // Real peers: a tmpfs that is full, and one mounted read-only, which root may not write either.
@@ -531,18 +526,24 @@ TEST(FileSizeLimitTest, APieceOverTheLimitFailsWithAMessage) {
   TempDir dir;
   WriteFile(dir / "data.bin", PatternBytes(std::size_t{1} << 20));
   fs::create_directories(dir / "out");
+  ASSERT_EQ(
+      RunSplitter({"split", "data.bin", "--parts", "4", "--to", "out"}, In(dir.path())).exit_status,
+      0);
+  const std::vector<std::string> earlier = ListFolder(dir / "out");
 
-  // ulimit -f counts kilobytes: the limit is half a piece.
+  // ulimit -f counts kilobytes: the limit is half a piece. It is found before the earlier split
+  // is touched.
   const ProcessResult result =
       RunProcess({"bash", "-c", "ulimit -f 256 && exec \"$0\" split data.bin --parts 2 --to out",
                   SplitterPath()},
                  In(dir.path()));
 
   EXPECT_EQ(result.exit_status, 1) << result.err;
-  EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("the files written by this run were removed"), std::string::npos)
+  EXPECT_NE(result.err.find("more than this process may write (a file-size limit of 262144 "
+                            "bytes); nothing was touched"),
+            std::string::npos)
       << result.err;
-  EXPECT_TRUE(ListFolder(dir / "out").empty());
+  EXPECT_EQ(ListFolder(dir / "out"), earlier);
 }
 
 // ---------------------------------------------------------------------------------------------
