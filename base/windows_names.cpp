@@ -17,7 +17,9 @@ bool IsWindowsDeviceName(std::string_view name) {
     base.remove_suffix(1);
   }
   const std::string upper = AsciiUpper(base);
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") {
+  // CONIN$ and CONOUT$ open the console's input and output as CON does.
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+      upper == "CONOUT$") {
     return true;
   }
   if (!upper.starts_with("COM") && !upper.starts_with("LPT")) {

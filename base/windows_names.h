@@ -13,10 +13,14 @@ bool IsForbiddenInWindowsNames(char c);
 inline constexpr std::string_view kForbiddenCharactersShown =
     "\" < > : | ? * \\ / and control characters";
 
-// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, and COM¹ to COM³ and LPT¹ to LPT³ with the
-// superscript digits. A name (UTF-8) is one of them when what stands before its first dot, with
-// blanks at its end dropped, matches without regard to case: "aux.txt", "Nul.tar.gz", "com1 .log"
-// and "lpt².txt" all open the device instead of a file.
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9 and LPT1 to LPT9, and COM¹ to COM³ and LPT¹
+// to LPT³ with the superscript digits. A name (UTF-8) is one of them when what stands before its
+// first dot, with blanks at its end dropped, matches without regard to case: "aux.txt",
+// "Nul.tar.gz", "com1 .log", "conout$.txt" and "lpt².txt" all open the device instead of a file.
 bool IsWindowsDeviceName(std::string_view name);
+
+// What the messages show of that rule.
+inline constexpr std::string_view kDeviceNamesShown =
+    "CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9, LPT1 to LPT9";
 
 }  // namespace orindel

@@ -84,9 +84,9 @@ std::string UnsafeNameMessage(const SplitError& error) {
              ", which the Japanese code page of the join script (932) cannot hold; the script "
              "could not name the file";
     case ScriptNameProblem::kDeviceName:
-      return "the name " + quoted +
-             " is one that Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to "
-             "LPT9, with any extension); the join script could not rebuild the file under it";
+      return "the name " + quoted + " is one that Windows keeps for a device (" +
+             std::string(kDeviceNamesShown) +
+             ", with any extension); the join script could not rebuild the file under it";
     case ScriptNameProblem::kTrailingDotOrSpace:
       return "the name " + quoted +
              " ends in a dot or a space, which Windows drops from file names; the join script "

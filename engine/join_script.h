@@ -25,7 +25,7 @@ enum class ScriptNameProblem {
   kEmpty,
   kForbiddenCharacter,  // a character that Windows does not allow in a file name
   kNotInCodePage,       // a character that code page 932 cannot hold exactly (or not UTF-8)
-  kDeviceName,          // CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with any extension
+  kDeviceName,          // one Windows keeps for a device, any extension too (IsWindowsDeviceName)
   kTrailingDotOrSpace,  // Windows drops a dot or a space at the end of a name
 };
 

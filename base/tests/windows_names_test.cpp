@@ -33,6 +33,13 @@ TEST(WindowsNamesTest, KnowsTheNamesWindowsKeepsForDevices) {
       {"com¹", true},
       {"COM².txt", true},
       {"lpt³", true},
+      // The console's input and output: under the command interpreter IF EXIST "CONOUT$" holds
+      // in every folder, so a script for that name would rebuild nothing.
+      {"CONIN$", true},
+      {"conout$", true},
+      {"Conout$.txt", true},
+      {"CONIN$ .log", true},
+      {"conin$.tar.gz", true},
       // Only ¹ ² ³: the other superscripts are no port digits.
       {"COM⁴", false},
       {"LPT⁰", false},
@@ -48,6 +55,10 @@ TEST(WindowsNamesTest, KnowsTheNamesWindowsKeepsForDevices) {
       {"auxiliary.txt", false},
       {"xnul", false},
       {"con_", false},
+      {"CONIN", false},
+      {"conout.txt", false},
+      {"CONOUT$$", false},
+      {"$CONIN", false},
       {"report.con", false},
       {".aux", false},
       {"", false},

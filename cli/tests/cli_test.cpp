@@ -469,6 +469,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"split", "in/aux.txt", "--parts", "2", "--to", "out"},
                     {"'aux.txt'", "device"},
                     Systems::kLinux},
+        // The command interpreter finds the console's output in every folder, so the script's IF
+        // EXIST would hold and nothing would be rebuilt.
+        FailureCase{"name of the console's output",
+                    "conout$.txt",
+                    {"split", "in/conout$.txt", "--parts", "2", "--to", "out"},
+                    {"'conout$.txt'", "device (CON, PRN, AUX, NUL, CONIN$, CONOUT$,"},
+                    Systems::kLinux},
         FailureCase{"name ending in a dot",
                     "notes.",
                     {"split", "in/notes.", "--parts", "2", "--to", "out"},
