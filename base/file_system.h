@@ -69,9 +69,18 @@ std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& nam
 std::error_code OpenForReading(const Folder& folder, const std::string& name, bool follow_links,
                                FileHandle& file);
 
+// Who may open a new file: anyone a copy would let (0666 less the file-creation mask on Linux),
+// or this user alone until its permissions are set (0600), so that no one else can open it, and
+// with that lock it, while it is being made. Windows files take their folder's access list.
+enum class NewFileAccess { kAsACopy, kOwnerOnly };
+
 // Makes a new file at `name`, open for reading and writing; errc::file_exists when anything at
-// all, a link included, stands there. Made with the permissions a copy would have.
-std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file);
+// all, a link included, stands there.
+std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file,
+                              NewFileAccess access = NewFileAccess::kAsACopy);
+
+// The permission bits a new file gets: 0666 less the file-creation mask; 0 on Windows.
+std::uint32_t NewFilePermissions();
 
 // Opens the existing file at `name` for reading and writing, without waiting on it. A link gives
 // errc::too_many_links and a folder errc::is_a_directory; a file another process holds so that
@@ -81,6 +90,13 @@ std::error_code OpenExistingFile(const Folder& folder, const std::string& name, 
 // Removes the entry `name` (never a folder); errc::no_such_file_or_directory when there is none.
 // A file that is open, here or elsewhere, goes too.
 std::error_code RemoveEntry(const Folder& folder, const std::string& name);
+
+// Whether RemoveEntry could remove the entry `name` now, without trying: not when it is a folder
+// (errc::is_a_directory), when the file system keeps it (immutable or append-only on Linux,
+// read-only on Windows: errc::operation_not_permitted), or when the folder's sticky bit keeps
+// it for its owner (errc::permission_denied). The folder's own right to be written is
+// CheckWritable's.
+std::error_code CheckRemovable(const Folder& folder, const std::string& name);
 
 // Gives `from` the name `to` in the same folder unless `to` exists: a file that appeared there
 // meanwhile is never replaced (errc::file_exists).
@@ -94,6 +110,8 @@ struct FolderRoom {
   std::int64_t available = 0;  // bytes this user may still write
   std::int64_t block = 1;      // what a file's size is rounded up to on disk
   bool read_only = false;      // the whole volume
+  // New files this user may still make there; none when the file system sets no such limit.
+  std::optional<std::int64_t> entries;
 };
 std::error_code RoomIn(const Folder& folder, FolderRoom& room);
 
@@ -135,6 +153,14 @@ std::error_code SetLength(NativeHandle file, std::int64_t length);
 
 // Puts the file's bytes on disk.
 std::error_code SyncFile(NativeHandle file);
+
+// Starts putting the file's bytes on disk without waiting for them, so that a SyncFile later
+// has little left to wait for (Windows has no such start: it waits now).
+std::error_code StartWriteback(NativeHandle file);
+
+// The largest file this process may write (a limit the user set on Linux); none when there is
+// no limit.
+std::optional<std::int64_t> LargestFileAllowed();
 
 // Gives the file the permission bits of FileFacts::permissions; nothing to do on Windows.
 std::error_code SetPermissions(NativeHandle file, std::uint32_t permissions);

@@ -5,9 +5,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -96,8 +99,30 @@ std::error_code OpenForReading(const Folder& folder, const std::string& name, bo
   return OpenAt(folder, name, O_RDONLY | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW), file);
 }
 
-std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file) {
-  return OpenAt(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, file);
+std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file,
+                              NewFileAccess access) {
+  const mode_t mode = access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
+  file.reset(::openat(Fd(folder.handle()), name.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+  return file ? std::error_code() : Errno();
+}
+
+std::uint32_t NewFilePermissions() {
+  // The mask is read where the kernel tells it; setting it to read it back would race with any
+  // other thread that makes a file meanwhile.
+  std::uint32_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = value;
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
 }
 
 std::error_code OpenExistingFile(const Folder& folder, const std::string& name, FileHandle& file) {
@@ -106,6 +131,36 @@ std::error_code OpenExistingFile(const Folder& folder, const std::string& name, 
 
 std::error_code RemoveEntry(const Folder& folder, const std::string& name) {
   return ::unlinkat(Fd(folder.handle()), name.c_str(), 0) == 0 ? std::error_code() : Errno();
+}
+
+std::error_code CheckRemovable(const Folder& folder, const std::string& name) {
+  const int fd = Fd(folder.handle());
+  struct stat entry {};
+  if (::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Errno();
+  }
+  if (S_ISDIR(entry.st_mode)) {
+    return std::make_error_code(std::errc::is_a_directory);
+  }
+  // Only a file's own flags keep it; a link's are not read (it cannot be opened as itself).
+  if (S_ISREG(entry.st_mode)) {
+    const FileHandle file(
+        ::openat(fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    int flags = 0;
+    if (file && ::ioctl(Fd(file.get()), FS_IOC_GETFLAGS, &flags) == 0 &&
+        (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
+      return std::make_error_code(std::errc::operation_not_permitted);
+    }
+  }
+  // In a folder with the sticky bit only the owner of an entry, or of the folder, removes it.
+  struct stat here {};
+  if (::fstat(fd, &here) == 0 && (here.st_mode & S_ISVTX) != 0) {
+    const uid_t me = ::geteuid();
+    if (me != 0 && entry.st_uid != me && here.st_uid != me) {
+      return std::make_error_code(std::errc::permission_denied);
+    }
+  }
+  return {};
 }
 
 std::error_code RenameNoReplace(const Folder& folder, const std::string& from,
@@ -152,6 +207,11 @@ std::error_code RoomIn(const Folder& folder, FolderRoom& room) {
       static_cast<std::int64_t>(volume.f_bavail) * static_cast<std::int64_t>(volume.f_frsize);
   room.block = static_cast<std::int64_t>(volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize);
   room.read_only = (volume.f_flag & ST_RDONLY) != 0;
+  // A file system that counts no inodes (btrfs, for one) tells 0 of them in all.
+  room.entries.reset();
+  if (volume.f_files != 0) {
+    room.entries = static_cast<std::int64_t>(volume.f_favail);
+  }
   return {};
 }
 
@@ -238,6 +298,22 @@ std::error_code SetLength(NativeHandle file, std::int64_t length) {
 
 std::error_code SyncFile(NativeHandle file) {
   return ::fsync(Fd(file)) == 0 ? std::error_code() : Errno();
+}
+
+std::error_code StartWriteback(NativeHandle file) {
+  if (::sync_file_range(Fd(file), 0, 0, SYNC_FILE_RANGE_WRITE) == 0) {
+    return {};
+  }
+  // Where the file system cannot start it on its own, the later SyncFile does all of it.
+  return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? std::error_code() : Errno();
+}
+
+std::optional<std::int64_t> LargestFileAllowed() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(limit.rlim_cur);
 }
 
 std::error_code SetPermissions(NativeHandle file, std::uint32_t permissions) {

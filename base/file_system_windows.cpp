@@ -274,7 +274,8 @@ std::error_code OpenForReading(const Folder& folder, const std::string& name, bo
   return {};
 }
 
-std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file) {
+std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file,
+                              NewFileAccess /*access*/) {
   std::filesystem::path path;
   if (auto error = EntryPath(folder, name, path)) {
     return error;
@@ -291,6 +292,10 @@ std::error_code CreateNewFile(const Folder& folder, const std::string& name, Fil
   }
   file.reset(Held(handle));
   return {};
+}
+
+std::uint32_t NewFilePermissions() {
+  return 0;  // a new file takes its folder's access list
 }
 
 std::error_code OpenExistingFile(const Folder& folder, const std::string& name, FileHandle& file) {
@@ -334,6 +339,25 @@ std::error_code RemoveEntry(const Folder& folder, const std::string& name) {
   return ::DeleteFileW(LongForm(path).c_str()) ? std::error_code() : Win32Error();
 }
 
+std::error_code CheckRemovable(const Folder& folder, const std::string& name) {
+  std::filesystem::path path;
+  if (auto error = EntryPath(folder, name, path)) {
+    return error;
+  }
+  const DWORD attributes = ::GetFileAttributesW(LongForm(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return Win32Error();
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::make_error_code(std::errc::is_a_directory);
+  }
+  // DeleteFileW refuses a read-only file.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return std::make_error_code(std::errc::operation_not_permitted);
+  }
+  return {};
+}
+
 std::error_code RenameNoReplace(const Folder& folder, const std::string& from,
                                 const std::string& to) {
   std::filesystem::path from_path;
@@ -364,6 +388,7 @@ std::error_code RoomIn(const Folder& folder, FolderRoom& room) {
   room.available = static_cast<std::int64_t>(available.QuadPart);
   room.block = 4096;
   room.read_only = false;
+  room.entries.reset();  // NTFS and FAT set no limit on the number of files beside their room
   const std::wstring root = VolumeRoot(folder.path());
   DWORD sectors_per_cluster = 0;
   DWORD bytes_per_sector = 0;
@@ -498,6 +523,16 @@ std::error_code SetLength(NativeHandle file, std::int64_t length) {
 
 std::error_code SyncFile(NativeHandle file) {
   return ::FlushFileBuffers(Native(file)) ? std::error_code() : Win32Error();
+}
+
+std::error_code StartWriteback(NativeHandle file) {
+  // Windows starts no writeback on request: the wait is taken now, piece by piece, so that the
+  // one at the end is short.
+  return SyncFile(file);
+}
+
+std::optional<std::int64_t> LargestFileAllowed() {
+  return std::nullopt;  // Windows sets a process no limit on the size of what it writes
 }
 
 std::error_code SetPermissions(NativeHandle /*file*/, std::uint32_t /*permissions*/) {

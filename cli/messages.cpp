@@ -97,22 +97,30 @@ std::string UnsafeNameMessage(const SplitError& error) {
   return "the join script cannot name " + quoted;
 }
 
-// What became of the files once a run that was under way stopped, after "; ".
+// What became of the files once a run that was under way stopped, after "; ": this run's own,
+// and those of the earlier split when they were removed.
 std::string Aftermath(const SplitError& error) {
+  std::string text;
   if (!error.left_behind.empty()) {
-    std::string text = "these files written by this run could not be removed:";
+    text = "these files written by this run could not be removed:";
     for (const auto& path : error.left_behind) {
       text += " " + QuotedPath(path);
     }
-    return text;
-  }
-  if (error.wrote_files) {
-    return "the files written by this run were removed";
+  } else if (error.wrote_files) {
+    text = "the files written by this run were removed";
+  } else {
+    text = "nothing was written";
   }
   if (error.earlier_split_removed) {
-    return "nothing new was written, but files of the earlier split were removed already";
+    text += "; the earlier split there was removed";
+    if (!error.earlier_left.empty()) {
+      text += ", all but:";
+      for (const auto& path : error.earlier_left) {
+        text += " " + QuotedPath(path);
+      }
+    }
   }
-  return "nothing was written";
+  return text;
 }
 
 }  // namespace
@@ -180,7 +188,31 @@ std::string SplitErrorMessage(const SplitError& error) {
     case SplitFailure::kSplitUnderWay:
       return "another split of " + QuotedPath(error.path.filename()) + " into the folder " +
              QuotedPath(error.path.parent_path()) + " is under way; try again once it has ended";
+    case SplitFailure::kOutOfEntries:
+      return "the file system of " + path + " can make " + std::to_string(error.available) +
+             " more files, and the split makes " + std::to_string(error.needed) +
+             "; nothing was touched";
+    case SplitFailure::kPieceTooLarge:
+      return path + " would be " + std::to_string(error.needed) +
+             " bytes, more than this process may write (a file-size limit of " +
+             std::to_string(error.available) + " bytes); nothing was touched";
+    case SplitFailure::kNoCountFits:
+      return "no count from 2 to 99 cuts " + path + " into pieces of at most " +
+             std::to_string(error.available) + " bytes; the largest piece is at least " +
+             std::to_string(error.needed) + " bytes";
+    case SplitFailure::kCannotRemove:
+      return WithReason("cannot remove " + path + " of the earlier split", error.error) +
+             "; nothing was touched";
+    case SplitFailure::kSourceChanged:
+      return path + " changed during the split; " + Aftermath(error);
     case SplitFailure::kFileInTheWay:
+      if (error.error == std::errc::is_a_directory) {
+        return path + " is a folder where a piece goes; it stays, and nothing was touched";
+      }
+      if (error.error == EngineErrc::kOtherOwner || error.error == EngineErrc::kOtherNames) {
+        return path + " is in the way of the script the split writes, and " +
+               ErrorText(error.error) + "; it stays, and nothing was touched";
+      }
       if (error.path.extension() == ".tmp") {
         return path +
                " was not left by an earlier split; it stays, and the split cannot use "

@@ -33,6 +33,15 @@ std::vector<std::int64_t> PartPlan(std::int64_t length, int count) {
   return sizes;
 }
 
+std::optional<int> SmallestPartCount(std::int64_t length, std::int64_t max_piece) {
+  for (int count = kMinPartCount; count <= kMaxPartCount; ++count) {
+    if (PartSize(length, count, count) <= max_piece) {
+      return count;
+    }
+  }
+  return std::nullopt;
+}
+
 std::string PartFileName(std::string_view bare_name, int index) {
   assert(index >= 0 && index <= 99);
   std::string name(bare_name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ std::int64_t PartSize(std::int64_t length, int count, int index);
 
 // The sizes of the `count` pieces of a source of `length` bytes, in order; they add up to length.
 std::vector<std::int64_t> PartPlan(std::int64_t length, int count);
+
+// The smallest count from 2 to 99 whose largest piece (the last) holds at most `max_piece` bytes;
+// nothing when none does.
+std::optional<int> SmallestPartCount(std::int64_t length, std::int64_t max_piece);
 
 // "report.pdf" and 3 give "report.pdf[03].bun": the name is used unchanged, the index always has
 // two digits.

@@ -15,37 +15,69 @@ void ScriptDraft::Release() {
 
 namespace {
 
-// Opens the draft at `name`, making it when there is none; `made` says which, and `vanished` that
-// a draft found there was gone by the time it was opened. A link or a folder at the name is not
-// something a run left; a draft another process holds open so that it cannot be opened (as
-// Windows keeps it) is a run under way.
-std::error_code OpenDraft(const Folder& folder, const std::string& name, FileHandle& file,
-                          bool& made, bool& vanished) {
-  made = true;
-  vanished = false;
-  auto error = CreateNewFile(folder, name, file);
-  if (error == std::errc::file_exists) {
-    made = false;
-    error = OpenExistingFile(folder, name, file);
-    vanished = error == std::errc::no_such_file_or_directory;
-  }
-  if (!error || vanished) {
-    return {};
-  }
-  if (error == std::errc::too_many_links || error == std::errc::is_a_directory) {
-    return EngineErrc::kNotOurs;
-  }
-  if (error == std::errc::device_or_resource_busy) {
-    return EngineErrc::kSplitUnderWay;
-  }
-  return error;
-}
-
 // What a killed run left is the start of a script for this name; anything else is the user's.
 bool IsStaleDraft(const Folder& folder, const std::string& name, std::string_view bare_name) {
   std::string bytes;
   const std::size_t limit = JoinScriptSizeLimit(LongestNameIn(folder));
   return !ReadSmallFile(folder, name, limit, false, bytes) && IsJoinScriptDraftOf(bytes, bare_name);
+}
+
+// Removes what stands at the draft's name when a killed run of this user left it there: a file of
+// this user's with no other name, which no run holds (its lock is free) and which holds the start
+// of a script for this name. Nothing when it is gone, whoever removed it; otherwise why it stays.
+std::error_code RemoveStaleDraft(const Folder& folder, const std::string& name,
+                                 std::string_view bare_name) {
+  const auto found = EntryFacts(folder, name);
+  if (!found) {
+    return {};
+  }
+  if (found->kind != EntryKind::kFile) {
+    return EngineErrc::kNotOurs;
+  }
+  if (!found->owned_by_me) {
+    return EngineErrc::kOtherOwner;
+  }
+  if (found->links != 1) {
+    return EngineErrc::kOtherNames;
+  }
+  FileHandle file;
+  if (auto error = OpenExistingFile(folder, name, file)) {
+    if (error == std::errc::no_such_file_or_directory) {
+      return {};
+    }
+    // A draft another process holds open so that it cannot be opened (as Windows keeps it) is a
+    // run under way.
+    if (error == std::errc::device_or_resource_busy) {
+      return EngineErrc::kSplitUnderWay;
+    }
+    return error == std::errc::too_many_links || error == std::errc::is_a_directory
+               ? std::error_code(EngineErrc::kNotOurs)
+               : error;
+  }
+  FileFacts opened;
+  if (auto error = FactsOf(file.get(), opened)) {
+    return error;
+  }
+  if (opened.id != found->id) {
+    return {};  // another took its place meanwhile; the caller looks again
+  }
+  if (auto error = LockExclusive(file.get())) {
+    return error == std::errc::resource_unavailable_try_again
+               ? std::error_code(EngineErrc::kSplitUnderWay)
+               : error;
+  }
+  if (!IsStaleDraft(folder, name, bare_name)) {
+    return EngineErrc::kNotOurs;
+  }
+  const auto now = EntryFacts(folder, name);
+  if (!now || now->id != found->id) {
+    return {};
+  }
+  if (auto error = RemoveEntry(folder, name);
+      error && error != std::errc::no_such_file_or_directory) {
+    return error;
+  }
+  return {};
 }
 
 }  // namespace
@@ -54,66 +86,72 @@ std::error_code ScriptDraft::Claim(const Folder& folder, std::string bare_name) 
   folder_ = &folder;
   bare_name_ = std::move(bare_name);
   const std::string name = JoinScriptDraftName(bare_name_);
-  // Another run may rename or remove the draft between the open and the lock; then the lock
-  // holds a file that is no longer the draft, and the open is tried again.
+  // Another run may take the name, or remove what is there, between any two steps; each time the
+  // name is looked at again.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    bool made = false;
-    bool vanished = false;
-    if (auto error = OpenDraft(folder, name, file_, made, vanished)) {
-      return error;
-    }
-    if (vanished) {
+    auto error = CreateNewFile(folder, name, file_, NewFileAccess::kOwnerOnly);
+    if (error == std::errc::file_exists) {
+      if (auto stays = RemoveStaleDraft(folder, name, bare_name_)) {
+        return stays;
+      }
       continue;
     }
-    FileFacts facts;
-    if (auto error = FactsOf(file_.get(), facts)) {
-      file_.reset();
-      return error;
-    }
-    if (facts.kind != EntryKind::kFile) {
-      file_.reset();
-      return EngineErrc::kNotOurs;
-    }
-    identity_ = facts.id;
-    if (auto error = LockExclusive(file_.get())) {
-      file_.reset();
-      return error == std::errc::resource_unavailable_try_again
-                 ? std::error_code(EngineErrc::kSplitUnderWay)
+    if (error) {
+      return error == std::errc::too_many_links || error == std::errc::is_a_directory
+                 ? std::error_code(EngineErrc::kNotOurs)
                  : error;
     }
-    const auto now = EntryFacts(folder, name);
-    if (!now || now->id != identity_) {
+    FileFacts facts;
+    if (auto failed = FactsOf(file_.get(), facts)) {
       file_.reset();
+      return failed;
+    }
+    identity_ = facts.id;
+    ours_ = true;
+    if (auto failed = LockExclusive(file_.get())) {
+      // Only this user could have opened it: another run of this user's, which took it for a
+      // killed run's draft, removed it and made its own.
+      file_.reset();
+      ours_ = false;
+      if (failed != std::errc::resource_unavailable_try_again) {
+        return failed;
+      }
       continue;
     }
-    if (!made && !IsStaleDraft(folder, name, bare_name_)) {
-      file_.reset();
-      return EngineErrc::kNotOurs;
+    const auto now = EntryFacts(folder, name);
+    if (now && now->id == identity_) {
+      return {};
     }
-    ours_ = made;
-    stale_bytes_ = made ? 0 : facts.allocated;
-    return {};
+    // Removed by another run in the moment before the lock: that run's draft is the one now.
+    file_.reset();
+    ours_ = false;
   }
   return EngineErrc::kSplitUnderWay;
 }
 
 std::error_code ScriptDraft::Write(std::string_view bytes) {
-  ours_ = true;
   if (auto error = SetLength(file_.get(), 0)) {
     return error;
   }
   return WriteAllAt(file_.get(), bytes, 0);
 }
 
-std::error_code ScriptDraft::Publish() {
-  if (auto error = SyncFile(file_.get())) {
+std::error_code ScriptDraft::Publish(Durability durability) {
+  if (auto error = SetPermissions(file_.get(), NewFilePermissions())) {
     return error;
+  }
+  if (durability == Durability::kOnDisk) {
+    if (auto error = SyncFile(file_.get())) {
+      return error;
+    }
   }
   if (auto error = RenameNoReplace(*folder_, JoinScriptDraftName(bare_name_),
                                    JoinScriptFileName(bare_name_))) {
     return error;
   }
-  SyncFolder(*folder_);
+  if (durability == Durability::kOnDisk) {
+    SyncFolder(*folder_);
+  }
   ours_ = false;
   file_.reset();  // and with it the lock: the split of this name is over
   return {};

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -9,14 +8,22 @@
 
 namespace orindel {
 
+// Whether a split counts as done only once its files are on the disk, as it does unless asked:
+// a user moves the pieces to a stick or a share as soon as the split says it is done, and after a
+// power cut a script must never stand beside pieces that are short or empty.
+enum class Durability { kOnDisk, kInCache };
+
 // The join script of a split under way: NAME.bat.tmp in the save folder, which becomes NAME.bat
 // only once every piece is whole, so that no script ever lists a piece that is missing or cut
 // short, whether the run ends by a failure, a signal, a crash or a power cut.
 //
-// The draft is also what keeps two runs of one name in one folder apart: its run holds an
-// exclusive lock on it, which the system drops when the process ends, however it ends. A second
-// run that finds the draft locked is refused. A draft that a killed run left is unlocked and is
-// taken over by the next run of that name.
+// The draft is always this run's own: made new, for this user alone, and given the permissions a
+// script should have only when it is published. It is also what keeps two runs of one name in one
+// folder apart: its run holds an exclusive lock on it, which the system drops when the process
+// ends, however it ends, and which no other user can take, since no other user may open it. A
+// second run that finds the draft locked is refused. A draft that a killed run of this user left
+// (a file of this user's, of one name, unlocked, holding the start of a script for this name) is
+// removed and made anew; anything else at the name is somebody else's and stays.
 class ScriptDraft {
  public:
   ScriptDraft() = default;
@@ -24,22 +31,21 @@ class ScriptDraft {
   ScriptDraft& operator=(const ScriptDraft&) = delete;
   ~ScriptDraft() { Release(); }
 
-  // Takes the draft for `bare_name` in `folder` (an open folder), making it empty if there is
-  // none. EngineErrc::kSplitUnderWay when another run holds it; EngineErrc::kNotOurs when
-  // something other than a draft stands at its name (a link, a folder, a file of other contents).
+  // Makes the draft for `bare_name` in `folder` (an open folder), empty, removing one that a
+  // killed run left first. EngineErrc::kSplitUnderWay when another run holds it; when something
+  // else stands at its name: EngineErrc::kOtherOwner (another user's), kOtherNames (a file with
+  // hard links), kNotOurs (a link, a folder, a file of other contents).
   std::error_code Claim(const Folder& folder, std::string bare_name);
 
-  // The bytes a killed run left in the draft, which writing it gives back.
-  std::int64_t stale_bytes() const { return stale_bytes_; }
   // Which file the draft is, to tell it from the source.
   const FileId& identity() const { return identity_; }
 
   // Replaces the draft's contents with `bytes`.
   std::error_code Write(std::string_view bytes);
 
-  // Puts the draft on disk and gives it the script's name, which must be free: a NAME.bat that
-  // appeared meanwhile is never replaced (errc::file_exists).
-  std::error_code Publish();
+  // Gives the draft the permissions of a new file, puts it on disk and gives it the script's name,
+  // which must be free: a NAME.bat that appeared meanwhile is never replaced (errc::file_exists).
+  std::error_code Publish(Durability durability);
 
   // Removes the draft now, for a run that ends without its script.
   std::error_code Discard();
@@ -53,8 +59,7 @@ class ScriptDraft {
   std::string bare_name_;
   FileHandle file_;  // open and locked while claimed
   FileId identity_;
-  std::int64_t stale_bytes_ = 0;
-  bool ours_ = false;  // made or written by this run, so its to remove
+  bool ours_ = false;  // made by this run and not yet published, so its to remove
 };
 
 }  // namespace orindel

@@ -30,6 +30,7 @@ std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& so
   source.length = facts.size;
   source.allocated = facts.allocated;
   source.id = facts.id;
+  source.modified = facts.modified;
   return {};
 }
 

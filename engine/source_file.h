@@ -14,6 +14,7 @@ struct SourceFile {
   std::int64_t length = 0;     // its length now; nothing caches it
   std::int64_t allocated = 0;  // bytes it takes on disk (fewer than length where it has holes)
   FileId id;                   // which file it is, to tell it from the files a split writes
+  std::int64_t modified = 0;   // when its contents last changed, to tell that they changed since
 };
 
 // Opens `path` for reading. Only a regular file counts: a folder gives errc::is_a_directory and

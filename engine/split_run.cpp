@@ -42,12 +42,21 @@ SplitRoom RoomForSplit(const SplitRoomFacts& facts) {
   pieces = std::min(pieces, RoundUp(facts.allocated, block) + count * block);
   SplitRoom room;
   room.needed = pieces + RoundUp(facts.script, block);
-  std::int64_t freed = facts.stale_draft;
+  std::int64_t freed = 0;
+  std::int64_t entries_freed = 0;
   for (const FileFacts& entry : facts.replaced) {
     freed += FreedByRemoving(entry);
+    // A link or a file whose last name goes gives its entry back; a folder is never removed.
+    entries_freed += entry.kind != EntryKind::kFolder && entry.links == 1 ? 1 : 0;
   }
   room.available = facts.free + freed;
   room.enough = room.available >= room.needed;
+  // The draft is made by then and becomes the script: only the pieces are new files.
+  if (facts.free_entries) {
+    room.entries_needed = count;
+    room.entries_available = *facts.free_entries + entries_freed;
+  }
+  room.enough_entries = room.entries_available >= room.entries_needed;
   return room;
 }
 
@@ -93,7 +102,23 @@ Result<void, SplitError> SplitRun::Prepare() {
   length_ = opened.length;
   allocated_ = opened.allocated;
   source_identity_ = opened.id;
+  source_modified_ = opened.modified;
   bare_name_ = Utf8FileName(source);
+
+  // The count for a largest piece, from the length just measured: the one the run splits.
+  if (request_.max_piece_size) {
+    const std::optional<int> fitting = SmallestPartCount(length_, *request_.max_piece_size);
+    if (!fitting) {
+      SplitError error{SplitFailure::kNoCountFits, source, {}};
+      error.needed = length_;
+      for (int count = kMinPartCount; count <= kMaxPartCount; ++count) {
+        error.needed = std::min(error.needed, PartSize(length_, count, count));
+      }
+      error.available = *request_.max_piece_size;
+      return Refuse(std::move(error));
+    }
+    request_.count = *fitting;
+  }
 
   // The name: the script must be able to name the source and every piece.
   if (const auto problem = CheckScriptName(bare_name_); problem != ScriptNameProblem::kNone) {
@@ -139,7 +164,8 @@ Result<void, SplitError> SplitRun::Prepare() {
     if (error == EngineErrc::kSplitUnderWay) {
       return Refuse({SplitFailure::kSplitUnderWay, InFolder(bare_name_), error});
     }
-    if (error == EngineErrc::kNotOurs) {
+    if (error == EngineErrc::kNotOurs || error == EngineErrc::kOtherOwner ||
+        error == EngineErrc::kOtherNames) {
       return Refuse({SplitFailure::kFileInTheWay, InFolder(draft_name), error});
     }
     return Refuse({SplitFailure::kWriteFailed, InFolder(draft_name), error});
@@ -201,6 +227,34 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
     }
   }
 
+  // Whatever the run removes must go when it is removed: found now, the earlier split is kept
+  // whole; found then, it would be gone with no new split in its place. A folder where a piece
+  // goes is never removed.
+  for (const std::string& name : replaced) {
+    if (auto error = CheckRemovable(folder, name)) {
+      if (error == std::errc::no_such_file_or_directory) {
+        continue;
+      }
+      if (error == std::errc::is_a_directory) {
+        return SplitError{SplitFailure::kFileInTheWay, InFolder(name), error};
+      }
+      return SplitError{SplitFailure::kCannotRemove, InFolder(name), error};
+    }
+  }
+
+  // No piece may be larger than this process may write; the last is the largest.
+  if (const auto limit = LargestFileAllowed()) {
+    const int count = request_.count;
+    const std::int64_t largest = PartSize(length_, count, count);
+    if (largest > *limit) {
+      SplitError error{SplitFailure::kPieceTooLarge, InFolder(PartFileName(bare_name_, count)),
+                       std::make_error_code(std::errc::file_too_large)};
+      error.needed = largest;
+      error.available = *limit;
+      return error;
+    }
+  }
+
   // The room: what the files will take on the disk, block by block, less what the earlier ones
   // give back.
   FolderRoom room;
@@ -214,16 +268,24 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
   facts.allocated = allocated_;
   facts.count = request_.count;
   facts.script = static_cast<std::int64_t>(JoinScriptBytes(bare_name_, request_.count)->size());
-  facts.stale_draft = draft_.stale_bytes();
+  facts.free_entries = room.entries;
   for (const std::string& name : replaced) {
     if (auto entry = EntryFacts(folder, name)) {
       facts.replaced.push_back(*entry);
     }
   }
-  if (const SplitRoom split_room = RoomForSplit(facts); !split_room.enough) {
+  const SplitRoom split_room = RoomForSplit(facts);
+  if (!split_room.enough) {
     SplitError error{SplitFailure::kNotEnoughSpace, request_.folder, {}};
     error.needed = split_room.needed;
     error.available = split_room.available;
+    return error;
+  }
+  if (!split_room.enough_entries) {
+    SplitError error{SplitFailure::kOutOfEntries, request_.folder,
+                     std::make_error_code(std::errc::no_space_on_device)};
+    error.needed = split_room.entries_needed;
+    error.available = split_room.entries_available;
     return error;
   }
   return {};
@@ -233,6 +295,7 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   assert(prepared_);
   const int count = request_.count;
   written_.clear();
+  pieces_.clear();
   current_.reset();
   earlier_removed_ = false;
 
@@ -250,16 +313,66 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
     }
   }
 
-  // Every piece is whole: now, and only now, the script takes its name.
+  // Every piece is whole: of the source as it was measured, and on the disk. Now, and only now,
+  // the script takes its name.
   if (abandoned_) {
     return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
   }
-  if (auto error = draft_.Publish()) {
+  if (auto unchanged = CheckSourceUnchanged(); !unchanged) {
+    return unchanged;
+  }
+  if (auto saved = PutPiecesOnDisk(observer); !saved) {
+    return saved;
+  }
+  if (abandoned_) {
+    return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
+  }
+  if (auto error = draft_.Publish(request_.durability)) {
     return Fail(SplitFailure::kWriteFailed, ScriptPath(request_.folder, bare_name_), error);
   }
   source_.reset();
   folder_.Close();
   prepared_ = false;
+  return {};
+}
+
+Result<void, SplitError> SplitRun::CheckSourceUnchanged() {
+  // Bytes added since it was measured would be left out, and bytes changed may have been read
+  // half before and half after: either way the pieces are not the file the user has now.
+  FileFacts now;
+  const auto error = FactsOf(source_.get(), now);
+  const auto named = PathFacts(request_.source);
+  if (error || now.size != length_ || now.modified != source_modified_ || !named ||
+      named->id != source_identity_) {
+    return Fail(SplitFailure::kSourceChanged, request_.source,
+                error ? error : std::error_code(EngineErrc::kSourceChanged));
+  }
+  return {};
+}
+
+Result<void, SplitError> SplitRun::PutPiecesOnDisk(SplitObserver& observer) {
+  // The writeback of each piece began as it was finished, so what is left to wait for is short.
+  const int count = request_.count;
+  for (int index = 1; index <= count; ++index) {
+    FileHandle& piece = pieces_[static_cast<std::size_t>(index - 1)];
+    const std::string name = PartFileName(bare_name_, index);
+    if (request_.durability == Durability::kOnDisk) {
+      if (!observer.SavingToDisk(index, count) || abandoned_) {
+        return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
+      }
+      if (auto error = SyncFile(piece.get())) {
+        return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+      }
+    }
+    // A write the system could not finish may show only when the file is closed.
+    if (auto error = piece.Close()) {
+      return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+    }
+  }
+  pieces_.clear();
+  if (request_.durability == Durability::kOnDisk) {
+    SyncFolder(folder_);  // the pieces' names, before the script that lists them
+  }
   return {};
 }
 
@@ -306,13 +419,17 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
   const auto copied = copier.Copy(
       source_.get(), PartOffset(length_, count, index), size, piece.get(),
       [&](std::int64_t done) { return observer.PartProgress(index, done, size) && !abandoned_; });
-  const auto close_error = piece.Close();
   if (copied) {
+    piece.reset();
     return FailCopy(copier, name, copied);
   }
-  if (close_error) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(name), close_error);
+  if (request_.durability == Durability::kOnDisk) {
+    if (auto error = StartWriteback(piece.get())) {
+      piece.reset();
+      return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+    }
   }
+  pieces_.push_back(std::move(piece));
   current_.reset();
   observer.PartFinished(index);
   return {};
@@ -345,6 +462,7 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
   SplitError result{failure, std::move(path), error};
   result.earlier_split_removed = earlier_removed_;
   result.wrote_files = !written_.empty();
+  pieces_.clear();
   // A run abandoned for the process's end keeps its whole pieces; any other leaves nothing.
   if (!abandoned_) {
     for (const std::string& name : written_) {
@@ -355,6 +473,13 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
     }
     if (draft_.Discard()) {
       result.left_behind.push_back(InFolder(JoinScriptDraftName(bare_name_)));
+    }
+  }
+  if (earlier_removed_) {
+    for (const std::string& name : earlier_) {
+      if (EntryFacts(folder_, name)) {
+        result.earlier_left.push_back(InFolder(name));
+      }
     }
   }
   written_.clear();

@@ -20,6 +20,10 @@ struct SplitRequest {
   std::filesystem::path source;
   std::filesystem::path folder;  // the save folder, with or without a trailing separator
   int count = kMinPartCount;
+  // In place of `count`: the smallest count from 2 to 99 whose largest piece holds at most this
+  // many bytes, for the length the run measures (the one it splits).
+  std::optional<std::int64_t> max_piece_size = std::nullopt;
+  Durability durability = Durability::kOnDisk;
 };
 
 enum class SplitFailure {
@@ -27,13 +31,20 @@ enum class SplitFailure {
   kFolderMissing,     // the save folder does not exist or is not a folder
   kFolderNotWritable,
   kNotEnoughSpace,  // needed and available say how much
+  kOutOfEntries,    // the file system can make no more files: needed and available say how many
+  kPieceTooLarge,   // a piece is larger than this process may write: needed, and the limit
+  kNoCountFits,     // no count gives pieces within max_piece_size: needed is the smallest there is
   kUnsafeName,      // name_problem says why the script could not name the source
   kNameTooLong,     // path is the longest name; needed its bytes, available the folder's limit
   kSourceIsOutput,  // path is the file in the save folder that the source is
   kSplitUnderWay,   // another run splits a file of this name into this folder (path: NAME there)
-  kFileInTheWay,    // path is a NAME.bat (or draft) that this program did not write; it stays
+  kFileInTheWay,    // path is what stands where the run writes and is not the run's to remove
+                    // (a NAME.bat or draft this program did not write, a folder at a piece's
+                    // name); error says why; it stays
+  kCannotRemove,    // path is a file of the earlier split that cannot be removed; error says why
   kReadFailed,      // reading the source failed during the run
   kSourceShrunk,    // the source ended before all of its planned bytes were read
+  kSourceChanged,   // the source's size, time of change or identity changed during the run
   kWriteFailed,     // a piece or the script could not be removed, created or written
   kCancelled,       // the observer asked the run to stop
 };
@@ -50,6 +61,8 @@ struct SplitError {
   bool earlier_split_removed = false;
   bool wrote_files = false;
   std::vector<std::filesystem::path> left_behind = {};
+  // Of an earlier split that was removed in part or whole: what of it is still there.
+  std::vector<std::filesystem::path> earlier_left = {};
 };
 
 // What a run tells while it works, and where it may be stopped. Every call comes from inside
@@ -65,31 +78,41 @@ class SplitObserver {
   virtual bool PartProgress(int /*index*/, std::int64_t /*done*/, std::int64_t /*size*/) {
     return true;
   }
-  // After piece `index` is written and closed.
+  // After piece `index` is written.
   virtual void PartFinished(int /*index*/) {}
+  // Once every piece is written, before the run waits for piece `index` of `count` to reach the
+  // disk.
+  virtual bool SavingToDisk(int /*index*/, int /*count*/) { return true; }
 };
 
 // What the room rule looks at: the save folder's disk, the source, and what stands at the names
 // the split removes or replaces there.
 struct SplitRoomFacts {
-  std::int64_t block = 1;        // what a file's size is rounded up to on that disk
-  std::int64_t free = 0;         // what this user may still write there
-  std::int64_t length = 0;       // the source's length
-  std::int64_t allocated = 0;    // what the source takes on its own disk: less where it has holes
-  int count = kMinPartCount;     // the pieces
-  std::int64_t script = 0;       // the join script's length
-  std::int64_t stale_draft = 0;  // what a killed run's draft holds, given back as it is written
+  std::int64_t block = 1;      // what a file's size is rounded up to on that disk
+  std::int64_t free = 0;       // what this user may still write there
+  std::int64_t length = 0;     // the source's length
+  std::int64_t allocated = 0;  // what the source takes on its own disk: less where it has holes
+  int count = kMinPartCount;   // the pieces
+  std::int64_t script = 0;     // the join script's length
+  // The new files this user may still make there, the draft already made; none for no limit.
+  std::optional<std::int64_t> free_entries;
   std::vector<FileFacts> replaced;  // the entries at the names the run removes or replaces
 };
 
 struct SplitRoom {
   std::int64_t needed = 0;     // what the pieces and the script will take
   std::int64_t available = 0;  // the free room and what removing the stale files gives back
-  bool enough = false;
+  // The same for the files themselves: the pieces, against the files the disk may still make
+  // once the earlier ones are gone (both 0 where the file system sets no limit).
+  std::int64_t entries_needed = 0;
+  std::int64_t entries_available = 0;
+  bool enough = false;          // room for the bytes
+  bool enough_entries = false;  // room for the files
 };
 
-// Whether the files of a split fit the disk: what they will take there, block by block, against
-// the room there is once the files an earlier split left are gone.
+// Whether the files of a split fit the disk: what they will take there, block by block and file
+// by file, against the room there is once the files an earlier split left are gone. Only a file
+// whose last name goes gives its blocks back.
 SplitRoom RoomForSplit(const SplitRoomFacts& facts);
 
 // The files of a split: NAME[01].bun to NAME[NN].bun and NAME.bat in the save folder.
@@ -112,11 +135,14 @@ class SplitRun {
   SplitRun(const SplitRun&) = delete;
   SplitRun& operator=(const SplitRun&) = delete;
 
-  // Opens the source and takes its length; checks the count, the name (for the script, for
-  // Windows and for the folder's file system), the folder (exists, may be written), that no other
-  // run splits this name into it, that the source is none of the files the split replaces, that
-  // a NAME.bat there is a script this program wrote, and the room the files will take (counting
-  // what removing the earlier ones gives back).
+  // Opens the source and takes its length, once for the whole run (the count for a largest piece
+  // is chosen from it); checks the count, the name (for the script, for Windows and for the
+  // folder's file system), the folder (exists, may be written), that no other run splits this
+  // name into it, that the source is none of the files the split replaces, that a NAME.bat there
+  // is a script this program wrote, that every file the run removes can be removed and nothing
+  // but a file stands where a piece goes, that no piece is larger than this process may write,
+  // and the room the files will take, bytes and files (counting what removing the earlier ones
+  // gives back). Whatever it finds, it finds before anything of an earlier split is touched.
   Result<void, SplitError> Prepare();
 
   // Runs the split; Prepare must have succeeded.
@@ -130,12 +156,16 @@ class SplitRun {
   const SplitRequest& request() const { return request_; }
   const std::string& bare_name() const { return bare_name_; }
   std::int64_t source_length() const { return length_; }
+  // The count the run cuts into: the request's, or the one Prepare chose for a largest piece.
+  int count() const { return request_.count; }
 
  private:
   SplitError Refuse(SplitError error);
   Result<void, SplitError> CheckFolderContents();
   Result<void, SplitError> RemoveEarlierSplit(SplitObserver& observer);
   Result<void, SplitError> WritePiece(RangeCopier& copier, int index, SplitObserver& observer);
+  Result<void, SplitError> CheckSourceUnchanged();
+  Result<void, SplitError> PutPiecesOnDisk(SplitObserver& observer);
   SplitError FailCopy(const RangeCopier& copier, const std::string& piece, std::error_code error);
   SplitError Fail(SplitFailure failure, std::filesystem::path path, std::error_code error);
   std::filesystem::path InFolder(const std::string& name) const;
@@ -147,6 +177,7 @@ class SplitRun {
   std::int64_t allocated_ = 0;
   FileHandle source_;
   FileId source_identity_;
+  std::int64_t source_modified_ = 0;
   Folder folder_;
   ScriptDraft draft_;
   std::vector<std::string> earlier_;  // what an earlier split left: its script first, then pieces
@@ -154,6 +185,7 @@ class SplitRun {
   bool abandoned_ = false;
   bool earlier_removed_ = false;
   std::vector<std::string> written_;    // pieces this run created, in order
+  std::vector<FileHandle> pieces_;      // those that are whole, open until they are on the disk
   std::optional<std::string> current_;  // the piece being written, if any
 };
 

@@ -4,7 +4,11 @@
 #include <stdlib.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -192,12 +196,16 @@ bool IsLink(const fs::path& path) {
 
 #ifdef _WIN32
 // Windows has no mount a test may make: the tests that need one skip.
-ScratchMount::ScratchMount(std::size_t /*bytes*/, bool /*read_only*/) {}
+ScratchMount::ScratchMount(std::size_t /*bytes*/, bool /*read_only*/,
+                           std::optional<std::size_t> /*files*/) {}
 
 ScratchMount::~ScratchMount() = default;
 #else
-ScratchMount::ScratchMount(std::size_t bytes, bool read_only) {
-  const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+ScratchMount::ScratchMount(std::size_t bytes, bool read_only, std::optional<std::size_t> files) {
+  std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  if (files) {
+    options += ",nr_inodes=" + std::to_string(*files);
+  }
   unsigned long flags = read_only ? MS_RDONLY : 0;
   mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", flags, options.c_str()) == 0;
 }
@@ -208,6 +216,42 @@ ScratchMount::~ScratchMount() {
   }
 }
 #endif
+
+#ifdef _WIN32
+bool SetUnremovable(const fs::path& path, bool unremovable) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return false;
+  }
+  const DWORD wanted = unremovable ? attributes | FILE_ATTRIBUTE_READONLY
+                                   : attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  return ::SetFileAttributesW(path.c_str(), wanted) != 0;
+}
+#else
+bool SetUnremovable(const fs::path& path, bool unremovable) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = unremovable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+#endif
+
+bool GiveToNobody(const fs::path& path) {
+#ifdef _WIN32
+  static_cast<void>(path);
+  return false;
+#else
+  return ::lchown(path.c_str(), 65534, 65534) == 0;
+#endif
+}
 
 namespace {
 

@@ -74,7 +74,9 @@ bool IsLink(const std::filesystem::path& path);
 // whether it worked, for a test to skip when it did not.
 class ScratchMount {
  public:
-  ScratchMount(std::size_t bytes, bool read_only = false);
+  // `files`, when given, is how many files and folders the file system holds, its root included.
+  ScratchMount(std::size_t bytes, bool read_only = false,
+               std::optional<std::size_t> files = std::nullopt);
   ~ScratchMount();
   ScratchMount(const ScratchMount&) = delete;
   ScratchMount& operator=(const ScratchMount&) = delete;
@@ -86,6 +88,14 @@ class ScratchMount {
   TempDir dir_;
   bool mounted_ = false;
 };
+
+// Makes the file at `path` one the system will not let anyone remove (immutable on Linux, which
+// only root may set; read-only on Windows), or removable again; whether it worked.
+bool SetUnremovable(const std::filesystem::path& path, bool unremovable);
+
+// Gives the file at `path` to the unprivileged user "nobody" (65534), as only root may; whether
+// it worked. Never on Windows.
+bool GiveToNobody(const std::filesystem::path& path);
 
 // An environment variable set, or removed when `value` is null, for the life of the object, and
 // then as it was before.

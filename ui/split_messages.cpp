@@ -50,22 +50,32 @@ std::string Compose(std::string_view headline, const std::filesystem::path& path
   return text;
 }
 
-// What became of the files once a run that was under way stopped.
+// What became of the files once a run that was under way stopped: this run's own, and those of
+// the earlier split when they were removed.
 std::string Aftermath(const SplitError& error) {
+  std::string text;
   if (!error.left_behind.empty()) {
-    std::string text = "書き込んだ次のファイルを削除できませんでした:";
+    text = "書き込んだ次のファイルを削除できませんでした:";
     for (const auto& path : error.left_behind) {
       text += "\n" + Utf8FromPath(path);
     }
-    return text;
-  }
-  if (error.wrote_files) {
-    return std::string(kFilesRemoved);
+  } else if (error.wrote_files) {
+    text = kFilesRemoved;
   }
   if (error.earlier_split_removed) {
-    return "新しいファイルは書き込んでいませんが、前回の分割ファイルの一部は削除済みです。";
+    if (!text.empty()) {
+      text += "\n\n";
+    }
+    if (error.earlier_left.empty()) {
+      text += "前回の分割ファイルは削除済みです。";
+    } else {
+      text += "前回の分割ファイルは削除済みです。残っているのは次のファイルです:";
+      for (const auto& path : error.earlier_left) {
+        text += "\n" + Utf8FromPath(path);
+      }
+    }
   }
-  return {};
+  return text;
 }
 
 }  // namespace
@@ -162,9 +172,42 @@ std::string FailureMessage(const SplitError& error, std::string_view group_separ
       return Compose("同じ名前のファイルの分割が、この保存フォルダで実行中です。", error.path,
                      {"終わってからやり直してください。"});
     case SplitFailure::kFileInTheWay:
+      if (error.error == std::errc::is_a_directory) {
+        return Compose("分割ファイルを書き込む場所にフォルダがあります。", error.path,
+                       {"このフォルダは削除しないため、分割できません。"});
+      }
+      if (error.error == EngineErrc::kOtherOwner) {
+        return Compose("保存フォルダに、ほかのユーザーの同じ名前のファイルがあります。", error.path,
+                       {"このファイルは削除しないため、分割できません。"});
+      }
+      if (error.error == EngineErrc::kOtherNames) {
+        return Compose(
+            "保存フォルダに、ほかの名前 (ハードリンク) も持つ同じ名前のファイルがあります。",
+            error.path, {"このファイルは削除しないため、分割できません。"});
+      }
       return Compose(
           "保存フォルダに、このプログラムが作ったものではない同じ名前のファイルがあります。",
           error.path, {"このファイルは削除しないため、分割できません。"});
+    case SplitFailure::kCannotRemove:
+      return Compose("前回の分割ファイルを削除できないため、分割できません。", error.path,
+                     {reason, "保存フォルダのファイルはそのままです。"});
+    case SplitFailure::kOutOfEntries: {
+      const std::string counts = "必要なファイル数: " + std::to_string(error.needed) +
+                                 "\n作れるファイル数: " + std::to_string(error.available);
+      return Compose("保存フォルダのドライブには、これ以上ファイルを作れません。", error.path,
+                     {counts});
+    }
+    case SplitFailure::kPieceTooLarge: {
+      const std::string sizes =
+          "分割ファイルの大きさ: " + KilobyteText(error.needed, group_separator) +
+          " KB\n書き込める大きさ: " + KilobyteText(error.available, group_separator) + " KB";
+      return Compose("分割ファイルが、このプログラムの書き込めるファイルの大きさを超えます。",
+                     error.path, {sizes});
+    }
+    case SplitFailure::kNoCountFits:
+      return Compose("どの分割数でも、分割ファイルが指定の大きさに収まりません。", error.path, {});
+    case SplitFailure::kSourceChanged:
+      return Compose("分割中にファイルが変更されました。", error.path, {Aftermath(error)});
     case SplitFailure::kReadFailed:
       return Compose("分割するファイルを読み込めませんでした。", error.path,
                      {reason, Aftermath(error)});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@ struct Hooks : SplitObserver {
   std::function<void(int)> started = [](int) {};
   std::function<bool(int, std::int64_t)> progress = [](int, std::int64_t) { return true; };
   std::function<void(int)> finished = [](int) {};
+  std::function<void(int)> saving = [](int) {};
   bool RemovingEarlierFile(int index, int) override { return removing(index); }
   bool PartStarted(int index, int) override {
     started(index);
@@ -47,6 +49,10 @@ struct Hooks : SplitObserver {
     return progress(index, done);
   }
   void PartFinished(int index) override { finished(index); }
+  bool SavingToDisk(int index, int) override {
+    saving(index);
+    return true;
+  }
 };
 
 std::optional<SplitError> Split(const fs::path& source, const fs::path& folder, int count,
@@ -390,7 +396,6 @@ TEST(SplitRunTest, RoomRuleCountsBlocksAndWhatStaleFilesGiveBack) {
     std::int64_t needed;
     std::int64_t available;
     bool enough;
-    std::int64_t stale_draft = 0;
     std::vector<FileFacts> replaced = {};
     std::int64_t length = 10000;
     std::int64_t allocated = 3 * kBlock;
@@ -398,22 +403,18 @@ TEST(SplitRunTest, RoomRuleCountsBlocksAndWhatStaleFilesGiveBack) {
   const std::vector<Case> cases = {
       {"room that fits exactly", 20480, 20480, 20480, true},
       {"a byte short", 20479, 20480, 20479, false},
-      // A draft written over gives back all it held, however large: here all the room there is.
-      {"a large stale draft", 0, 20480, 20480, true, 20480},
-      {"a stale draft a byte short", 0, 20480, 20479, false, 20479},
-      {"a stale piece", 3 * kBlock, 20480, 20480, true, 0, {stale_piece}},
+      {"a stale piece", 3 * kBlock, 20480, 20480, true, {stale_piece}},
       // Another name keeps the blocks of a piece with two links when this one goes.
-      {"a hard-linked stale piece", 3 * kBlock, 20480, 3 * kBlock, false, 0, {linked_piece}},
-      {"a link at a stale piece's name", 3 * kBlock, 20480, 3 * kBlock, false, 0, {stale_link}},
+      {"a hard-linked stale piece", 3 * kBlock, 20480, 3 * kBlock, false, {linked_piece}},
+      {"a link at a stale piece's name", 3 * kBlock, 20480, 3 * kBlock, false, {stale_link}},
       // 4097 bytes a piece, 2 blocks each, though the whole source would fit in 3.
-      {"each piece rounded up to whole blocks", 20480, 20480, 20480, true, 0, {}, 8194, 8194},
+      {"each piece rounded up to whole blocks", 20480, 20480, 20480, true, {}, 8194, 8194},
       // Pieces of a sparse source are sparse: its data, and at most a block more for each piece.
       {"a sparse source with no data",
        3 * kBlock,
        3 * kBlock,
        3 * kBlock,
        true,
-       0,
        {},
        std::int64_t{1} << 30,
        0},
@@ -422,7 +423,6 @@ TEST(SplitRunTest, RoomRuleCountsBlocksAndWhatStaleFilesGiveBack) {
        6 * kBlock,
        6 * kBlock - 1,
        false,
-       0,
        {},
        std::int64_t{1} << 30,
        3 * kBlock},
@@ -436,12 +436,60 @@ TEST(SplitRunTest, RoomRuleCountsBlocksAndWhatStaleFilesGiveBack) {
     facts.allocated = c.allocated;
     facts.count = 2;
     facts.script = 150;
-    facts.stale_draft = c.stale_draft;
     facts.replaced = c.replaced;
     const SplitRoom room = RoomForSplit(facts);
     EXPECT_EQ(room.needed, c.needed);
     EXPECT_EQ(room.available, c.available);
     EXPECT_EQ(room.enough, c.enough);
+  }
+}
+
+// The same rule for the files themselves: 3 pieces are 3 new files (the draft is made by the
+// time the rule is asked, and becomes the script), against what the file system may still make
+// once the earlier files go.
+TEST(SplitRunTest, RoomRuleCountsFilesWhereTheFileSystemLimitsThem) {
+  FileFacts stale_piece;
+  stale_piece.kind = EntryKind::kFile;
+  FileFacts linked_piece = stale_piece;
+  linked_piece.links = 2;
+  FileFacts stale_link = stale_piece;
+  stale_link.kind = EntryKind::kLink;
+  FileFacts folder = stale_piece;
+  folder.kind = EntryKind::kFolder;
+  struct Case {
+    std::string label;
+    std::optional<std::int64_t> free_entries;
+    std::vector<FileFacts> replaced;
+    std::int64_t needed;
+    std::int64_t available;
+    bool enough;
+  };
+  const std::vector<Case> cases = {
+      {"no limit on files", std::nullopt, {}, 0, 0, true},
+      {"files that fit exactly", 3, {}, 3, 3, true},
+      {"a file short", 2, {}, 3, 2, false},
+      {"none left", 0, {}, 3, 0, false},
+      {"a stale piece gives its file back", 2, {stale_piece}, 3, 3, true},
+      {"a link gives its entry back", 2, {stale_link}, 3, 3, true},
+      {"a hard-linked stale piece keeps its file", 2, {linked_piece}, 3, 2, false},
+      {"a folder is never removed", 2, {folder}, 3, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SplitRoomFacts facts;
+    facts.block = 4096;
+    facts.free = std::int64_t{1} << 30;
+    facts.length = 3000;
+    facts.allocated = 4096;
+    facts.count = 3;
+    facts.script = 200;
+    facts.free_entries = c.free_entries;
+    facts.replaced = c.replaced;
+    const SplitRoom room = RoomForSplit(facts);
+    EXPECT_TRUE(room.enough);
+    EXPECT_EQ(room.entries_needed, c.needed);
+    EXPECT_EQ(room.entries_available, c.available);
+    EXPECT_EQ(room.enough_entries, c.enough);
   }
 }
 
@@ -579,6 +627,72 @@ TEST(SplitRunTest, AKilledRunLeavesNoScriptAndTheNextRunTakesOver) {
   EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
 }
 
+// "Done" means on the disk: once every piece is whole, each is waited for in turn, and the script
+// that lists them appears only after the last. A run asked to leave them to the cache waits for
+// none.
+TEST(SplitRunTest, ThePiecesReachTheDiskBeforeTheScriptIsPublished) {
+  for (const Durability durability : {Durability::kOnDisk, Durability::kInCache}) {
+    SCOPED_TRACE(durability == Durability::kOnDisk ? "on the disk" : "in the cache");
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(30000));
+    fs::create_directory(dir / "out");
+    Hooks hooks;
+    std::vector<int> saved;
+    hooks.saving = [&](int index) {
+      EXPECT_FALSE(fs::exists(ScriptPath(dir / "out", "a.bin"))) << index;
+      saved.push_back(index);
+    };
+    SplitRequest request{dir / "a.bin", dir / "out", 3};
+    request.durability = durability;
+    SplitRun run(request);
+    ASSERT_TRUE(run.Prepare());
+    ASSERT_TRUE(run.Execute(hooks));
+    const std::vector<int> waited_for =
+        durability == Durability::kOnDisk ? std::vector<int>{1, 2, 3} : std::vector<int>{};
+    EXPECT_EQ(saved, waited_for);
+    EXPECT_EQ(ListFolder(dir / "out"), ExpectedFiles("a.bin", 3));
+  }
+}
+
+// The count for a largest piece is chosen from the one measure the run takes, and a source that
+// grows after it fails the run instead of giving pieces over the limit.
+TEST(SplitRunTest, TheCountForALargestPieceComesFromTheLengthItSplits) {
+  TempDir dir;
+  fs::create_directory(dir / "out");
+  WriteFile(dir / "a.bin", PatternBytes(2500));
+  SplitRequest request{dir / "a.bin", dir / "out"};
+  request.max_piece_size = 1000;
+  {
+    SplitRun run(request);
+    ASSERT_TRUE(run.Prepare());
+    EXPECT_EQ(run.count(), 3);
+    Hooks hooks;
+    ASSERT_TRUE(run.Execute(hooks));
+    EXPECT_EQ(fs::file_size(PartPath(dir / "out", "a.bin", 3)), 834u);
+  }
+  {
+    SplitRun run(request);
+    ASSERT_TRUE(run.Prepare());
+    std::ofstream(dir / "a.bin", std::ios::binary | std::ios::app) << std::string(1000, 'x');
+    Hooks hooks;
+    const auto done = run.Execute(hooks);
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().failure, SplitFailure::kSourceChanged);
+    EXPECT_TRUE(done.error().earlier_split_removed);
+    EXPECT_TRUE(ListFolder(dir / "out").empty());
+  }
+  // 99 pieces of 10000 bytes are 101 bytes, the last 102: no count gives 10.
+  WriteFile(dir / "b.bin", PatternBytes(10000));
+  request.source = dir / "b.bin";
+  request.max_piece_size = 10;
+  SplitRun run(request);
+  const auto refused = run.Prepare();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().failure, SplitFailure::kNoCountFits);
+  EXPECT_EQ(refused.error().needed, 102);
+  EXPECT_EQ(refused.error().available, 10);
+}
+
 // What a hostile user can arrange around a split: a save folder holding an earlier split, a
 // source, and whatever a case puts in their way before or while the run goes.
 struct Scene {
@@ -593,6 +707,17 @@ struct Scene {
   std::optional<ScratchMount> mount;
   std::unique_ptr<SplitRun> rival;  // a second run a case starts
   std::optional<SplitError> rival_error;
+  bool source_changed = false;              // by the case itself, on purpose
+  std::vector<std::function<void()>> undo;  // what a case must put back before the folder goes
+
+  Scene() = default;
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene() {
+    for (const auto& step : undo) {
+      step();
+    }
+  }
 
   void WriteSource() {
     fs::create_directories(source.parent_path());
@@ -641,7 +766,9 @@ TEST_P(HostileSplitTest, EndsInTheRightResultOrLeavesTheFolderAsItWas) {
         << static_cast<int>(error->failure) << " " << error->error.message();
   }
   EXPECT_EQ(ListFolder(scene.look_in), c.files(scene));
-  EXPECT_TRUE(ReadFile(scene.source) == source_before) << "the source changed";
+  if (!scene.source_changed) {
+    EXPECT_TRUE(ReadFile(scene.source) == source_before) << "the source changed";
+  }
   const fs::path script = scene.look_in / scene.Script();
   if (fs::exists(script) && IsJoinScriptOf(ReadFile(script), scene.bare)) {
     fs::create_directory(scene.dir / "rebuilt");
@@ -660,158 +787,406 @@ std::function<std::vector<std::string>(const Scene&)> Only(std::vector<std::stri
   return [names](const Scene&) { return names; };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HostileSplitTest,
-    ::testing::Values(
-        HostileCase{"folder renamed and replaced by a link during the run",
-                    [](Scene& s) {
-                      if (!CanMakeLinks()) {
-                        return false;
-                      }
-                      s.EarlierSplit(5);
-                      fs::create_directory(s.dir / "elsewhere");
-                      WriteFile(s.dir / "elsewhere" / "t.bin[02].bun", "theirs");
-                      s.look_in = s.dir / "out.old";
-                      s.hooks.started = [&s](int index) {
-                        if (index == 2) {
-                          std::error_code held;
-                          fs::rename(s.folder, s.look_in, held);
-                          if (held) {
-                            // Windows keeps a folder that a run holds from being renamed.
-                            EXPECT_EQ(kThisSystem, Systems::kWindows) << held.message();
-                            s.look_in = s.folder;
-                            return;
-                          }
-                          MakeLink(s.dir / "elsewhere", s.folder, /*folder=*/true);
-                        }
-                      };
-                      return true;
-                    },
-                    std::nullopt, SplitOf(3),
-                    [](const Scene& s, const auto&) {
-                      EXPECT_EQ(ListFolder(s.dir / "elsewhere"),
-                                std::vector<std::string>{"t.bin[02].bun"});
-                      EXPECT_EQ(ReadFile(s.dir / "elsewhere" / "t.bin[02].bun"), "theirs");
-                    }},
-        HostileCase{"a second run of the name into the folder during the run",
-                    [](Scene& s) {
-                      s.EarlierSplit(2);
-                      s.hooks.started = [&s](int index) {
-                        if (index == 2) {
-                          s.rival = std::make_unique<SplitRun>(SplitRequest{s.source, s.folder, 5});
-                          if (auto prepared = s.rival->Prepare(); !prepared) {
-                            s.rival_error = prepared.error();
-                          }
-                        }
-                      };
-                      return true;
-                    },
-                    std::nullopt, SplitOf(3),
-                    [](const Scene& s, const auto&) {
-                      ASSERT_TRUE(s.rival_error);
-                      EXPECT_EQ(s.rival_error->failure, SplitFailure::kSplitUnderWay);
-                    }},
-        HostileCase{"source that is a link to a piece of the earlier split",
-                    [](Scene& s) {
-                      if (!CanMakeLinks()) {
-                        return false;
-                      }
-                      s.EarlierSplit(2);
-                      fs::rename(s.source, s.dir / "moved");
-                      MakeLink(s.folder / "t.bin[01].bun", s.source);
-                      return true;
-                    },
-                    SplitFailure::kSourceIsOutput, SplitOf(2)},
-        HostileCase{"the user's own script of the name",
-                    [](Scene& s) {
-                      WriteFile(s.folder / s.Script(), "@ECHO OFF\r\nECHO mine\r\n");
-                      return true;
-                    },
-                    SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
-                    [](const Scene& s, const auto&) {
-                      EXPECT_EQ(ReadFile(s.folder / s.Script()), "@ECHO OFF\r\nECHO mine\r\n");
-                    }},
-        HostileCase{"a link at the script's name",
-                    [](Scene& s) {
-                      if (!CanMakeLinks()) {
-                        return false;
-                      }
-                      WriteFile(s.dir / "precious", "keep");
-                      MakeLink(s.dir / "precious", s.folder / s.Script());
-                      return true;
-                    },
-                    SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
-                    [](const Scene& s, const auto&) {
-                      EXPECT_TRUE(IsLink(s.folder / s.Script()));
-                      EXPECT_EQ(ReadFile(s.dir / "precious"), "keep");
-                    }},
-        HostileCase{"a file of the user's at the script's temporary name",
-                    [](Scene& s) {
-                      WriteFile(s.folder / "t.bin.bat.tmp", "notes");
-                      return true;
-                    },
-                    SplitFailure::kFileInTheWay, Only({"t.bin.bat.tmp"}),
-                    [](const Scene& s, const auto&) {
-                      EXPECT_EQ(ReadFile(s.folder / "t.bin.bat.tmp"), "notes");
-                    }},
-        HostileCase{"the draft a killed run left",
-                    [](Scene& s) {
-                      s.EarlierSplit(4);
-                      WriteFile(s.folder / "t.bin.bat.tmp",
-                                JoinScriptBytes(s.bare, 7)->substr(0, 90));
-                      return true;
-                    },
-                    std::nullopt, SplitOf(3)},
-        // Each of 99 small pieces takes a whole block: the bytes alone would fit.
-        HostileCase{"pieces that fit byte for byte but not block for block",
-                    [](Scene& s) {
-                      s.mount.emplace(256 << 10);
-                      if (!s.mount->mounted()) {
-                        return false;
-                      }
-                      s.folder = s.look_in = s.mount->path();
-                      s.bytes = PatternBytes(99 * 100);
-                      s.WriteSource();
-                      s.EarlierSplit(2);
-                      s.count = 99;
-                      return true;
-                    },
-                    SplitFailure::kNotEnoughSpace, SplitOf(2)},
-        // 248 bytes: the pieces' names would be 256, one more than the file system takes.
-        HostileCase{"a name too long for the pieces",
-                    [](Scene& s) {
-                      s.bare = std::string(244, 'n') + ".bin";
-                      s.source = s.dir / "src" / s.bare;
-                      s.WriteSource();
-                      WriteFile(s.folder / s.Script(), "@ECHO OFF\r\n");
-                      return true;
-                    },
-                    SplitFailure::kNameTooLong,
-                    [](const Scene& s) { return std::vector<std::string>{s.Script()}; },
-                    [](const Scene& s, const auto&) {
-                      EXPECT_EQ(ReadFile(s.folder / s.Script()), "@ECHO OFF\r\n");
-                    }},
-        // The script goes first: what stays is pieces, never a script that lacks some.
-        HostileCase{"stopped while the earlier split is removed",
-                    [](Scene& s) {
-                      s.EarlierSplit(5);
-                      s.hooks.removing = [](int index) { return index < 3; };
-                      return true;
-                    },
-                    SplitFailure::kCancelled,
-                    Only({"t.bin[02].bun", "t.bin[03].bun", "t.bin[04].bun", "t.bin[05].bun"}),
-                    [](const Scene&, const std::optional<SplitError>& error) {
-                      ASSERT_TRUE(error);
-                      EXPECT_TRUE(error->earlier_split_removed);
-                      EXPECT_FALSE(error->wrote_files);
-                    }}),
-    [](const auto& row) {
-      std::string name;
-      for (const char c : std::string(row.param.label)) {
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      }
-      return name;
-    });
+// The files of a split of `count` and `extra` besides.
+std::function<std::vector<std::string>(const Scene&)> SplitOfAnd(int count, std::string extra) {
+  return [count, extra](const Scene& s) {
+    std::vector<std::string> names = ExpectedFiles(s.bare, count);
+    names.push_back(extra);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+}
+
+// Checks the failure's own error code.
+std::function<void(const Scene&, const std::optional<SplitError>&)> Because(std::error_code code) {
+  return [code](const Scene&, const std::optional<SplitError>& error) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->error, code) << error->error.message();
+  };
+}
+
+// Changes the source while piece 2 is cut: `change` is given its path. Its time of change is set
+// an hour back first, so that a change within the clock's tick still shows.
+void ChangeSourceDuringTheRun(Scene& s, std::function<void(const fs::path&)> change) {
+  fs::last_write_time(s.source, fs::last_write_time(s.source) - std::chrono::hours(1));
+  s.source_changed = true;
+  s.hooks.started = [&s, change](int index) {
+    if (index == 2) {
+      change(s.source);
+    }
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileSplitTest,
+                         ::
+                             testing::Values(HostileCase{
+                                                 "folder renamed and replaced by a link during the "
+                                                 "run",
+                                                 [](Scene& s) {
+                                                   if (!CanMakeLinks()) {
+                                                     return false;
+                                                   }
+                                                   s.EarlierSplit(5);
+                                                   fs::create_directory(s.dir / "elsewhere");
+                                                   WriteFile(s.dir / "elsewhere" / "t.bin[02].bun",
+                                                             "theirs");
+                                                   s.look_in = s.dir / "out.old";
+                                                   s.hooks.started = [&s](int index) {
+                                                     if (index == 2) {
+                                                       std::error_code held;
+                                                       fs::rename(s.folder, s.look_in, held);
+                                                       if (held) {
+                                                         // Windows keeps a folder that a run holds
+                                                         // from being renamed.
+                                                         EXPECT_EQ(kThisSystem, Systems::kWindows)
+                                                             << held.message();
+                                                         s.look_in = s.folder;
+                                                         return;
+                                                       }
+                                                       MakeLink(s.dir / "elsewhere", s.folder,
+                                                                /*folder=*/true);
+                                                     }
+                                                   };
+                                                   return true;
+                                                 },
+                                                 std::nullopt, SplitOf(3),
+                                                 [](const Scene& s, const auto&) {
+                                                   EXPECT_EQ(
+                                                       ListFolder(s.dir / "elsewhere"),
+                                                       std::vector<std::string>{"t.bin[02].bun"});
+                                                   EXPECT_EQ(ReadFile(s.dir / "elsewhere" /
+                                                                      "t.bin[02].bun"),
+                                                             "theirs");
+                                                 }},
+                                             HostileCase{
+                                                 "a second run of the name into the folder during "
+                                                 "the run",
+                                                 [](Scene& s) {
+                                                   s.EarlierSplit(2);
+                                                   s.hooks.started = [&s](int index) {
+                                                     if (index == 2) {
+                                                       s.rival = std::make_unique<SplitRun>(
+                                                           SplitRequest{s.source, s.folder, 5});
+                                                       if (auto prepared = s.rival->Prepare();
+                                                           !prepared) {
+                                                         s.rival_error = prepared.error();
+                                                       }
+                                                     }
+                                                   };
+                                                   return true;
+                                                 },
+                                                 std::nullopt, SplitOf(3),
+                                                 [](const Scene& s, const auto&) {
+                                                   ASSERT_TRUE(s.rival_error);
+                                                   EXPECT_EQ(s.rival_error->failure,
+                                                             SplitFailure::kSplitUnderWay);
+                                                 }},
+                                             HostileCase{"source that is a link to a piece of the "
+                                                         "earlier split",
+                                                         [](Scene& s) {
+                                                           if (!CanMakeLinks()) {
+                                                             return false;
+                                                           }
+                                                           s.EarlierSplit(2);
+                                                           fs::rename(s.source, s.dir / "moved");
+                                                           MakeLink(s.folder / "t.bin[01].bun",
+                                                                    s.source);
+                                                           return true;
+                                                         },
+                                                         SplitFailure::kSourceIsOutput, SplitOf(2)},
+                                             HostileCase{
+                                                 "the user's own script of the name",
+                                                 [](Scene& s) {
+                                                   WriteFile(s.folder / s.Script(),
+                                                             "@ECHO OFF\r\nECHO mine\r\n");
+                                                   return true;
+                                                 },
+                                                 SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
+                                                 [](const Scene& s, const auto&) {
+                                                   EXPECT_EQ(ReadFile(s.folder / s.Script()),
+                                                             "@ECHO OFF\r\nECHO mine\r\n");
+                                                 }},
+                                             HostileCase{
+                                                 "a link at the script's name",
+                                                 [](Scene& s) {
+                                                   if (!CanMakeLinks()) {
+                                                     return false;
+                                                   }
+                                                   WriteFile(s.dir / "precious", "keep");
+                                                   MakeLink(s.dir / "precious",
+                                                            s.folder / s.Script());
+                                                   return true;
+                                                 },
+                                                 SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
+                                                 [](const Scene& s, const auto&) {
+                                                   EXPECT_TRUE(IsLink(s.folder / s.Script()));
+                                                   EXPECT_EQ(ReadFile(s.dir / "precious"), "keep");
+                                                 }},
+                                             HostileCase{
+                                                 "a file of the user's at the script's temporary "
+                                                 "name",
+                                                 [](Scene& s) {
+                                                   WriteFile(s.folder / "t.bin.bat.tmp", "notes");
+                                                   return true;
+                                                 },
+                                                 SplitFailure::kFileInTheWay,
+                                                 Only({"t.bin.bat.tmp"}),
+                                                 [](const Scene& s, const auto&) {
+                                                   EXPECT_EQ(ReadFile(s.folder / "t.bin.bat.tmp"),
+                                                             "notes");
+                                                 }},
+                                             // Made anew, not written into: the script is this
+                                             // user's, with a new file's permissions.
+                                             HostileCase{
+                                                 "the draft a killed run left",
+                                                 [](Scene& s) {
+                                                   s.EarlierSplit(4);
+                                                   WriteFile(
+                                                       s.folder / "t.bin.bat.tmp",
+                                                       JoinScriptBytes(s.bare, 7)->substr(0, 90));
+                                                   fs::permissions(s.folder / "t.bin.bat.tmp",
+                                                                   fs::perms::all);
+                                                   return true;
+                                                 },
+                                                 std::nullopt, SplitOf(3),
+                                                 [](const Scene& s, const auto&) {
+                                                   const auto facts =
+                                                       PathFacts(s.folder / s.Script());
+                                                   ASSERT_TRUE(facts);
+                                                   EXPECT_TRUE(facts->owned_by_me);
+                                                   EXPECT_EQ(facts->permissions,
+                                                             NewFilePermissions());
+                                                 }},
+                                             // In a shared folder anyone may put a file at the
+                                             // draft's name; the run that took it over would
+                                             // publish a script its maker can change, or hold a
+                                             // lock for as long as they like.
+                                             HostileCase{
+                                                 "another user's file at the script's temporary "
+                                                 "name",
+                                                 [](Scene& s) {
+                                                   if (!RunsHere(testing::Systems::kLinux)) {
+                                                     return false;  // Windows' owners are accounts
+                                                                    // that Wine does not keep
+                                                   }
+                                                   s.EarlierSplit(2);
+                                                   WriteFile(s.folder / "t.bin.bat.tmp", "");
+                                                   fs::permissions(
+                                                       s.folder,
+                                                       fs::perms::all | fs::perms::sticky_bit);
+                                                   return testing::GiveToNobody(s.folder /
+                                                                                "t.bin.bat.tmp");
+                                                 },
+                                                 SplitFailure::kFileInTheWay,
+                                                 SplitOfAnd(2, "t.bin.bat.tmp"),
+                                                 Because(EngineErrc::kOtherOwner)},
+                                             // Through a hard link the draft written in place would
+                                             // be a file anywhere on the disk.
+                                             HostileCase{
+                                                 "a hard link at the script's temporary name to a "
+                                                 "file elsewhere",
+                                                 [](Scene& s) {
+                                                   s.EarlierSplit(2);
+                                                   WriteFile(s.dir / "elsewhere", "");
+                                                   std::error_code made;
+                                                   fs::create_hard_link(s.dir / "elsewhere",
+                                                                        s.folder / "t.bin.bat.tmp",
+                                                                        made);
+                                                   return !made;
+                                                 },
+                                                 SplitFailure::kFileInTheWay,
+                                                 SplitOfAnd(2, "t.bin.bat.tmp"),
+                                                 [](const Scene& s,
+                                                    const std::optional<SplitError>& error) {
+                                                   ASSERT_TRUE(error);
+                                                   EXPECT_EQ(error->error, EngineErrc::kOtherNames);
+                                                   EXPECT_EQ(ReadFile(s.dir / "elsewhere"), "");
+                                                 }},
+                                             // Each of these was found only once the earlier split
+                                             // was gone; now before it is touched.
+                                             HostileCase{
+                                                 "an earlier piece that cannot be removed",
+                                                 [](Scene& s) {
+                                                   s.EarlierSplit(4);
+                                                   const fs::path kept = s.folder / "t.bin[02].bun";
+                                                   s.undo.push_back([kept] {
+                                                     testing::SetUnremovable(kept, false);
+                                                   });
+                                                   return testing::SetUnremovable(kept, true);
+                                                 },
+                                                 SplitFailure::kCannotRemove, SplitOf(4),
+                                                 [](const Scene& s,
+                                                    const std::optional<SplitError>& error) {
+                                                   ASSERT_TRUE(error);
+                                                   EXPECT_EQ(error->path,
+                                                             s.folder / "t.bin[02].bun");
+                                                 }},
+                                             HostileCase{"a folder where a piece goes",
+                                                         [](Scene& s) {
+                                                           s.EarlierSplit(2);
+                                                           fs::create_directory(s.folder /
+                                                                                "t.bin[03].bun");
+                                                           return true;
+                                                         },
+                                                         SplitFailure::kFileInTheWay,
+                                                         SplitOfAnd(2, "t.bin[03].bun"),
+                                                         Because(std::make_error_code(
+                                                             std::errc::is_a_directory))},
+                                             // The root, the earlier script and its 2 pieces take 4
+                                             // of 7 files, and the draft one more: 6 new pieces
+                                             // need 6 once the 3 earlier files are gone, and only 5
+                                             // are left then.
+                                             HostileCase{"a file system out of files",
+                                                         [](Scene& s) {
+                                                           s.mount.emplace(1 << 20, false, 7);
+                                                           if (!s.mount->mounted()) {
+                                                             return false;
+                                                           }
+                                                           s.folder = s.look_in = s.mount->path();
+                                                           s.EarlierSplit(2);
+                                                           s.count = 6;
+                                                           return true;
+                                                         },
+                                                         SplitFailure::kOutOfEntries, SplitOf(2)},
+                                             // Bytes of a file held open come back only when it is
+                                             // closed: the room rule cannot know, and the message
+                                             // tells that the earlier split is gone.
+                                             HostileCase{
+                                                 "earlier pieces held open by a reader on a disk "
+                                                 "that fills",
+                                                 [](Scene& s) {
+                                                   s.mount.emplace(1 << 20);
+                                                   if (!s.mount->mounted()) {
+                                                     return false;
+                                                   }
+                                                   s.folder = s.look_in = s.mount->path();
+                                                   s.bytes = PatternBytes(600 << 10);
+                                                   s.WriteSource();
+                                                   s.EarlierSplit(2);
+                                                   auto readers = std::make_shared<
+                                                       std::vector<std::ifstream>>();
+                                                   for (int index = 1; index <= 2; ++index) {
+                                                     readers->emplace_back(
+                                                         PartPath(s.folder, s.bare, index));
+                                                   }
+                                                   s.hooks.finished = [readers](int) {};
+                                                   return true;
+                                                 },
+                                                 SplitFailure::kWriteFailed, Only({}),
+                                                 [](
+                                                     const Scene&,
+                                                     const std::optional<SplitError>& error) {
+                                                   ASSERT_TRUE(error);
+                                                   EXPECT_TRUE(error->earlier_split_removed);
+                                                   EXPECT_TRUE(error->earlier_left.empty());
+                                                 }},
+                                             HostileCase{"bytes added to the source during the run",
+                                                         [](Scene& s) {
+                                                           ChangeSourceDuringTheRun(
+                                                               s, [](const fs::path& source) {
+                                                                 std::ofstream(source,
+                                                                               std::ios::binary |
+                                                                                   std::ios::app)
+                                                                     << "more";
+                                                               });
+                                                           return true;
+                                                         },
+                                                         SplitFailure::kSourceChanged, Only({})},
+                                             HostileCase{
+                                                 "the source changed in place during the run",
+                                                 [](Scene& s) {
+                                                   ChangeSourceDuringTheRun(
+                                                       s, [](const fs::path& source) {
+                                                         std::fstream(source, std::ios::binary |
+                                                                                  std::ios::in |
+                                                                                  std::ios::out)
+                                                             << "edit";
+                                                       });
+                                                   return true;
+                                                 },
+                                                 SplitFailure::kSourceChanged, Only({})},
+                                             HostileCase{
+                                                 "the source replaced by another file during the "
+                                                 "run",
+                                                 [](Scene& s) {
+                                                   s.EarlierSplit(2);
+                                                   ChangeSourceDuringTheRun(
+                                                       s, [&s](const fs::path& source) {
+                                                         fs::rename(source, s.dir / "old source");
+                                                         WriteFile(source, s.bytes);
+                                                       });
+                                                   return true;
+                                                 },
+                                                 SplitFailure::kSourceChanged, Only({}),
+                                                 [](const Scene&,
+                                                    const std::optional<SplitError>& error) {
+                                                   ASSERT_TRUE(error);
+                                                   EXPECT_TRUE(error->earlier_split_removed);
+                                                 }},
+                                             // Each of 99 small pieces takes a whole block: the
+                                             // bytes alone would fit.
+                                             HostileCase{"pieces that fit byte for byte but not "
+                                                         "block for block",
+                                                         [](Scene& s) {
+                                                           s.mount.emplace(256 << 10);
+                                                           if (!s.mount->mounted()) {
+                                                             return false;
+                                                           }
+                                                           s.folder = s.look_in = s.mount->path();
+                                                           s.bytes = PatternBytes(99 * 100);
+                                                           s.WriteSource();
+                                                           s.EarlierSplit(2);
+                                                           s.count = 99;
+                                                           return true;
+                                                         },
+                                                         SplitFailure::kNotEnoughSpace, SplitOf(2)},
+                                             // 248 bytes: the pieces' names would be 256, one more
+                                             // than the file system takes.
+                                             HostileCase{
+                                                 "a name too long for the pieces",
+                                                 [](Scene& s) {
+                                                   s.bare = std::string(244, 'n') + ".bin";
+                                                   s.source = s.dir / "src" / s.bare;
+                                                   s.WriteSource();
+                                                   WriteFile(s.folder / s.Script(),
+                                                             "@ECHO OFF\r\n");
+                                                   return true;
+                                                 },
+                                                 SplitFailure::kNameTooLong,
+                                                 [](const Scene& s) {
+                                                   return std::vector<std::string>{s.Script()};
+                                                 },
+                                                 [](const Scene& s, const auto&) {
+                                                   EXPECT_EQ(ReadFile(s.folder / s.Script()),
+                                                             "@ECHO OFF\r\n");
+                                                 }},
+                                             // The script goes first: what stays is pieces, never a
+                                             // script that lacks some.
+                                             HostileCase{
+                                                 "stopped while the earlier split is removed",
+                                                 [](Scene& s) {
+                                                   s.EarlierSplit(5);
+                                                   s.hooks.removing = [](int index) {
+                                                     return index < 3;
+                                                   };
+                                                   return true;
+                                                 },
+                                                 SplitFailure::kCancelled,
+                                                 Only({"t.bin[02].bun", "t.bin[03].bun",
+                                                       "t.bin[04].bun", "t.bin[05].bun"}),
+                                                 [](const Scene&,
+                                                    const std::optional<SplitError>& error) {
+                                                   ASSERT_TRUE(error);
+                                                   EXPECT_TRUE(error->earlier_split_removed);
+                                                   EXPECT_FALSE(error->wrote_files);
+                                                 }}),
+                         [](const auto& row) {
+                           std::string name;
+                           for (const char c : std::string(row.param.label)) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace orindel
