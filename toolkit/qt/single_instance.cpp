@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -31,6 +32,12 @@ bool IsPrivateFolder(const struct stat& info) {
   return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
+// Whether the instance's socket in `folder` has a path that a socket's address holds, with its
+// closing NUL: a longer one can be neither listened on nor connected to.
+bool SocketFits(const std::string& folder, const std::string& program_name) {
+  return InstanceSocketPath(folder, program_name).size() < sizeof(sockaddr_un::sun_path);
+}
+
 int RemainingMs(const QDeadlineTimer& deadline) {
   return static_cast<int>(deadline.remainingTime());
 }
@@ -39,11 +46,13 @@ int RemainingMs(const QDeadlineTimer& deadline) {
 
 std::string InstanceFolder(const std::string& program_name) {
   // The runtime folder is the session's own for just this; a value that points elsewhere, to a
-  // folder that others may write, is not taken at its word.
+  // folder that others may write, is not taken at its word. One so deep that the socket's path
+  // would not fit in its address would hold the lock without the socket, and a second start
+  // would find the first without reaching it: both go to the stand-in instead.
   struct stat info = {};
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &info) == 0 &&
-      IsPrivateFolder(info)) {
+      IsPrivateFolder(info) && SocketFits(runtime, program_name)) {
     return runtime;
   }
   std::error_code error;
@@ -52,6 +61,9 @@ std::string InstanceFolder(const std::string& program_name) {
     return {};
   }
   std::string folder = (temp / (program_name + "-" + std::to_string(::getuid()))).string();
+  if (!SocketFits(folder, program_name)) {
+    return {};  // nowhere the instances can reach each other: better both run than one vanish
+  }
   // Made private from the start. One that is there already may have been made by another user
   // before this one came, so it must be a folder of this user's, not a link, and private as it is.
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {

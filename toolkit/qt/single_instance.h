@@ -16,7 +16,8 @@ namespace orindel::qt {
 
 // The folder of the lock and the socket: the user's runtime folder, or else a folder of the
 // user's own in the temporary folder. Whoever may write there could hold the lock or listen in
-// the instance's place, so only a folder that this user owns and nobody else may enter will do;
+// the instance's place, so only a folder that this user owns and nobody else may enter will do,
+// and only one shallow enough that the socket's path fits in a socket's address (107 bytes);
 // empty when there is none.
 std::string InstanceFolder(const std::string& program_name);
 std::string InstanceLockPath(const std::string& folder, const std::string& program_name);

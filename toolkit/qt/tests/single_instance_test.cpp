@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,21 @@ sockaddr_un AddressOf(const std::string& path) {
   address.sun_family = AF_UNIX;
   path.copy(address.sun_path, sizeof address.sun_path - 1);
   return address;
+}
+
+// A folder in `base` so deep that the socket path `socket_of` gives for it is one byte longer
+// than a socket's address holds with its closing NUL.
+fs::path OneByteTooDeep(const fs::path& base,
+                        const std::function<std::string(const fs::path&)>& socket_of) {
+  const std::size_t longest = sizeof(sockaddr_un::sun_path) - 1;
+  const std::size_t with_one_letter = socket_of(base / "d").size();
+  const fs::path folder = base / std::string(longest + 2 - with_one_letter, 'd');
+  EXPECT_EQ(socket_of(folder).size(), longest + 1);
+  return folder;
+}
+
+std::string TestSocketIn(const fs::path& folder) {
+  return InstanceSocketPath(folder.string(), "orindel-test");
 }
 
 // A client as any program of the user's may write one: it connects, sends what it likes, and
@@ -79,8 +96,18 @@ void LeaveStaleSocket(const std::string& path) {
 // The runtime folder of a session is private to its user; anything else must not be trusted
 // with the lock and the socket, and the folder that stands in for it must be private too.
 TEST(InstanceFolderTest, IsAlwaysAFolderThatOnlyThisUserMayEnter) {
-  enum class Runtime { kUnset, kRelative, kMissing, kPrivate, kGroupReadable, kOpen, kOthers };
-  enum class StandIn { kAbsent, kPrivate, kOpen, kFile, kLink, kOthers };
+  enum class Runtime {
+    kUnset,
+    kRelative,
+    kMissing,
+    kPrivate,
+    kGroupReadable,
+    kOpen,
+    kOthers,
+    kTooDeep
+  };
+  // kTooDeep: the temporary folder is so deep that no socket fits in the stand-in.
+  enum class StandIn { kAbsent, kPrivate, kOpen, kFile, kLink, kOthers, kTooDeep };
   enum class Chosen { kRuntime, kStandIn, kNone };
   const struct {
     const char* name;
@@ -96,11 +123,14 @@ TEST(InstanceFolderTest, IsAlwaysAFolderThatOnlyThisUserMayEnter) {
        Chosen::kStandIn},
       {"a runtime folder all may write", Runtime::kOpen, StandIn::kAbsent, Chosen::kStandIn},
       {"another user's runtime folder", Runtime::kOthers, StandIn::kAbsent, Chosen::kStandIn},
+      {"a runtime folder too deep for the socket", Runtime::kTooDeep, StandIn::kAbsent,
+       Chosen::kStandIn},
       {"a stand-in made before", Runtime::kUnset, StandIn::kPrivate, Chosen::kStandIn},
       {"a stand-in others may enter", Runtime::kUnset, StandIn::kOpen, Chosen::kNone},
       {"a file in the stand-in's place", Runtime::kUnset, StandIn::kFile, Chosen::kNone},
       {"a link in the stand-in's place", Runtime::kUnset, StandIn::kLink, Chosen::kNone},
       {"another user's stand-in", Runtime::kUnset, StandIn::kOthers, Chosen::kNone},
+      {"a stand-in too deep for the socket", Runtime::kUnset, StandIn::kTooDeep, Chosen::kNone},
   };
   for (const auto& c : cases) {
     const bool needs_root = c.runtime == Runtime::kOthers || c.stand_in == StandIn::kOthers;
@@ -108,12 +138,24 @@ TEST(InstanceFolderTest, IsAlwaysAFolderThatOnlyThisUserMayEnter) {
       continue;  // only root can give a folder to another user
     }
     TempDir dir;
-    const fs::path runtime = dir / "runtime";
-    const fs::path temp = dir / "tmp";
+    const std::string stand_in_name = "orindel-test-" + std::to_string(::getuid());
+    const fs::path runtime = c.runtime == Runtime::kTooDeep
+                                 ? OneByteTooDeep(dir / "runtime", TestSocketIn)
+                                 : dir / "runtime";
+    const fs::path temp =
+        c.stand_in == StandIn::kTooDeep
+            ? OneByteTooDeep(dir / "tmp",
+                             [&](const fs::path& f) { return TestSocketIn(f / stand_in_name); })
+            : dir / "tmp";
+    fs::create_directories(temp.parent_path());
     MakeFolder(temp, 01777);
-    const fs::path stand_in = temp / ("orindel-test-" + std::to_string(::getuid()));
+    const fs::path stand_in = temp / stand_in_name;
 
     switch (c.runtime) {
+      case Runtime::kTooDeep:
+        fs::create_directories(runtime.parent_path());
+        MakeFolder(runtime, 0700);
+        break;
       case Runtime::kPrivate:
       case Runtime::kRelative:
         MakeFolder(runtime, 0700);
@@ -151,6 +193,7 @@ TEST(InstanceFolderTest, IsAlwaysAFolderThatOnlyThisUserMayEnter) {
         ::chown(stand_in.c_str(), kOtherUser, kOtherUser);
         break;
       case StandIn::kAbsent:
+      case StandIn::kTooDeep:
         break;
     }
     const std::string runtime_value =
@@ -177,6 +220,33 @@ TEST(InstanceFolderTest, IsAlwaysAFolderThatOnlyThisUserMayEnter) {
         break;
     }
   }
+}
+
+// Where the runtime folder is too deep for a socket's address, both starts meet in the stand-in:
+// the second finds the first holding the lock and asks it forward.
+TEST(SecondInstanceTest, FindsTheFirstWhenTheRuntimeFolderIsTooDeepForTheSocket) {
+  TempDir dir;
+  const fs::path runtime = OneByteTooDeep(dir / "runtime", TestSocketIn);
+  fs::create_directories(runtime.parent_path());
+  MakeFolder(runtime, 0700);
+  MakeFolder(dir / "tmp", 01777);
+  ScopedEnvironment runtime_variable("XDG_RUNTIME_DIR", runtime.c_str());
+  ScopedEnvironment temp_variable("TMPDIR", (dir / "tmp").c_str());
+
+  int requests = 0;
+  const std::string first_folder = InstanceFolder("orindel-test");
+  int first_lock = -1;
+  ASSERT_TRUE(TakeInstanceLock(InstanceLockPath(first_folder, "orindel-test"), first_lock));
+  InstanceListener first(InstanceSocketPath(first_folder, "orindel-test"), [&] { ++requests; });
+  EXPECT_TRUE(first.listening());
+
+  const std::string second_folder = InstanceFolder("orindel-test");
+  int second_lock = -1;
+  EXPECT_FALSE(TakeInstanceLock(InstanceLockPath(second_folder, "orindel-test"), second_lock));
+  EXPECT_TRUE(AskToComeForward(InstanceSocketPath(second_folder, "orindel-test"),
+                               std::chrono::milliseconds(1000)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return requests == 1; }, 10000));
+  ::close(first_lock);
 }
 
 class InstanceListenerTest : public ::testing::Test {
