@@ -1,21 +1,45 @@
 #include "ini_file.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "file_system.h"
 #include "ini_text.h"
 #include "path_text.h"
+#include "settings_file.h"
 
 namespace orindel::settings {
 
 namespace {
 
-// The file's first bytes, at most kLargestSettingsFile of them; nothing when it cannot be read.
-std::optional<std::string> ReadHead(const std::filesystem::path& path) {
+// What stands at the settings file's name. A link is never followed: whoever may write the
+// program's folder could point it at a file of the user's that they may not read, to have it read
+// as settings and copied beside the program. It counts as no file, and its place is free for a
+// file of our own. Anything else that is no file that can be read (a folder, a device) is left
+// alone.
+struct Found {
+  enum class Kind { kNothing, kLink, kFile, kOther } kind = Kind::kNothing;
+  std::string head;               // a file's first bytes, at most kLargestSettingsFile of them
+  std::uint32_t permissions = 0;  // a file's
+};
+
+Found Look(const Folder& folder, const std::string& name) {
+  Found found;
   FileHandle file;
+  if (OpenForReading(folder, name, /*follow_links=*/false, file)) {
+    const auto entry = EntryFacts(folder, name);
+    found.kind = !entry                            ? Found::Kind::kNothing
+                 : entry->kind == EntryKind::kLink ? Found::Kind::kLink
+                                                   : Found::Kind::kOther;
+    return found;
+  }
   FileFacts facts;
-  if (OpenForReading(path, file) || FactsOf(file.get(), facts) || facts.kind != EntryKind::kFile) {
-    return std::nullopt;
+  if (FactsOf(file.get(), facts) || facts.kind != EntryKind::kFile) {
+    found.kind = Found::Kind::kOther;
+    return found;
   }
   std::string bytes(kLargestSettingsFile, '\0');
   std::size_t filled = 0;
@@ -23,21 +47,37 @@ std::optional<std::string> ReadHead(const std::filesystem::path& path) {
     std::size_t got = 0;
     if (ReadAt(file.get(), std::span(bytes).subspan(filled), static_cast<std::int64_t>(filled),
                got)) {
-      return std::nullopt;
+      found.kind = Found::Kind::kOther;
+      return found;
     }
     if (got == 0) {
       break;
     }
     filled += got;
   }
+  found.kind = Found::Kind::kFile;
   bytes.resize(filled);
-  return bytes;
+  found.head = std::move(bytes);
+  found.permissions = facts.permissions;
+  return found;
 }
 
-// Writes `bytes` to a new file of a name of its own beside `target`, with `permissions`, and
-// puts it on disk; its name, or nothing when that failed (and it is gone again).
+// The folder of `target`, opened; nothing when it cannot be.
+std::optional<Folder> FolderOf(const std::filesystem::path& target) {
+  Folder folder;
+  const std::filesystem::path parent = target.parent_path();
+  if (folder.Open(parent.empty() ? std::filesystem::path(".") : parent)) {
+    return std::nullopt;
+  }
+  return folder;
+}
+
+// Writes `bytes` to a new file of a name of its own beside `target`, with `permissions` or, when
+// there are none, those of any new file, and puts it on disk; its name, or nothing when that
+// failed (and it is gone again).
 std::optional<std::string> WriteBeside(const Folder& folder, const std::string& target,
-                                       std::string_view bytes, std::uint32_t permissions) {
+                                       std::string_view bytes,
+                                       std::optional<std::uint32_t> permissions) {
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[6] = {};
@@ -56,7 +96,7 @@ std::optional<std::string> WriteBeside(const Folder& folder, const std::string& 
     if (made) {
       return std::nullopt;
     }
-    const bool written = !SetPermissions(file.get(), permissions) &&
+    const bool written = !(permissions && SetPermissions(file.get(), *permissions)) &&
                          !WriteAllAt(file.get(), bytes, 0) && !SyncFile(file.get());
     if (file.Close() || !written) {
       RemoveEntry(folder, name);
@@ -83,32 +123,51 @@ std::string FieldName(std::string name) {
 
 std::string ReadIniString(const std::string& section, const std::string& key,
                           const std::string& path) {
-  const auto bytes = ReadHead(PathFromUtf8(path));
-  return bytes ? ReadProfileValue(*bytes, section, key) : std::string();
+  const std::filesystem::path target = PathFromUtf8(path);
+  const auto folder = FolderOf(target);
+  if (!folder) {
+    return {};
+  }
+  const Found found = Look(*folder, Utf8FileName(target));
+  return found.kind == Found::Kind::kFile ? ReadProfileValue(found.head, section, key)
+                                          : std::string();
 }
 
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& path) {
   const std::filesystem::path target = PathFromUtf8(path);
-  const auto old = ReadHead(target);
-  const auto facts = PathFacts(target);
-  if (facts && !old) {
+  const auto folder = FolderOf(target);
+  if (!folder) {
+    return;
+  }
+  const std::string name = Utf8FileName(target);
+  const Found found = Look(*folder, name);
+  if (found.kind == Found::Kind::kOther) {
     return;  // there, but not a file that can be read: leave it alone
   }
-  const auto bytes = WriteProfileValue(old.value_or(""), FieldName(section), FieldName(key), value);
+  auto bytes = WriteProfileValue(found.head, FieldName(section), FieldName(key), value);
   if (!bytes) {
     return;
   }
-  Folder folder;
-  const std::filesystem::path parent = target.parent_path();
-  if (folder.Open(parent.empty() ? std::filesystem::path(".") : parent)) {
+  // A file of our own where there was none or a link: made as any new file is, whatever the
+  // link pointed at.
+  const auto permissions =
+      found.kind == Found::Kind::kFile ? std::optional(found.permissions) : std::nullopt;
+  const auto written = WriteBeside(*folder, name, *bytes, permissions);
+  if (!written) {
     return;
   }
-  const auto written =
-      WriteBeside(folder, Utf8FileName(target), *bytes, facts ? facts->permissions : 0644);
-  if (written && RenameReplacing(folder.path() / PathFromUtf8(*written), target)) {
-    RemoveEntry(folder, *written);
+  if (!RenameReplacing(folder->path() / PathFromUtf8(*written),
+                       folder->path() / PathFromUtf8(name))) {
+    return;
   }
+  // No file can be renamed over a link to a folder on Windows; with the link gone, the name is
+  // free.
+  if (found.kind == Found::Kind::kLink && !RemoveLink(*folder, name) &&
+      !RenameNoReplace(*folder, *written, name)) {
+    return;
+  }
+  RemoveEntry(*folder, *written);
 }
 
 }  // namespace orindel::settings

@@ -9,7 +9,8 @@ namespace orindel::settings {
 inline constexpr std::size_t kLargestSettingsFile = std::size_t{1} << 20;
 
 // The value of `key` in `section` of the file at `path`, or the empty text when the file, the
-// section or the key is missing. At most 255 bytes, as through the 256-byte answer buffer.
+// section or the key is missing. At most 255 bytes, as through the 256-byte answer buffer. A link
+// at `path` is not followed: it reads as no file.
 std::string ReadIniString(const std::string& section, const std::string& key,
                           const std::string& path);
 
@@ -17,7 +18,9 @@ std::string ReadIniString(const std::string& section, const std::string& key,
 // existing folder), the section and the key as needed. Section and key names are cut to 128
 // characters. The new file is written beside the old one and renamed over it, so a crash or a
 // full disk never leaves a truncated file; a write that fails leaves the old file as it was and
-// is not reported.
+// is not reported. The new file keeps the old one's permissions; where there was none, or a link
+// (which goes, and whatever it pointed at stays as it was), it is made as any new file is, by
+// the file-creation mask.
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& path);
 

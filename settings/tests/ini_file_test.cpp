@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "path_text.h"
 #include "test_support.h"
@@ -14,11 +17,35 @@
 namespace orindel::settings {
 namespace {
 
+namespace fs = std::filesystem;
+
+using orindel::testing::CanMakeLinks;
+using orindel::testing::IsLink;
 using orindel::testing::ListFolder;
+using orindel::testing::MakeLink;
 using orindel::testing::ReadFile;
 using orindel::testing::ScratchMount;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
+
+#ifndef _WIN32
+// The file-creation mask of the process for the life of the object, and then the one before.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(before_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+std::uint32_t ModeOf(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+#endif
 
 TEST(IniFileTest, CreatesTheFileAndReadsItBack) {
   TempDir dir;
@@ -67,6 +94,76 @@ TEST(IniFileTest, ReadsOnlyTheFirstMebibyteOfAHugeFile) {
   EXPECT_EQ(ReadIniString("S", "late", path), "");
 }
 
+// Whoever may write the program's folder may put a link at the settings file's name, to a file
+// of the user's that nobody else may read. The link is never followed: it reads as no file, and
+// a write puts a file of the user's own in its place, made as any new file is, and leaves what
+// the link named as it was.
+TEST(IniFileTest, ALinkAtTheNameIsReplacedAndNeverFollowed) {
+  if (!CanMakeLinks()) {
+    GTEST_SKIP() << "this system makes no symbolic links";
+  }
+#ifndef _WIN32
+  // Unlike the usual 022, a mask that gives a mode no target below has.
+  const ScopedUmask mask(027);
+#endif
+  enum class Target { kPrivateFile, kNothing, kFolder };
+  const struct {
+    const char* name;
+    Target target;
+  } cases[] = {
+      {"a link to a private file", Target::kPrivateFile},
+      {"a link to nothing", Target::kNothing},
+      {"a link to a folder", Target::kFolder},
+  };
+  const std::string kPrivate = "[Private]\r\nsecret=1\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path target = dir / "private";
+    const fs::path link = dir / "Orindel.ini";
+    switch (c.target) {
+      case Target::kPrivateFile:
+        WriteFile(target, kPrivate);
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
+        MakeLink(target, link);
+        break;
+      case Target::kNothing:
+        MakeLink(target, link);
+        break;
+      case Target::kFolder:
+        fs::create_directory(target);
+        MakeLink(target, link, true);
+        break;
+    }
+    const std::string path = Utf8FromPath(link);
+    EXPECT_EQ(ReadIniString("Private", "secret", path), "");
+    WriteIniString("S", "k", "v", path);
+    EXPECT_FALSE(IsLink(link));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+    EXPECT_EQ(ReadFile(link), "[S]\r\nk=v\r\n");
+#ifndef _WIN32
+    EXPECT_EQ(ModeOf(link), 0640u);
+#endif
+    // Nothing but our own file is made, and nothing is left beside it.
+    EXPECT_EQ(ListFolder(dir.path()).size(), c.target == Target::kNothing ? 1u : 2u);
+    switch (c.target) {
+      case Target::kPrivateFile:
+        EXPECT_EQ(ReadFile(target), kPrivate);
+#ifndef _WIN32
+        EXPECT_EQ(ModeOf(target), 0600u);
+#endif
+        break;
+      case Target::kNothing:
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        break;
+      case Target::kFolder:
+        EXPECT_TRUE(fs::is_empty(target));
+        break;
+    }
+  }
+}
+
 #ifndef _WIN32
 // Windows files have no permission bits; what a file may be, its access list says.
 TEST(IniFileTest, KeepsTheFilesPermissions) {
@@ -78,6 +175,15 @@ TEST(IniFileTest, KeepsTheFilesPermissions) {
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A new file is made as the user's other programs make one, by the file-creation mask: one that
+// keeps others out keeps them out of the settings too.
+TEST(IniFileTest, ANewFileTakesItsModeFromTheCreationMask) {
+  const ScopedUmask mask(077);
+  TempDir dir;
+  WriteIniString("S", "k", "v", Utf8FromPath(dir / "a.ini"));
+  EXPECT_EQ(ModeOf(dir / "a.ini"), 0600u);
 }
 #endif
 
