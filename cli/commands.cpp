@@ -181,7 +181,19 @@ int RunPlan(const std::string& source, int parts) {
       break;
     }
   }
-  return FlushStandardOutput() ? kExitDone : kExitFailed;
+  if (!FlushStandardOutput()) {
+    return kExitFailed;
+  }
+  // The rows are those of a name the split would take; when it would not, the split's own check
+  // and message say so after them, and plan fails as the split would, so that a script can rely
+  // on its status.
+  if (const auto problem = CheckScriptName(bare_name); problem != ScriptNameProblem::kNone) {
+    SplitError refused{SplitFailure::kUnsafeName, PathFromUtf8(source), {}};
+    refused.name_problem = problem;
+    PrintError(SplitErrorMessage(refused));
+    return kExitFailed;
+  }
+  return kExitDone;
 }
 
 int RunJoin(const std::string& script, const std::string& folder) {

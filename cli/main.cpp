@@ -43,6 +43,17 @@ CLI::Validator ByteSizeValidator() {
       "");
 }
 
+// An empty FOLDER names no folder. It is refused rather than taken for the default, which
+// leaving --to out gives.
+CLI::Validator FolderValidator() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        return text.empty() ? "an empty name is no folder; leave the option out for the default"
+                            : std::string();
+      },
+      "");
+}
+
 std::string UsageFailure(const CLI::App* /*app*/, const CLI::Error& error) {
   return std::string(orindel::cli::kProgramName) + ": " + orindel::cli::TerminalText(error.what()) +
          "\nRun '" + std::string(orindel::cli::kProgramName) + " --help' for more information.\n";
@@ -103,6 +114,7 @@ int Run(const std::vector<std::string>& arguments) {
           ->type_name("SIZE");
   size_option->excludes(parts_option);
   split_app->add_option("--to", split.folder, "The folder to write into (default: the current one)")
+      ->check(FolderValidator())
       ->type_name("FOLDER");
   split_app->add_flag("--quiet,-q", split.quiet, "No progress line on a terminal");
 
@@ -128,6 +140,7 @@ int Run(const std::vector<std::string>& arguments) {
   join_app
       ->add_option("--to", join_folder,
                    "The folder to write the file into (default: the script's folder)")
+      ->check(FolderValidator())
       ->type_name("FOLDER");
 
   try {

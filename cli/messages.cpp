@@ -23,6 +23,19 @@ std::string WithReason(std::string text, const std::error_code& error) {
   return text;
 }
 
+// A folder given on the command line that cannot be opened, in the words that fit the reason: a
+// loop of links or a name too long is no folder that is missing.
+std::string FolderProblem(const std::filesystem::path& folder, const std::error_code& error) {
+  const std::string path = QuotedPath(folder);
+  if (error == std::errc::not_a_directory) {
+    return path + " is not a folder";
+  }
+  if (error == std::errc::no_such_file_or_directory) {
+    return WithReason("the folder " + path + " does not exist", error);
+  }
+  return WithReason("cannot open the folder " + path, error);
+}
+
 std::string CodePointText(std::string_view character) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(Utf8CodePoint(character)));
@@ -167,10 +180,7 @@ std::string SplitErrorMessage(const SplitError& error) {
     case SplitFailure::kSourceUnreadable:
       return CannotOpenMessage(error.path, error.error);
     case SplitFailure::kFolderMissing:
-      if (error.error == std::errc::not_a_directory) {
-        return path + " is not a folder";
-      }
-      return WithReason("the folder " + path + " does not exist", error.error);
+      return FolderProblem(error.path, error.error);
     case SplitFailure::kFolderNotWritable:
       return WithReason("cannot write into the folder " + path, error.error);
     case SplitFailure::kNotEnoughSpace:
@@ -250,6 +260,8 @@ std::string JoinErrorMessage(const JoinError& error) {
       return WithReason("cannot read the join script " + path, error.error);
     case JoinFailure::kNotAJoinScript:
       return path + " is not a join script that Orindel wrote";
+    case JoinFailure::kFolderUnusable:
+      return FolderProblem(error.path, error.error) + "; nothing was written";
     case JoinFailure::kTargetExists:
       return path + " already exists; the join does not replace it";
     case JoinFailure::kPieceMissing:
@@ -258,8 +270,10 @@ std::string JoinErrorMessage(const JoinError& error) {
       return "the piece " + path + " is " + std::to_string(error.size) +
              " bytes and the first one " + std::to_string(error.first_size) +
              ", which no single split gives; nothing was written";
+    case JoinFailure::kPieceShrunk:
+      return "the piece " + path + " became shorter during the join; nothing was written";
     case JoinFailure::kReadFailed:
-      return WithReason("cannot read " + path, error.error) + "; nothing was written";
+      return WithReason("cannot read the piece " + path, error.error) + "; nothing was written";
     case JoinFailure::kWriteFailed:
       return WithReason("cannot write " + path, error.error) + "; nothing was written";
     case JoinFailure::kCancelled:

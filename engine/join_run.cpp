@@ -38,6 +38,13 @@ struct Temporary {
 };
 
 Result<Folders, JoinError> OpenFolders(const fs::path& script, const fs::path& output_folder) {
+  // A root, or a path that ends in a separator, names a folder and no file in it.
+  if (script.filename().empty()) {
+    Folder folder;
+    const std::error_code error = folder.Open(script);
+    return Failed(JoinFailure::kScriptUnreadable, script,
+                  error ? error : std::make_error_code(std::errc::is_a_directory));
+  }
   Folders folders;
   folders.pieces_path = script.parent_path().empty() ? fs::path(".") : script.parent_path();
   folders.out_path = output_folder.empty() ? folders.pieces_path : output_folder;
@@ -45,7 +52,7 @@ Result<Folders, JoinError> OpenFolders(const fs::path& script, const fs::path& o
     return Failed(JoinFailure::kScriptUnreadable, script, error);
   }
   if (auto error = folders.out.Open(folders.out_path)) {
-    return Failed(JoinFailure::kWriteFailed, folders.out_path, error);
+    return Failed(JoinFailure::kFolderUnusable, folders.out_path, error);
   }
   return folders;
 }
@@ -139,12 +146,13 @@ Result<Temporary, JoinError> WriteTemporary(const Folders& folders,
                                             const std::vector<OpenPiece>& pieces,
                                             const JoinScriptContents& contents, CopyOptions copy,
                                             const JoinProgress& progress) {
+  // Every failure names the rebuilt file: the temporary one is no name the user knows.
+  const fs::path target = folders.out_path / PathFromUtf8(contents.name);
   Temporary temporary;
   FileHandle out;
   if (auto error = MakeTemporaryFile(folders.out, temporary.name, out)) {
-    return Failed(JoinFailure::kWriteFailed, folders.out_path, error);
+    return Failed(JoinFailure::kWriteFailed, target, error);
   }
-  const fs::path target = folders.out_path / PathFromUtf8(contents.name);
   auto abandon = [&](JoinFailure failure, fs::path path, std::error_code error) {
     out.reset();
     RemoveEntry(folders.out, temporary.name);
@@ -164,11 +172,14 @@ Result<Temporary, JoinError> WriteTemporary(const Folders& folders,
     if (copied == EngineErrc::kCancelled) {
       return abandon(JoinFailure::kCancelled, target, copied);
     }
+    if (copied == EngineErrc::kSourceShrunk) {
+      return abandon(JoinFailure::kPieceShrunk,
+                     folders.pieces_path / PathFromUtf8(contents.pieces[i]), copied);
+    }
     if (copied) {
       const bool reading = copier.failed_side() == CopySide::kSource;
       return abandon(reading ? JoinFailure::kReadFailed : JoinFailure::kWriteFailed,
-                     reading ? folders.pieces_path / PathFromUtf8(contents.pieces[i])
-                             : folders.out_path / PathFromUtf8(temporary.name),
+                     reading ? folders.pieces_path / PathFromUtf8(contents.pieces[i]) : target,
                      copied);
     }
     position += pieces[i].length;

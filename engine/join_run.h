@@ -12,14 +12,16 @@
 namespace orindel {
 
 enum class JoinFailure {
-  kScriptUnreadable,
-  kNotAJoinScript,  // not a script that Orindel wrote
-  kTargetExists,    // the rebuilt file's name is taken in the output folder, as the script refuses
-  kPieceMissing,    // a listed piece does not exist or cannot be read
-  kPiecesDoNotFit,  // the pieces' sizes are not those of one split (path: the first that is off)
-  kWriteFailed,
-  kReadFailed,
-  kCancelled,  // the progress callback asked the join to stop
+  kScriptUnreadable,  // a path that names a folder (a root, one ending in a separator) included
+  kNotAJoinScript,    // not a script that Orindel wrote
+  kFolderUnusable,    // the output folder cannot be opened (path: it; error: why)
+  kTargetExists,      // the rebuilt file's name is taken in the output folder, as the script finds
+  kPieceMissing,      // a listed piece does not exist or cannot be read
+  kPiecesDoNotFit,    // the pieces' sizes do not fit one split (path: the first that is off)
+  kPieceShrunk,       // a piece ended before the length it had when the join began (path: it)
+  kWriteFailed,       // path: the rebuilt file, whatever the join was writing at the time
+  kReadFailed,        // path: the piece
+  kCancelled,         // the progress callback asked the join to stop
 };
 
 struct JoinError {

@@ -126,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"two sources", {"split", "src.bin", "src.bin", "--parts", "2"}},
         UsageCase{"plan without a count", {"plan", "src.bin"}},
         UsageCase{"plan of a hundred pieces", {"plan", "src.bin", "--parts", "100"}},
-        UsageCase{"join without a script", {"join"}}),
+        UsageCase{"join without a script", {"join"}},
+        // An empty folder name is no folder: neither command takes it for the default.
+        UsageCase{"split into a folder of no name",
+                  {"split", "src.bin", "--parts", "2", "--to", ""},
+                  "--to"},
+        UsageCase{"join into a folder of no name", {"join", "src.bin.bat", "--to", ""}, "--to"}),
     [](const auto& test) { return TestName(test.param.label); });
 
 TEST(HelpTest, PrintsUsageAndExitsWithZero) {
@@ -162,6 +167,9 @@ struct PlanCase {
   std::uintmax_t length;  // the source is sparse, so large lengths cost nothing
   std::string parts;
   std::string expected;
+  // For a name that split refuses: its message, which plan gives after the rows, failing as the
+  // split would.
+  std::string refusal = "";
 };
 
 void PrintTo(const PlanCase& row, std::ostream* out) {
@@ -180,9 +188,14 @@ TEST_P(PlanTest, PrintsTheRowsOfThePreview) {
       RunSplitter({"plan", Utf8FromPath(dir.path() / PathFromUtf8(row.name)), "--parts", row.parts},
                   In(dir.path()));
 
-  EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, row.expected);
-  EXPECT_EQ(result.err, "");
+  if (row.refusal.empty()) {
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    EXPECT_EQ(result.err, "orindel-split: " + row.refusal + "\n");
+  }
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{row.name});
 }
 
@@ -201,7 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "tiny[07].bun\t5\t0\n"},
                       PlanCase{"source beyond 4 GiB", "disk.img", 5000000001, "2",
                                "disk.img[01].bun\t2500000000\t2,441,406\n"
-                               "disk.img[02].bun\t2500000001\t2,441,406\n"}),
+                               "disk.img[02].bun\t2500000001\t2,441,406\n"},
+                      // The rows a split would write, were the name one it takes.
+                      PlanCase{"name split refuses", "café.txt", 10, "2",
+                               "café.txt[01].bun\t5\t0\ncafé.txt[02].bun\t5\t0\n",
+                               "the name 'café.txt' holds 'é' (U+00E9), which the Japanese code "
+                               "page of the join script (932) cannot hold; the script could not "
+                               "name the file"}),
     [](const auto& test) { return TestName(test.param.label); });
 
 // The separator is the user's: a German locale groups with ".". The locale is compiled into the
@@ -389,13 +408,33 @@ struct FailureCase {
   std::vector<std::string> args;  // run in the test folder, which holds in/ and out/
   std::vector<std::string> message_parts;
   Systems systems = Systems::kBoth;
+  // Sets up what else the case needs in the test folder; false when this system cannot.
+  std::function<bool(const fs::path& dir)> prepare = [](const fs::path&) { return true; };
 };
 
-// What the system says of a file that is not there, in its own words.
+// Two links that lead to each other.
+bool MakeLinkLoop(const fs::path& dir) {
+  if (!CanMakeLinks()) {
+    return false;
+  }
+  MakeLink(dir / "loop-b", dir / "loop-a", true);
+  MakeLink(dir / "loop-a", dir / "loop-b", true);
+  return true;
+}
+
+// A name longer than any file system takes for one component.
+const std::string kOverlongName(300, 'x');
+
+// What the system says of a file that is not there, of a loop of links and of a name too long, in
+// its own words.
 #ifdef _WIN32
 const std::string kNoSuchFile = ErrorText({ERROR_FILE_NOT_FOUND, std::system_category()});
+const std::string kLoopOfLinks = ErrorText({ERROR_CANT_RESOLVE_FILENAME, std::system_category()});
+const std::string kNameTooLong = ErrorText({ERROR_FILENAME_EXCED_RANGE, std::system_category()});
 #else
 const std::string kNoSuchFile = "No such file or directory";
+const std::string kLoopOfLinks = "Too many levels of symbolic links";
+const std::string kNameTooLong = "File name too long";
 #endif
 
 void PrintTo(const FailureCase& row, std::ostream* out) {
@@ -411,6 +450,9 @@ TEST_P(FailureTest, ExitsWithOneNamingTheProblem) {
   fs::create_directories(dir / "out");
   if (!row.source_name.empty()) {
     WriteFile(dir / "in" / PathFromUtf8(row.source_name), PatternBytes(100));
+  }
+  if (!row.prepare(dir.path())) {
+    GTEST_SKIP() << "this system cannot make the scene";
   }
   const auto before = Snapshot(dir / "in");
 
@@ -460,6 +502,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "café.txt",
                     {"split", "in/café.txt", "--parts", "2", "--to", "out"},
                     {"'café.txt'", "'é'", "932"}},
+        // The system's reason, not a folder that is missing.
+        FailureCase{"save folder in a loop of links",
+                    "data.bin",
+                    {"split", "in/data.bin", "--parts", "2", "--to", "loop-a"},
+                    {"cannot open the folder 'loop-a'", kLoopOfLinks},
+                    Systems::kBoth,
+                    MakeLinkLoop},
+        FailureCase{"save folder of a name too long",
+                    "data.bin",
+                    {"split", "in/data.bin", "--parts", "2", "--to", kOverlongName},
+                    {"cannot open the folder '" + kOverlongName + "'", kNameTooLong}},
         FailureCase{"save folder that is a file",
                     "data.bin",
                     {"split", "in/data.bin", "--parts", "2", "--to", "in/data.bin"},
@@ -582,6 +635,7 @@ struct JoinRefusalCase {
   // Spoils the split in `pieces` (or readies `joined`) and gives the script to join.
   std::function<fs::path(const fs::path& pieces, const fs::path& joined)> prepare;
   std::vector<std::string> message_parts;
+  std::string to = "joined";  // the folder given to --to, in the test folder
 };
 
 void PrintTo(const JoinRefusalCase& row, std::ostream* out) {
@@ -605,7 +659,7 @@ TEST_P(JoinRefusalTest, ExitsWithOneAndLeavesTheFolderAsItWas) {
   const auto before = Snapshot(dir / "joined");
 
   const ProcessResult result = RunSplitter(
-      {"join", Utf8FromPath(script), "--to", Utf8FromPath(dir / "joined")}, In(dir.path()));
+      {"join", Utf8FromPath(script), "--to", Utf8FromPath(dir / GetParam().to)}, In(dir.path()));
 
   EXPECT_EQ(result.exit_status, 1) << result.err;
   for (const std::string& part : GetParam().message_parts) {
@@ -618,60 +672,81 @@ TEST_P(JoinRefusalTest, ExitsWithOneAndLeavesTheFolderAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JoinRefusalTest,
-    ::testing::Values(JoinRefusalCase{"target exists",
-                                      [](const fs::path& pieces, const fs::path& joined) {
-                                        WriteFile(joined / "data.bin", "keep");
-                                        return pieces / "data.bin.bat";
-                                      },
-                                      {"data.bin'", "already exists"}},
-                      JoinRefusalCase{"missing piece",
-                                      [](const fs::path& pieces, const fs::path&) {
-                                        fs::remove(pieces / "data.bin[02].bun");
-                                        return pieces / "data.bin.bat";
-                                      },
-                                      {"data.bin[02].bun'", kNoSuchFile}},
-                      JoinRefusalCase{"missing script",
-                                      [](const fs::path& pieces, const fs::path&) {
-                                        return pieces / "other.bat";
-                                      },
-                                      {"other.bat'", kNoSuchFile}},
-                      JoinRefusalCase{"not a join script",
-                                      [](const fs::path& pieces, const fs::path&) {
-                                        WriteFile(pieces / "notes.bat", "ECHO hello\r\n");
-                                        return pieces / "notes.bat";
-                                      },
-                                      {"notes.bat'", "not a join script"}},
-                      JoinRefusalCase{"script that is a folder",
-                                      [](const fs::path& pieces, const fs::path&) {
-                                        fs::create_directory(pieces / "folder.bat");
-                                        return pieces / "folder.bat";
-                                      },
-                                      {"folder.bat' is a folder"}},
-                      // Opened without waiting for a writer, which would never come.
-                      JoinRefusalCase{"script that is a FIFO",
-                                      [](const fs::path& pieces, const fs::path&) {
-                                        return MakeFifo(pieces / "fifo.bat");
-                                      },
-                                      {"fifo.bat' is not a regular file"}},
-                      JoinRefusalCase{
-                          "script that is a device",
-                          [](const fs::path&, const fs::path&) { return fs::path(kDevice); },
-                          {"'" + std::string(kDevice) + "'", kDeviceRefusal}},
-                      // What two splits of one name racing each other left, before runs were
-                      // kept apart: the script of one and a piece of the other.
-                      JoinRefusalCase{"pieces of two splits mixed",
-                                      [](const fs::path& pieces, const fs::path&) {
-                                        WriteFile(pieces / "data.bin[02].bun", PatternBytes(2000));
-                                        return pieces / "data.bin.bat";
-                                      },
-                                      {"data.bin[02].bun' is 2000 bytes", "3333"}},
-                      JoinRefusalCase{"edited join script",
-                                      [](const fs::path& pieces, const fs::path&) {
-                                        const fs::path script = pieces / "data.bin.bat";
-                                        WriteFile(script, ReadFile(script) + "DEL *.*\r\n");
-                                        return script;
-                                      },
-                                      {"data.bin.bat'", "not a join script"}}),
+    ::testing::Values(
+        JoinRefusalCase{"target exists",
+                        [](const fs::path& pieces, const fs::path& joined) {
+                          WriteFile(joined / "data.bin", "keep");
+                          return pieces / "data.bin.bat";
+                        },
+                        {"data.bin'", "already exists"}},
+        JoinRefusalCase{"missing piece",
+                        [](const fs::path& pieces, const fs::path&) {
+                          fs::remove(pieces / "data.bin[02].bun");
+                          return pieces / "data.bin.bat";
+                        },
+                        {"data.bin[02].bun'", kNoSuchFile}},
+        JoinRefusalCase{
+            "missing script",
+            [](const fs::path& pieces, const fs::path&) { return pieces / "other.bat"; },
+            {"other.bat'", kNoSuchFile}},
+        JoinRefusalCase{"not a join script",
+                        [](const fs::path& pieces, const fs::path&) {
+                          WriteFile(pieces / "notes.bat", "ECHO hello\r\n");
+                          return pieces / "notes.bat";
+                        },
+                        {"notes.bat'", "not a join script"}},
+        JoinRefusalCase{"script that is a folder",
+                        [](const fs::path& pieces, const fs::path&) {
+                          fs::create_directory(pieces / "folder.bat");
+                          return pieces / "folder.bat";
+                        },
+                        {"folder.bat' is a folder"}},
+        // A path that ends in a separator names the folder itself, not a file in
+        // it of no name.
+        JoinRefusalCase{
+            "script that is a folder named with a trailing separator",
+            [](const fs::path& pieces, const fs::path&) { return pieces / ""; },
+            {"pieces" + std::string(1, kPathSeparator) + "' is a folder, not a join script"}},
+        JoinRefusalCase{"script that is the root folder",
+                        [](const fs::path& pieces, const fs::path&) { return pieces.root_path(); },
+                        {"' is a folder, not a join script"}},
+        // The system's reason, not a folder that is missing or a file that cannot
+        // be written.
+        JoinRefusalCase{"output folder in a loop of links",
+                        [](const fs::path& pieces, const fs::path&) {
+                          return MakeLinkLoop(pieces.parent_path()) ? pieces / "data.bin.bat"
+                                                                    : fs::path();
+                        },
+                        {"cannot open the folder '", "loop-a'", kLoopOfLinks},
+                        "loop-a"},
+        JoinRefusalCase{
+            "output folder of a name too long",
+            [](const fs::path& pieces, const fs::path&) { return pieces / "data.bin.bat"; },
+            {"cannot open the folder '", kNameTooLong},
+            kOverlongName},
+        // Opened without waiting for a writer, which would never come.
+        JoinRefusalCase{
+            "script that is a FIFO",
+            [](const fs::path& pieces, const fs::path&) { return MakeFifo(pieces / "fifo.bat"); },
+            {"fifo.bat' is not a regular file"}},
+        JoinRefusalCase{"script that is a device",
+                        [](const fs::path&, const fs::path&) { return fs::path(kDevice); },
+                        {"'" + std::string(kDevice) + "'", kDeviceRefusal}},
+        // What two splits of one name racing each other left, before runs were
+        // kept apart: the script of one and a piece of the other.
+        JoinRefusalCase{"pieces of two splits mixed",
+                        [](const fs::path& pieces, const fs::path&) {
+                          WriteFile(pieces / "data.bin[02].bun", PatternBytes(2000));
+                          return pieces / "data.bin.bat";
+                        },
+                        {"data.bin[02].bun' is 2000 bytes", "3333"}},
+        JoinRefusalCase{"edited join script",
+                        [](const fs::path& pieces, const fs::path&) {
+                          const fs::path script = pieces / "data.bin.bat";
+                          WriteFile(script, ReadFile(script) + "DEL *.*\r\n");
+                          return script;
+                        },
+                        {"data.bin.bat'", "not a join script"}}),
     [](const auto& test) { return TestName(test.param.label); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #endif
 
 #include <functional>
+#include <utility>
 
 #include "join_script.h"
 #include "part_plan.h"
@@ -75,6 +76,9 @@ TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
     std::string label;
     std::function<void(const fs::path& dir)> arrange;
     JoinFailure failure;
+    // Done once the first bytes are written, while the join goes on.
+    std::function<void(const fs::path& dir)> during = [](const fs::path&) {};
+    std::string blamed = "";  // the name of the file the error names, when the case says
   };
   const std::vector<Case> cases = {
       {"target exists", [](const fs::path& dir) { WriteFile(dir / "a.bin", "mine"); },
@@ -92,6 +96,10 @@ TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
        JoinFailure::kNotAJoinScript},
       {"no script", [](const fs::path& dir) { fs::remove(dir / "a.bin.bat"); },
        JoinFailure::kScriptUnreadable},
+      // The piece is blamed, not "the source" of a copy.
+      {"piece cut short during the join", [](const fs::path&) {}, JoinFailure::kPieceShrunk,
+       [](const fs::path& dir) { fs::resize_file(PartPath(dir, "a.bin", 3), 100); },
+       "a.bin[03].bun"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -100,9 +108,18 @@ TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
     c.arrange(dir.path());
     const auto before = ListFolder(dir.path());
     const std::string existing = fs::exists(dir / "a.bin") ? ReadFile(dir / "a.bin") : "";
-    const auto outcome = JoinPieces(dir / "a.bin.bat", {});
+    bool started = false;
+    const auto outcome = JoinPieces(dir / "a.bin.bat", {}, {}, [&](std::int64_t, std::int64_t) {
+      if (!std::exchange(started, true)) {
+        c.during(dir.path());
+      }
+      return true;
+    });
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().failure, c.failure);
+    if (!c.blamed.empty()) {
+      EXPECT_EQ(outcome.error().path, dir / c.blamed);
+    }
     EXPECT_EQ(ListFolder(dir.path()), before);
     if (!existing.empty()) {
       EXPECT_EQ(ReadFile(dir / "a.bin"), existing);
@@ -230,6 +247,8 @@ TEST(JoinRunTest, AFullDiskLeavesNoPartialFile) {
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().failure, JoinFailure::kWriteFailed);
   EXPECT_EQ(outcome.error().error, std::errc::no_space_on_device);
+  // The file the user asked for, not the temporary one the bytes went to.
+  EXPECT_EQ(outcome.error().path, mount.path() / "a.bin");
   EXPECT_TRUE(ListFolder(mount.path()).empty());
 }
 
