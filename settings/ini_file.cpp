@@ -1,7 +1,10 @@
 #include "ini_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +26,7 @@ namespace {
 struct Found {
   enum class Kind { kNothing, kLink, kFile, kOther } kind = Kind::kNothing;
   std::string head;               // a file's first bytes, at most kLargestSettingsFile of them
+  bool whole = true;              // false when the file goes on past them
   std::uint32_t permissions = 0;  // a file's
 };
 
@@ -41,7 +45,8 @@ Found Look(const Folder& folder, const std::string& name) {
     found.kind = Found::Kind::kOther;
     return found;
   }
-  std::string bytes(kLargestSettingsFile, '\0');
+  // One byte more than is taken tells a file that goes on past the limit.
+  std::string bytes(kLargestSettingsFile + 1, '\0');
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     std::size_t got = 0;
@@ -56,7 +61,8 @@ Found Look(const Folder& folder, const std::string& name) {
     filled += got;
   }
   found.kind = Found::Kind::kFile;
-  bytes.resize(filled);
+  found.whole = filled <= kLargestSettingsFile;
+  bytes.resize(std::min(filled, kLargestSettingsFile));
   found.head = std::move(bytes);
   found.permissions = facts.permissions;
   return found;
@@ -70,6 +76,18 @@ std::optional<Folder> FolderOf(const std::filesystem::path& target) {
     return std::nullopt;
   }
   return folder;
+}
+
+// The settings files of this process that are kept in memory instead of on disk: each one's
+// contents as this run's writes left them, by the path as the caller gave it.
+struct KeptFiles {
+  std::mutex mutex;
+  std::map<std::string, std::string> contents;
+};
+
+KeptFiles& Kept() {
+  static KeptFiles kept;
+  return kept;
 }
 
 // Writes `bytes` to a new file of a name of its own beside `target`, with `permissions` or, when
@@ -123,6 +141,13 @@ std::string FieldName(std::string name) {
 
 std::string ReadIniString(const std::string& section, const std::string& key,
                           const std::string& path) {
+  {
+    KeptFiles& kept = Kept();
+    const std::lock_guard lock(kept.mutex);
+    if (const auto it = kept.contents.find(path); it != kept.contents.end()) {
+      return ReadProfileValue(it->second, section, key);
+    }
+  }
   const std::filesystem::path target = PathFromUtf8(path);
   const auto folder = FolderOf(target);
   if (!folder) {
@@ -135,6 +160,14 @@ std::string ReadIniString(const std::string& section, const std::string& key,
 
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& path) {
+  KeptFiles& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  if (const auto it = kept.contents.find(path); it != kept.contents.end()) {
+    if (auto bytes = WriteProfileValue(it->second, FieldName(section), FieldName(key), value)) {
+      it->second = std::move(*bytes);
+    }
+    return;
+  }
   const std::filesystem::path target = PathFromUtf8(path);
   const auto folder = FolderOf(target);
   if (!folder) {
@@ -147,6 +180,12 @@ void WriteIniString(const std::string& section, const std::string& key, const st
   }
   auto bytes = WriteProfileValue(found.head, FieldName(section), FieldName(key), value);
   if (!bytes) {
+    return;
+  }
+  if (!found.whole || bytes->size() > kLargestSettingsFile) {
+    // Written, it would lose what was not read of it, or hold what the next read would not
+    // take: the file stays as it is, and the run keeps its settings to itself.
+    kept.contents.emplace(path, std::move(*bytes));
     return;
   }
   // A file of our own where there was none or a link: made as any new file is, whatever the

@@ -5,7 +5,8 @@
 // The profile-string routines on a settings file on disk.
 namespace orindel::settings {
 
-// The largest part of a settings file that is read; the rest of a larger file is ignored.
+// The largest part of a settings file that is read; the rest of a larger file is ignored, and such
+// a file is never written.
 inline constexpr std::size_t kLargestSettingsFile = std::size_t{1} << 20;
 
 // The value of `key` in `section` of the file at `path`, or the empty text when the file, the
@@ -21,6 +22,10 @@ std::string ReadIniString(const std::string& section, const std::string& key,
 // is not reported. The new file keeps the old one's permissions; where there was none, or a link
 // (which goes, and whatever it pointed at stays as it was), it is made as any new file is, by
 // the file-creation mask.
+//
+// A file larger than kLargestSettingsFile, or one that the write would make so, is not written:
+// from then on, until the process ends, the file at `path` is held in memory, as it was read and
+// with every later write, and read from there.
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& path);
 

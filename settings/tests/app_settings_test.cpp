@@ -135,6 +135,39 @@ TEST_F(LoadSettingsTest, AFolderLongerThanTheBufferIsCutAndThenFails) {
   EXPECT_EQ(settings.save_folder, program_);
 }
 
+// A file larger than the reader takes is never written: a write could keep only what was read of
+// it. So is one that the save would take past that size, since the next start would not read the
+// keys added at the end of its section. Either stays byte for byte as it was, and the values of
+// the run are kept for the run alone: read back within it, they are what was saved.
+TEST_F(LoadSettingsTest, AFileLargerThanTheReaderTakesIsNeverWritten) {
+  TempDir other;
+  const std::string folder = Utf8FromPath(other.path());
+  const std::string head = SystemText("[Section]\r\n分割数= 7\r\n;");
+  const std::string tail = "\r\n[Other]\r\nx=1\r\n";
+  const struct {
+    const char* label;
+    std::string file;
+  } cases[] = {
+      {"larger than the reader takes", head + std::string(kLargestSettingsFile, ';') + tail},
+      {"as large as the reader takes",
+       head + std::string(kLargestSettingsFile - head.size() - tail.size(), ';') + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    // A program folder of its own for each row: what a run keeps of one file stays with it.
+    TempDir program;
+    const fs::path ini = program / "Orindel.ini";
+    WriteFile(ini, c.file);
+    SaveSettings(Utf8FromPath(program.path()), folder, folder, 4);
+    EXPECT_TRUE(ReadFile(ini) == c.file) << "the file was rewritten";
+    AppSettings settings;
+    LoadSettings(settings, Utf8FromPath(program.path()));
+    EXPECT_EQ(settings.last_source_folder, folder);
+    EXPECT_EQ(settings.save_folder, folder);
+    EXPECT_EQ(settings.part_count_text, "4");
+  }
+}
+
 // What a save leaves on disk. Linux's programs read UTF-8; Windows' read code page 932 or, for
 // text that does not fit it, UTF-16LE with a byte-order mark.
 struct Stored {
