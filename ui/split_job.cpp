@@ -17,7 +17,8 @@ using toolkit::PointerShape;
 // an earlier split's files, which takes a while on a slow stick too, shows the busy label alone.
 // A quit while events run stops the run at its next step. While pieces are written the busy label
 // also gives the whole run's percentage, since one large piece on a slow stick can show the same
-// "1/2" for minutes.
+// "1/2" for minutes; once every byte is written it stays at that until the pieces are on the disk,
+// which on a stick can take a while more, and the window keeps painting meanwhile.
 class SplitJob::Progress : public SplitObserver {
  public:
   Progress(SplitJob& job, std::int64_t length) : job_(job), length_(length) {}
@@ -47,6 +48,14 @@ class SplitJob::Progress : public SplitObserver {
           BusyText(Percent(PartOffset(length_, count_, index) + done)));
       job_.LetEventsRun();
     }
+    return !job_.abandoned_;
+  }
+
+  bool SavingToDisk(int index, int) override {
+    if (index == 1) {
+      job_.window_.busy_label.SetCaption(BusyText(Percent(length_)));
+    }
+    LetEventsRunWhenDue();
     return !job_.abandoned_;
   }
 

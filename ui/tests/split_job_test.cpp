@@ -260,11 +260,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.test_name); });
 
 // Between chunks of a long piece the window gets its turn too: the labels show the piece, and the
-// busy label the share of the whole source on disk so far.
+// busy label the share of the whole source written so far. Once every byte is written, the window
+// still gets its turns while the pieces go to the disk, at 100 % and with no script yet.
 TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
   const std::size_t length = 2 * 3 * 4096;
   const fs::path source = Choose("long.bin", length, 2);
   int within_piece = 0;
+  int all_written = 0;
   during_ = [&] {
     std::uintmax_t written = 0;
     for (int i = 1; i <= 2; ++i) {
@@ -274,12 +276,17 @@ TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
     }
     EXPECT_EQ(w_.busy_label.Caption(), "処理中 " + std::to_string(written * 100 / length) + "%");
     within_piece += written % (3 * 4096) != 0;
+    if (written == length) {
+      EXPECT_FALSE(fs::exists(out_ / "long.bin.bat"));
+      ++all_written;
+    }
   };
 
   SplitJob job(w_.controls, EveryChunk());
   job.Run();
 
   EXPECT_GT(within_piece, 0);
+  EXPECT_GE(all_written, 3);  // after the last chunk, and as each of the two pieces is saved
   EXPECT_EQ(pumps_.back().progress, "2/2");
   EXPECT_EQ(Joined(out_, "long.bin", 2), ReadFile(source));
   EXPECT_EQ(w_.app.messages().back().text, Completion(2));
