@@ -26,16 +26,17 @@ std::error_code RemoveLink(const Folder& folder, const std::string& name) {
   if (handle == INVALID_HANDLE_VALUE) {
     return {static_cast<int>(::GetLastError()), std::system_category()};
   }
-  std::error_code error;
   FILE_ATTRIBUTE_TAG_INFO tag{};
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
-    error = {static_cast<int>(::GetLastError()), std::system_category()};
-  } else if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+  const bool looked =
+      ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag);
+  const bool link = looked && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  std::error_code error;
+  if (looked && !link) {
     error = std::make_error_code(std::errc::invalid_argument);
-  } else if (!::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
-                                           sizeof disposition)) {
+  } else if (!link || !::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                                    sizeof disposition)) {
     error = {static_cast<int>(::GetLastError()), std::system_category()};
   }
   ::CloseHandle(handle);  // the link goes as this, the last handle to it, closes
