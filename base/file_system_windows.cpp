@@ -115,9 +115,20 @@ bool OwnedByThisUser(HANDLE handle) {
   return mine;
 }
 
+// Whether a reparse point is a link to somewhere else (a symbolic link, a junction), as opposed
+// to one that a file system filter keeps on a file of its own (a OneDrive file, a deduplicated
+// one), which is that file. A tag that cannot be read counts as a link.
+bool IsLinkReparsePoint(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
+    return true;
+  }
+  return tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
 FileFacts FactsFrom(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
   FileFacts facts;
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkReparsePoint(handle)) {
     facts.kind = EntryKind::kLink;
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     facts.kind = EntryKind::kFolder;

@@ -178,22 +178,36 @@ Result<void, SplitError> SplitRun::Prepare() {
 }
 
 Result<void, SplitError> SplitRun::CheckFolderContents() {
-  const Folder& folder = folder_;
-  const std::string script = JoinScriptFileName(bare_name_);
+  const std::vector<std::string> replaced = ListReplaced();
+  if (auto checked = CheckSourceIsNoOutput(replaced); !checked) {
+    return checked;
+  }
+  if (auto checked = CheckScriptIsOurs(); !checked) {
+    return checked;
+  }
+  if (auto checked = CheckRemovals(replaced); !checked) {
+    return checked;
+  }
+  if (auto checked = CheckPieceSizeLimit(); !checked) {
+    return checked;
+  }
+  return CheckRoom(replaced);
+}
 
+std::vector<std::string> SplitRun::ListReplaced() {
+  const std::string script = JoinScriptFileName(bare_name_);
   // What an earlier split left: its script, and its pieces numbered from 01 without a gap.
   earlier_.clear();
-  if (EntryFacts(folder, script)) {
+  if (EntryFacts(folder_, script)) {
     earlier_.push_back(script);
   }
   for (int index = 1; index <= kMaxPartCount; ++index) {
     std::string piece = PartFileName(bare_name_, index);
-    if (!FileExists(folder, piece)) {
+    if (!FileExists(folder_, piece)) {
       break;
     }
     earlier_.push_back(std::move(piece));
   }
-
   // Every entry the run removes or replaces: those, and the pieces of its own count.
   std::vector<std::string> replaced = earlier_;
   for (int index = 1; index <= request_.count; ++index) {
@@ -205,10 +219,13 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
   if (std::find(replaced.begin(), replaced.end(), script) == replaced.end()) {
     replaced.push_back(script);
   }
+  return replaced;
+}
 
+Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<std::string>& replaced) {
   // The source must survive the run: it is none of those files, nor the draft.
   for (const std::string& name : replaced) {
-    const auto facts = EntryFacts(folder, name);
+    const auto facts = EntryFacts(folder_, name);
     if (facts && facts->id == source_identity_) {
       return SplitError{SplitFailure::kSourceIsOutput, InFolder(name), {}};
     }
@@ -216,49 +233,60 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
   if (draft_.identity() == source_identity_) {
     return SplitError{SplitFailure::kSourceIsOutput, InFolder(JoinScriptDraftName(bare_name_)), {}};
   }
+  return {};
+}
 
+Result<void, SplitError> SplitRun::CheckScriptIsOurs() {
   // A NAME.bat that is not a script this program wrote is the user's, and is not removed.
-  if (!earlier_.empty() && earlier_.front() == script) {
-    std::string bytes;
-    const auto read =
-        ReadSmallFile(folder, script, JoinScriptSizeLimit(LongestNameIn(folder)), false, bytes);
-    if (read || !IsJoinScriptOf(bytes, bare_name_)) {
-      return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
-    }
+  const std::string script = JoinScriptFileName(bare_name_);
+  if (earlier_.empty() || earlier_.front() != script) {
+    return {};
   }
+  std::string bytes;
+  const auto read =
+      ReadSmallFile(folder_, script, JoinScriptSizeLimit(LongestNameIn(folder_)), false, bytes);
+  if (read || !IsJoinScriptOf(bytes, bare_name_)) {
+    return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
+  }
+  return {};
+}
 
+Result<void, SplitError> SplitRun::CheckRemovals(const std::vector<std::string>& replaced) {
   // Whatever the run removes must go when it is removed: found now, the earlier split is kept
   // whole; found then, it would be gone with no new split in its place. A folder where a piece
   // goes is never removed.
   for (const std::string& name : replaced) {
-    if (auto error = CheckRemovable(folder, name)) {
-      if (error == std::errc::no_such_file_or_directory) {
-        continue;
-      }
-      if (error == std::errc::is_a_directory) {
-        return SplitError{SplitFailure::kFileInTheWay, InFolder(name), error};
-      }
-      return SplitError{SplitFailure::kCannotRemove, InFolder(name), error};
+    const auto error = CheckRemovable(folder_, name);
+    if (!error || error == std::errc::no_such_file_or_directory) {
+      continue;
     }
+    return SplitError{error == std::errc::is_a_directory ? SplitFailure::kFileInTheWay
+                                                         : SplitFailure::kCannotRemove,
+                      InFolder(name), error};
   }
+  return {};
+}
 
+Result<void, SplitError> SplitRun::CheckPieceSizeLimit() {
   // No piece may be larger than this process may write; the last is the largest.
-  if (const auto limit = LargestFileAllowed()) {
-    const int count = request_.count;
-    const std::int64_t largest = PartSize(length_, count, count);
-    if (largest > *limit) {
-      SplitError error{SplitFailure::kPieceTooLarge, InFolder(PartFileName(bare_name_, count)),
-                       std::make_error_code(std::errc::file_too_large)};
-      error.needed = largest;
-      error.available = *limit;
-      return error;
-    }
+  const auto limit = LargestFileAllowed();
+  const int count = request_.count;
+  const std::int64_t largest = PartSize(length_, count, count);
+  if (!limit || largest <= *limit) {
+    return {};
   }
+  SplitError error{SplitFailure::kPieceTooLarge, InFolder(PartFileName(bare_name_, count)),
+                   std::make_error_code(std::errc::file_too_large)};
+  error.needed = largest;
+  error.available = *limit;
+  return error;
+}
 
-  // The room: what the files will take on the disk, block by block, less what the earlier ones
-  // give back.
+Result<void, SplitError> SplitRun::CheckRoom(const std::vector<std::string>& replaced) {
+  // The room: what the files will take on the disk, block by block and file by file, less what
+  // the earlier ones give back.
   FolderRoom room;
-  if (auto error = RoomIn(folder, room)) {
+  if (auto error = RoomIn(folder_, room)) {
     return SplitError{SplitFailure::kFolderNotWritable, request_.folder, error};
   }
   SplitRoomFacts facts;
@@ -270,7 +298,7 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
   facts.script = static_cast<std::int64_t>(JoinScriptBytes(bare_name_, request_.count)->size());
   facts.free_entries = room.entries;
   for (const std::string& name : replaced) {
-    if (auto entry = EntryFacts(folder, name)) {
+    if (auto entry = EntryFacts(folder_, name)) {
       facts.replaced.push_back(*entry);
     }
   }

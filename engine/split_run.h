@@ -162,6 +162,12 @@ class SplitRun {
  private:
   SplitError Refuse(SplitError error);
   Result<void, SplitError> CheckFolderContents();
+  std::vector<std::string> ListReplaced();
+  Result<void, SplitError> CheckSourceIsNoOutput(const std::vector<std::string>& replaced);
+  Result<void, SplitError> CheckScriptIsOurs();
+  Result<void, SplitError> CheckRemovals(const std::vector<std::string>& replaced);
+  Result<void, SplitError> CheckPieceSizeLimit();
+  Result<void, SplitError> CheckRoom(const std::vector<std::string>& replaced);
   Result<void, SplitError> RemoveEarlierSplit(SplitObserver& observer);
   Result<void, SplitError> WritePiece(RangeCopier& copier, int index, SplitObserver& observer);
   Result<void, SplitError> CheckSourceUnchanged();
