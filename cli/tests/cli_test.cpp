@@ -509,10 +509,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"cannot open the folder 'loop-a'", kLoopOfLinks},
                     Systems::kBoth,
                     MakeLinkLoop},
+        // Wine says that such a name is not found.
         FailureCase{"save folder of a name too long",
                     "data.bin",
                     {"split", "in/data.bin", "--parts", "2", "--to", kOverlongName},
-                    {"cannot open the folder '" + kOverlongName + "'", kNameTooLong}},
+                    {"cannot open the folder '" + kOverlongName + "'", kNameTooLong},
+                    Systems::kLinux},
         FailureCase{"save folder that is a file",
                     "data.bin",
                     {"split", "in/data.bin", "--parts", "2", "--to", "in/data.bin"},
@@ -636,6 +638,7 @@ struct JoinRefusalCase {
   std::function<fs::path(const fs::path& pieces, const fs::path& joined)> prepare;
   std::vector<std::string> message_parts;
   std::string to = "joined";  // the folder given to --to, in the test folder
+  Systems systems = Systems::kBoth;
 };
 
 void PrintTo(const JoinRefusalCase& row, std::ostream* out) {
@@ -670,84 +673,88 @@ TEST_P(JoinRefusalTest, ExitsWithOneAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(Snapshot(dir / "joined"), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JoinRefusalTest,
-    ::testing::Values(
-        JoinRefusalCase{"target exists",
-                        [](const fs::path& pieces, const fs::path& joined) {
-                          WriteFile(joined / "data.bin", "keep");
-                          return pieces / "data.bin.bat";
-                        },
-                        {"data.bin'", "already exists"}},
-        JoinRefusalCase{"missing piece",
-                        [](const fs::path& pieces, const fs::path&) {
-                          fs::remove(pieces / "data.bin[02].bun");
-                          return pieces / "data.bin.bat";
-                        },
-                        {"data.bin[02].bun'", kNoSuchFile}},
-        JoinRefusalCase{
-            "missing script",
-            [](const fs::path& pieces, const fs::path&) { return pieces / "other.bat"; },
-            {"other.bat'", kNoSuchFile}},
-        JoinRefusalCase{"not a join script",
-                        [](const fs::path& pieces, const fs::path&) {
-                          WriteFile(pieces / "notes.bat", "ECHO hello\r\n");
-                          return pieces / "notes.bat";
-                        },
-                        {"notes.bat'", "not a join script"}},
-        JoinRefusalCase{"script that is a folder",
-                        [](const fs::path& pieces, const fs::path&) {
-                          fs::create_directory(pieces / "folder.bat");
-                          return pieces / "folder.bat";
-                        },
-                        {"folder.bat' is a folder"}},
-        // A path that ends in a separator names the folder itself, not a file in
-        // it of no name.
-        JoinRefusalCase{
-            "script that is a folder named with a trailing separator",
-            [](const fs::path& pieces, const fs::path&) { return pieces / ""; },
-            {"pieces" + std::string(1, kPathSeparator) + "' is a folder, not a join script"}},
-        JoinRefusalCase{"script that is the root folder",
-                        [](const fs::path& pieces, const fs::path&) { return pieces.root_path(); },
-                        {"' is a folder, not a join script"}},
-        // The system's reason, not a folder that is missing or a file that cannot
-        // be written.
-        JoinRefusalCase{"output folder in a loop of links",
-                        [](const fs::path& pieces, const fs::path&) {
-                          return MakeLinkLoop(pieces.parent_path()) ? pieces / "data.bin.bat"
-                                                                    : fs::path();
-                        },
-                        {"cannot open the folder '", "loop-a'", kLoopOfLinks},
-                        "loop-a"},
-        JoinRefusalCase{
-            "output folder of a name too long",
-            [](const fs::path& pieces, const fs::path&) { return pieces / "data.bin.bat"; },
-            {"cannot open the folder '", kNameTooLong},
-            kOverlongName},
-        // Opened without waiting for a writer, which would never come.
-        JoinRefusalCase{
-            "script that is a FIFO",
-            [](const fs::path& pieces, const fs::path&) { return MakeFifo(pieces / "fifo.bat"); },
-            {"fifo.bat' is not a regular file"}},
-        JoinRefusalCase{"script that is a device",
-                        [](const fs::path&, const fs::path&) { return fs::path(kDevice); },
-                        {"'" + std::string(kDevice) + "'", kDeviceRefusal}},
-        // What two splits of one name racing each other left, before runs were
-        // kept apart: the script of one and a piece of the other.
-        JoinRefusalCase{"pieces of two splits mixed",
-                        [](const fs::path& pieces, const fs::path&) {
-                          WriteFile(pieces / "data.bin[02].bun", PatternBytes(2000));
-                          return pieces / "data.bin.bat";
-                        },
-                        {"data.bin[02].bun' is 2000 bytes", "3333"}},
-        JoinRefusalCase{"edited join script",
-                        [](const fs::path& pieces, const fs::path&) {
-                          const fs::path script = pieces / "data.bin.bat";
-                          WriteFile(script, ReadFile(script) + "DEL *.*\r\n");
-                          return script;
-                        },
-                        {"data.bin.bat'", "not a join script"}}),
-    [](const auto& test) { return TestName(test.param.label); });
+// The refusals, each on the systems where its scene can be made and the system says what the
+// row looks for.
+std::vector<JoinRefusalCase> JoinRefusalRows() {
+  return RowsHere(std::vector<JoinRefusalCase>{
+      JoinRefusalCase{"target exists",
+                      [](const fs::path& pieces, const fs::path& joined) {
+                        WriteFile(joined / "data.bin", "keep");
+                        return pieces / "data.bin.bat";
+                      },
+                      {"data.bin'", "already exists"}},
+      JoinRefusalCase{"missing piece",
+                      [](const fs::path& pieces, const fs::path&) {
+                        fs::remove(pieces / "data.bin[02].bun");
+                        return pieces / "data.bin.bat";
+                      },
+                      {"data.bin[02].bun'", kNoSuchFile}},
+      JoinRefusalCase{"missing script",
+                      [](const fs::path& pieces, const fs::path&) { return pieces / "other.bat"; },
+                      {"other.bat'", kNoSuchFile}},
+      JoinRefusalCase{"not a join script",
+                      [](const fs::path& pieces, const fs::path&) {
+                        WriteFile(pieces / "notes.bat", "ECHO hello\r\n");
+                        return pieces / "notes.bat";
+                      },
+                      {"notes.bat'", "not a join script"}},
+      JoinRefusalCase{"script that is a folder",
+                      [](const fs::path& pieces, const fs::path&) {
+                        fs::create_directory(pieces / "folder.bat");
+                        return pieces / "folder.bat";
+                      },
+                      {"folder.bat' is a folder"}},
+      // A path that ends in a separator names the folder itself, not a file in it of no name.
+      JoinRefusalCase{
+          "script that is a folder named with a trailing separator",
+          [](const fs::path& pieces, const fs::path&) { return pieces / ""; },
+          {"pieces" + std::string(1, kPathSeparator) + "' is a folder, not a join script"}},
+      JoinRefusalCase{"script that is the root folder",
+                      [](const fs::path& pieces, const fs::path&) { return pieces.root_path(); },
+                      {"' is a folder, not a join script"}},
+      // The system's reason, not a folder that is missing or a file that cannot be written.
+      JoinRefusalCase{"output folder in a loop of links",
+                      [](const fs::path& pieces, const fs::path&) {
+                        return MakeLinkLoop(pieces.parent_path()) ? pieces / "data.bin.bat"
+                                                                  : fs::path();
+                      },
+                      {"cannot open the folder '", "loop-a'", kLoopOfLinks},
+                      "loop-a"},
+      // Wine says that such a name is not found.
+      JoinRefusalCase{
+          "output folder of a name too long",
+          [](const fs::path& pieces, const fs::path&) { return pieces / "data.bin.bat"; },
+          {"cannot open the folder '", kNameTooLong},
+          kOverlongName,
+          Systems::kLinux},
+      // Opened without waiting for a writer, which would never come.
+      JoinRefusalCase{
+          "script that is a FIFO",
+          [](const fs::path& pieces, const fs::path&) { return MakeFifo(pieces / "fifo.bat"); },
+          {"fifo.bat' is not a regular file"}},
+      JoinRefusalCase{"script that is a device",
+                      [](const fs::path&, const fs::path&) { return fs::path(kDevice); },
+                      {"'" + std::string(kDevice) + "'", kDeviceRefusal}},
+      // What two splits of one name racing each other left, before runs were
+      // kept apart: the script of one and a piece of the other.
+      JoinRefusalCase{"pieces of two splits mixed",
+                      [](const fs::path& pieces, const fs::path&) {
+                        WriteFile(pieces / "data.bin[02].bun", PatternBytes(2000));
+                        return pieces / "data.bin.bat";
+                      },
+                      {"data.bin[02].bun' is 2000 bytes", "3333"}},
+      JoinRefusalCase{"edited join script",
+                      [](const fs::path& pieces, const fs::path&) {
+                        const fs::path script = pieces / "data.bin.bat";
+                        WriteFile(script, ReadFile(script) + "DEL *.*\r\n");
+                        return script;
+                      },
+                      {"data.bin.bat'", "not a join script"}},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JoinRefusalTest, ::testing::ValuesIn(JoinRefusalRows()),
+                         [](const auto& test) { return TestName(test.param.label); });
 
 }  // namespace
 }  // namespace orindel::testing
