@@ -3,13 +3,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "result.h"
 
 namespace orindel {
+
+// What a conversion gives: the text, or why there is none. errc::illegal_byte_sequence says that
+// this text has no exact conversion (a character the target lacks, bytes that are not of the
+// source encoding). Any other error says that no text can be converted at all, and is the
+// system's reason: no descriptor left to load iconv's tables with, an encoding it lacks.
+using Converted = Result<std::string, std::error_code>;
 
 // One conversion between two encodings named as iconv names them, all or nothing: any invalid or
 // unconvertible sequence gives nothing. On Linux iconv does it and knows every name it lists; on
 // Windows the system's own tables do, for "UTF-8", "UTF-16LE" and "CP932" (names that are
-// unknown give nothing).
+// unknown give errc::not_supported).
+Converted ConvertTextOrError(const char* to, const char* from, std::string_view text);
+
+// The same, for callers to whom a text that cannot be converted and a conversion that cannot be
+// set up come to the same.
 std::optional<std::string> ConvertText(const char* to, const char* from, std::string_view text);
 
 // UTF-8 to code page 932 (Windows' Japanese ANSI code page). Strict: the text counts as
@@ -19,8 +32,10 @@ std::optional<std::string> ConvertText(const char* to, const char* from, std::st
 // very same texts: where their tables differ (Windows alone maps the byte 0x80 to U+0080) only
 // what both hold counts.
 std::optional<std::string> EncodeCp932(std::string_view utf8);
+Converted EncodeCp932OrError(std::string_view utf8);
 
 // Code page 932 to UTF-8; nothing when the bytes are not valid code page 932.
 std::optional<std::string> DecodeCp932(std::string_view bytes);
+Converted DecodeCp932OrError(std::string_view bytes);
 
 }  // namespace orindel

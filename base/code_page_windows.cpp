@@ -11,6 +11,22 @@ namespace {
 
 constexpr UINT kJapaneseCodePage = 932;
 
+using Wide = Result<std::u16string, std::error_code>;
+
+std::error_code NotThisText() {
+  return std::make_error_code(std::errc::illegal_byte_sequence);
+}
+
+// Why one of Windows' conversion functions failed: this text's fault, or the system's reason that
+// it converts nothing (code page 932 not installed, say).
+std::error_code ConversionFailure() {
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_NO_UNICODE_TRANSLATION || error == ERROR_SUCCESS) {
+    return NotThisText();
+  }
+  return {static_cast<int>(error), std::system_category()};
+}
+
 enum class Encoding { kUtf8, kUtf16Le, kCp932 };
 
 std::optional<Encoding> EncodingNamed(std::string_view name) {
@@ -52,34 +68,36 @@ bool HasLoneSurrogate(std::u16string_view text) {
   return false;
 }
 
-std::optional<std::u16string> Cp932ToWide(std::string_view bytes) {
+Wide Cp932ToWide(std::string_view bytes) {
   if (bytes.empty()) {
     return std::u16string();
   }
   if (bytes.size() > INT_MAX) {
-    return std::nullopt;
+    return NotThisText();
   }
   const int size = static_cast<int>(bytes.size());
   const int length = ::MultiByteToWideChar(kJapaneseCodePage, MB_ERR_INVALID_CHARS, bytes.data(),
                                            size, nullptr, 0);
   if (length <= 0) {
-    return std::nullopt;
+    return ConversionFailure();
   }
   std::u16string wide(static_cast<std::size_t>(length), u'\0');
   if (::MultiByteToWideChar(kJapaneseCodePage, MB_ERR_INVALID_CHARS, bytes.data(), size,
-                            reinterpret_cast<wchar_t*>(wide.data()), length) != length ||
-      OutsideSharedTable(wide)) {
-    return std::nullopt;
+                            reinterpret_cast<wchar_t*>(wide.data()), length) != length) {
+    return ConversionFailure();
+  }
+  if (OutsideSharedTable(wide)) {
+    return NotThisText();
   }
   return wide;
 }
 
-std::optional<std::string> WideToCp932(std::u16string_view wide) {
+Converted WideToCp932(std::u16string_view wide) {
   if (wide.empty()) {
     return std::string();
   }
   if (wide.size() > INT_MAX || OutsideSharedTable(wide)) {
-    return std::nullopt;
+    return NotThisText();
   }
   const auto* units = reinterpret_cast<const wchar_t*>(wide.data());
   const int size = static_cast<int>(wide.size());
@@ -89,25 +107,35 @@ std::optional<std::string> WideToCp932(std::u16string_view wide) {
   BOOL used_default = FALSE;
   const int length = ::WideCharToMultiByte(kJapaneseCodePage, WC_NO_BEST_FIT_CHARS, units, size,
                                            nullptr, 0, nullptr, &used_default);
-  if (length <= 0 || used_default) {
-    return std::nullopt;
+  if (length <= 0) {
+    return ConversionFailure();
+  }
+  if (used_default) {
+    return NotThisText();
   }
   std::string bytes(static_cast<std::size_t>(length), '\0');
   if (::WideCharToMultiByte(kJapaneseCodePage, WC_NO_BEST_FIT_CHARS, units, size, bytes.data(),
-                            length, nullptr, &used_default) != length ||
-      used_default) {
-    return std::nullopt;
+                            length, nullptr, &used_default) != length) {
+    return ConversionFailure();
+  }
+  if (used_default) {
+    return NotThisText();
   }
   return bytes;
 }
 
-std::optional<std::u16string> ToWide(Encoding from, std::string_view text) {
+Wide ToWide(Encoding from, std::string_view text) {
   switch (from) {
-    case Encoding::kUtf8:
-      return Utf16FromUtf8(text);
+    case Encoding::kUtf8: {
+      auto wide = Utf16FromUtf8(text);
+      if (!wide) {
+        return NotThisText();
+      }
+      return std::move(*wide);
+    }
     case Encoding::kUtf16Le: {
       if (text.size() % 2 != 0) {
-        return std::nullopt;
+        return NotThisText();
       }
       std::u16string wide(text.size() / 2, u'\0');
       for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -115,21 +143,21 @@ std::optional<std::u16string> ToWide(Encoding from, std::string_view text) {
                                         static_cast<unsigned char>(text[2 * i + 1]) << 8);
       }
       if (HasLoneSurrogate(wide)) {
-        return std::nullopt;
+        return NotThisText();
       }
       return wide;
     }
     case Encoding::kCp932:
       return Cp932ToWide(text);
   }
-  return std::nullopt;
+  return std::make_error_code(std::errc::not_supported);
 }
 
-std::optional<std::string> FromWide(Encoding to, std::u16string_view wide) {
+Converted FromWide(Encoding to, std::u16string_view wide) {
   switch (to) {
     case Encoding::kUtf8:
       if (HasLoneSurrogate(wide)) {
-        return std::nullopt;
+        return NotThisText();
       }
       return Utf8FromUtf16(wide);
     case Encoding::kUtf16Le: {
@@ -144,23 +172,23 @@ std::optional<std::string> FromWide(Encoding to, std::u16string_view wide) {
     case Encoding::kCp932:
       return WideToCp932(wide);
   }
-  return std::nullopt;
+  return std::make_error_code(std::errc::not_supported);
 }
 
 }  // namespace
 
-std::optional<std::string> ConvertText(const char* to, const char* from, std::string_view text) {
+Converted ConvertTextOrError(const char* to, const char* from, std::string_view text) {
   const std::optional<Encoding> target = EncodingNamed(to);
   const std::optional<Encoding> source = EncodingNamed(from);
   if (!target || !source) {
-    return std::nullopt;
+    return std::make_error_code(std::errc::not_supported);
   }
   // Every conversion goes through UTF-16, the text of Windows' own functions.
-  const std::optional<std::u16string> wide = ToWide(*source, text);
+  const Wide wide = ToWide(*source, text);
   if (!wide) {
-    return std::nullopt;
+    return wide.error();
   }
-  return FromWide(*target, *wide);
+  return FromWide(*target, wide.value());
 }
 
 }  // namespace orindel

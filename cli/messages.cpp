@@ -78,6 +78,14 @@ std::optional<Culprit> UnsafeCharacter(std::string_view name, ScriptNameProblem 
 }
 
 std::string UnsafeNameMessage(const SplitError& error) {
+  if (error.name_problem == ScriptNameProblem::kCodePageUnavailable) {
+    // Nothing is said of the name, which was never checked.
+    return WithReason(
+               "cannot set up the conversion into code page 932, which the join script is "
+               "written in",
+               error.error ? error.error : ScriptNameCodePageError()) +
+           "; nothing was written";
+  }
   const std::string name = Utf8FileName(error.path);
   const std::string quoted = QuotedPath(error.path.filename());
   const std::optional<Culprit> culprit = UnsafeCharacter(name, error.name_problem);
@@ -104,6 +112,7 @@ std::string UnsafeNameMessage(const SplitError& error) {
       return "the name " + quoted +
              " ends in a dot or a space, which Windows drops from file names; the join script "
              "could not rebuild the file under it";
+    case ScriptNameProblem::kCodePageUnavailable:
     case ScriptNameProblem::kNone:
       break;
   }

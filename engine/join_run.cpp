@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "code_page.h"
 #include "errors.h"
 #include "file_system.h"
 #include "folder.h"
@@ -60,6 +61,12 @@ Result<Folders, JoinError> OpenFolders(const fs::path& script, const fs::path& o
 // The script is read without waiting on it: a pipe or a device given by mistake is refused at
 // once. A script as large as one this program can write for the longest name is taken.
 Result<JoinScriptContents, JoinError> ReadScript(const Folders& folders, const fs::path& script) {
+  // The script is read through the conversion from code page 932, and its size limit is counted
+  // through it too: a conversion that cannot be set up (no descriptor left for its tables) is
+  // told as such before either counts on it.
+  if (const Converted conversion = DecodeCp932OrError(""); !conversion) {
+    return Failed(JoinFailure::kScriptUnreadable, script, conversion.error());
+  }
   std::string bytes;
   const auto read = ReadSmallFile(folders.pieces, Utf8FileName(script),
                                   JoinScriptSizeLimit(LongestNameIn(folders.pieces)), true, bytes);

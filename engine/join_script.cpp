@@ -52,9 +52,12 @@ std::string TwoDigits(int index) {
   return {static_cast<char>('0' + index / 10), static_cast<char>('0' + index % 10)};
 }
 
+thread_local std::error_code code_page_error;
+
 }  // namespace
 
 ScriptNameProblem CheckScriptName(std::string_view bare_name) {
+  code_page_error.clear();
   if (bare_name.empty()) {
     return ScriptNameProblem::kEmpty;
   }
@@ -63,8 +66,14 @@ ScriptNameProblem CheckScriptName(std::string_view bare_name) {
       return ScriptNameProblem::kForbiddenCharacter;
     }
   }
-  if (!EncodeCp932(bare_name)) {
-    return ScriptNameProblem::kNotInCodePage;
+  if (const Converted encoded = EncodeCp932OrError(bare_name); !encoded) {
+    if (encoded.error() == std::errc::illegal_byte_sequence) {
+      return ScriptNameProblem::kNotInCodePage;
+    }
+    // No name at all could be checked: saying that this one holds a character the code page
+    // lacks would blame the user's name for the system's failure.
+    code_page_error = encoded.error();
+    return ScriptNameProblem::kCodePageUnavailable;
   }
   if (IsWindowsDeviceName(bare_name)) {
     return ScriptNameProblem::kDeviceName;
@@ -73,6 +82,10 @@ ScriptNameProblem CheckScriptName(std::string_view bare_name) {
     return ScriptNameProblem::kTrailingDotOrSpace;
   }
   return ScriptNameProblem::kNone;
+}
+
+std::error_code ScriptNameCodePageError() {
+  return code_page_error;
 }
 
 std::string JoinScriptFileName(std::string_view bare_name) {

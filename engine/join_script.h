@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace orindel {
@@ -27,11 +28,20 @@ enum class ScriptNameProblem {
   kNotInCodePage,       // a character that code page 932 cannot hold exactly (or not UTF-8)
   kDeviceName,          // one Windows keeps for a device, any extension too (IsWindowsDeviceName)
   kTrailingDotOrSpace,  // Windows drops a dot or a space at the end of a name
+  // The conversion into code page 932 cannot be set up, so that no name can be checked and no
+  // script written; ScriptNameCodePageError says why.
+  kCodePageUnavailable,
 };
 
 // Whether a script can name the source and its pieces, and Windows can hold the file it
 // rebuilds; anything but kNone means it cannot.
 ScriptNameProblem CheckScriptName(std::string_view bare_name);
+
+// The system's reason why the conversion could not be set up (no descriptor left to load its
+// tables with, say), for the last CheckScriptName on this thread, when it found
+// kCodePageUnavailable; nothing otherwise. What keeps the conversion from being set up need not
+// last until a message is made, and the split's error and the window keep only the problem.
+std::error_code ScriptNameCodePageError();
 
 // "report.pdf" gives "report.pdf.bat".
 std::string JoinScriptFileName(std::string_view bare_name);

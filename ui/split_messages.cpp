@@ -26,6 +26,10 @@ std::string NameProblemText(ScriptNameProblem problem) {
     case ScriptNameProblem::kTrailingDotOrSpace:
       return "名前がピリオドまたは空白で終わっています。Windows "
              "ではこの名前のファイルを作れません。";
+    case ScriptNameProblem::kCodePageUnavailable:
+      // The name was never checked: the system could not set up the conversion.
+      return "コードページ 932 への変換を準備できないため、ファイル名を確かめられません。\n" +
+             ReasonText(ScriptNameCodePageError());
     case ScriptNameProblem::kNone:
       break;
   }

@@ -41,10 +41,28 @@ TEST(CodePageTest, RefusesWhatDoesNotComeBackUnchanged) {
        {"¥", "\u301c", "\u2016", "\u2212", "\u00a2", "\u00a3", "\u00ac", "\u2014", "é", "😀", "\xff",
         "a\xe3\x81", "\u0080", "\uf8f0", "\uf8f3"}) {
     EXPECT_EQ(EncodeCp932(text), std::nullopt) << text;
+    // The text's own fault, not a conversion that cannot be set up.
+    const Converted encoded = EncodeCp932OrError(text);
+    ASSERT_FALSE(encoded) << text;
+    EXPECT_EQ(encoded.error(), std::errc::illegal_byte_sequence) << text;
   }
   for (const std::string bytes : {"\x81", "\x82\x20", "\xa0", "\x80", "\xfd", "\xff", "\x85\x40"}) {
     EXPECT_EQ(DecodeCp932(bytes), std::nullopt) << ::testing::PrintToString(bytes);
+    const Converted decoded = DecodeCp932OrError(bytes);
+    ASSERT_FALSE(decoded) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.error(), std::errc::illegal_byte_sequence);
   }
+}
+
+// A conversion the system lacks converts no text at all, and says so in its own terms rather
+// than as a fault of the text.
+TEST(CodePageTest, TellsAConversionThatCannotBeSetUpFromATextThatCannotBeConverted) {
+  const Converted converted = ConvertTextOrError("UTF-8", "NO-SUCH-ENCODING", "a");
+  ASSERT_FALSE(converted);
+  EXPECT_EQ(converted.error(), std::errc::not_supported);
+  const Converted fine = ConvertTextOrError("UTF-16LE", "UTF-8", "a");
+  ASSERT_TRUE(fine);
+  EXPECT_EQ(fine.value(), std::string("a\0", 2));
 }
 
 // 64-bit FNV-1a over a sequence of texts, each ended by a NUL.

@@ -608,6 +608,37 @@ TEST(FileSizeLimitTest, APieceOverTheLimitFailsWithAMessage) {
   EXPECT_EQ(ListFolder(dir / "out"), earlier);
 }
 
+#ifndef _WIN32
+// With only one descriptor free beside the source, iconv cannot load the table of code page 932.
+// The split says that the conversion could not be set up, and why, rather than blaming the name.
+// The limit is the smallest at which the program starts at all.
+TEST(DescriptorLimitTest, AConversionThatCannotBeSetUpIsNotBlamedOnTheName) {
+  TempDir dir;
+  WriteFile(dir / "data.bin", PatternBytes(1000));
+  fs::create_directories(dir / "out");
+  const auto limited = [&](int limit, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"prlimit", "--nofile=" + std::to_string(limit),
+                                     SplitterPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, In(dir.path()));
+  };
+  int limit = 3;
+  while (limit < 64 && limited(limit, {"--help"}).exit_status != 0) {
+    ++limit;
+  }
+  ASSERT_LT(limit, 64) << "orindel-split does not start under any descriptor limit";
+
+  const ProcessResult result = limited(limit, {"split", "data.bin", "--parts", "2", "--to", "out"});
+
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_NE(result.err.find("cannot set up the conversion into code page 932"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("Too many open files"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("'data.bin' holds"), std::string::npos) << result.err;
+  EXPECT_TRUE(ListFolder(dir / "out").empty());
+}
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // join refusals: status 1, a message, and the output folder as it was.
 
