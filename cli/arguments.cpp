@@ -68,13 +68,4 @@ std::optional<std::int64_t> ParseByteSize(std::string_view text) {
   return value << shift;
 }
 
-std::optional<int> SmallestPartCount(std::int64_t length, std::int64_t max_piece) {
-  for (int count = kMinPartCount; count <= kMaxPartCount; ++count) {
-    if (PartSize(length, count, count) <= max_piece) {
-      return count;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace orindel::cli

@@ -108,34 +108,25 @@ void PrintError(std::string_view message) {
 }
 
 int RunSplit(const SplitCommand& command) {
-  int count = command.parts.value_or(kMinPartCount);
-  if (command.max_size) {
-    const SourceLength source = ReadSourceLength(PathFromUtf8(command.source));
-    if (!source.length) {
-      PrintError(source.problem);
-      return kExitFailed;
-    }
-    const std::optional<int> fitting = SmallestPartCount(*source.length, *command.max_size);
-    if (!fitting) {
-      // Say how small the pieces can get, so the user knows what to ask for instead.
-      std::int64_t smallest = *source.length;
-      for (int n = kMinPartCount; n <= kMaxPartCount; ++n) {
-        smallest = std::min(smallest, PartSize(*source.length, n, n));
-      }
-      PrintError("no count from 2 to 99 cuts " + QuotedPath(PathFromUtf8(command.source)) + " (" +
-                 std::to_string(*source.length) + " bytes) into pieces of at most " +
-                 std::to_string(*command.max_size) + " bytes; the largest piece is at least " +
-                 std::to_string(smallest) + " bytes");
-      return kExitUsage;
-    }
-    count = *fitting;
-  }
-
   // Caught before anything is touched, so that a stop is always one the run can clean up after.
   CatchStopRequests();
-  SplitRun run(SplitRequest{PathFromUtf8(command.source), PathFromUtf8(command.folder), count});
+  SplitRequest request{PathFromUtf8(command.source), PathFromUtf8(command.folder),
+                       command.parts.value_or(kMinPartCount)};
+  // The run measures the source once and chooses the count for --max-size from that measure.
+  request.max_piece_size = command.max_size;
+  request.durability = command.sync ? Durability::kOnDisk : Durability::kInCache;
+  SplitRun run(request);
   if (const auto prepared = run.Prepare(); !prepared) {
-    PrintError(SplitErrorMessage(prepared.error()));
+    const SplitError& error = prepared.error();
+    if (error.failure == SplitFailure::kNoCountFits) {
+      // Say how small the pieces can get, so the user knows what to ask for instead.
+      PrintError("no count from 2 to 99 cuts " + QuotedPath(error.path) + " (" +
+                 std::to_string(run.source_length()) + " bytes) into pieces of at most " +
+                 std::to_string(error.available) + " bytes; the largest piece is at least " +
+                 std::to_string(error.needed) + " bytes");
+      return kExitUsage;
+    }
+    PrintError(SplitErrorMessage(error));
     return kExitFailed;
   }
 
@@ -150,7 +141,7 @@ int RunSplit(const SplitCommand& command) {
       EnableTerminalEscapes(StandardStream::kError)) {
     line.emplace(StandardStream::kError, run.source_length());
   }
-  CommandLineObserver observer(line, run.source_length(), count);
+  CommandLineObserver observer(line, run.source_length(), run.count());
   const auto done = run.Execute(observer);
   observer.Finish(done.ok());
   if (!done) {

@@ -22,6 +22,7 @@ struct SplitCommand {
   std::optional<std::int64_t> max_size;  // bytes
   std::string folder = ".";
   bool quiet = false;
+  bool sync = true;  // done only once the files are on the disk
 };
 
 int RunSplit(const SplitCommand& command);

@@ -96,7 +96,8 @@ int Run(const std::vector<std::string>& arguments) {
   CLI::App* split_app = app.add_subcommand(
       "split", "Write the pieces and the join script, replacing those of an earlier split.");
   split_app->footer(
-      "The script NAME.bat is put in place only once every piece is whole. A split stopped by " +
+      "The script NAME.bat is put in place only once every piece is whole and on the disk, and "
+      "the split ends then. A split stopped by " +
       std::string(orindel::StopRequestsShown()) +
       ", or one that fails, removes every file it has written and leaves no script. Only one split "
       "of a name into a folder runs at a time.");
@@ -117,6 +118,11 @@ int Run(const std::vector<std::string>& arguments) {
       ->check(FolderValidator())
       ->type_name("FOLDER");
   split_app->add_flag("--quiet,-q", split.quiet, "No progress line on a terminal");
+  bool no_sync = false;
+  split_app->add_flag("--no-sync", no_sync,
+                      "End once the files are written, without waiting for them to reach the "
+                      "disk (after a power cut the script may then stand beside pieces that are "
+                      "cut short)");
 
   std::string plan_source;
   std::string plan_parts;
@@ -158,6 +164,7 @@ int Run(const std::vector<std::string>& arguments) {
   }
 
   if (split_app->parsed()) {
+    split.sync = !no_sync;
     if (parts_option->count() != 0) {
       split.parts = orindel::cli::ParsePartCount(split_parts);
     } else {

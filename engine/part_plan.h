@@ -27,8 +27,10 @@ std::int64_t PartSize(std::int64_t length, int count, int index);
 // The sizes of the `count` pieces of a source of `length` bytes, in order; they add up to length.
 std::vector<std::int64_t> PartPlan(std::int64_t length, int count);
 
-// The smallest count from 2 to 99 whose largest piece (the last) holds at most `max_piece` bytes;
-// nothing when none does.
+// The fewest pieces (2 to 99) whose largest one, the last, holds at most `max_piece` bytes of a
+// source of `length` bytes; nothing when no count gets there. The last piece does not shrink
+// steadily as the count grows (10 bytes: 5 for 2 pieces, 4 for 3, 5 again for 6), so every count
+// is tried in turn.
 std::optional<int> SmallestPartCount(std::int64_t length, std::int64_t max_piece);
 
 // "report.pdf" and 3 give "report.pdf[03].bun": the name is used unchanged, the index always has

@@ -256,6 +256,7 @@ struct RoundTripCase {
   std::size_t length;
   int count;
   bool into_current_folder;  // no --to: the pieces land where the command runs
+  std::vector<std::string> options = {};
 };
 
 void PrintTo(const RoundTripCase& row, std::ostream* out) {
@@ -274,11 +275,15 @@ TEST_P(SplitJoinTest, PiecesAndScriptRebuildTheSource) {
   const std::string bytes = PatternBytes(row.length, 7);
   WriteFile(source, bytes);
 
-  std::vector<std::string> args = {"split", Utf8FromPath(source), "--parts",
-                                   std::to_string(row.count)};
+  // A row that asks for a largest piece gets the count from it.
+  std::vector<std::string> args = {"split", Utf8FromPath(source)};
+  if (std::find(row.options.begin(), row.options.end(), "--max-size") == row.options.end()) {
+    args.insert(args.end(), {"--parts", std::to_string(row.count)});
+  }
   if (!row.into_current_folder) {
     args.insert(args.end(), {"--to", Utf8FromPath(dir / "out")});
   }
+  args.insert(args.end(), row.options.begin(), row.options.end());
   const ProcessResult split =
       RunSplitter(args, In(row.into_current_folder ? dir / "out" : dir.path()));
 
@@ -330,7 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"longest name of percent signs in 99 pieces", std::string(247, '%'), 1000, 99,
                       false},
         RoundTripCase{"several chunks a piece", "large.bin", (20u << 20) + 3, 2, false},
-        RoundTripCase{"current folder", "here.bin", 12345, 5, true}),
+        RoundTripCase{"current folder", "here.bin", 12345, 5, true},
+        RoundTripCase{"left to the cache", "cached.bin", 70001, 3, false, {"--no-sync"}},
+        RoundTripCase{
+            "count for a largest piece", "sized.bin", 70001, 3, false, {"--max-size", "23335"}}),
     [](const auto& test) { return TestName(test.param.label); });
 
 TEST(SplitTest, ASecondSplitIntoFewerPiecesLeavesOnlyItsOwnFiles) {
