@@ -274,6 +274,14 @@ std::string JoinErrorMessage(const JoinError& error) {
     case JoinFailure::kTargetExists:
       return path + " already exists; the join does not replace it";
     case JoinFailure::kPieceMissing:
+      if (error.error == std::errc::too_many_links) {
+        return "the piece " + path +
+               " is a link; the join reads only files that are in the script's folder themselves, "
+               "and nothing was written";
+      }
+      if (error.error == std::errc::is_a_directory || error.error == EngineErrc::kNotARegularFile) {
+        return "the piece " + path + " is not a regular file; nothing was written";
+      }
       return WithReason("cannot open the piece " + path, error.error) + "; nothing was written";
     case JoinFailure::kPiecesDoNotFit:
       return "the piece " + path + " is " + std::to_string(error.size) +

@@ -1,11 +1,13 @@
 #include "join_run.h"
 
+#include <string_view>
 #include <vector>
 
 #include "code_page.h"
 #include "errors.h"
 #include "file_system.h"
 #include "folder.h"
+#include "join_files.h"
 #include "join_script.h"
 #include "path_text.h"
 
@@ -32,11 +34,35 @@ struct OpenPiece {
   std::int64_t length = 0;
 };
 
-// The rebuilt file while it has its temporary name.
+struct Pieces {
+  std::vector<OpenPiece> files;  // in the script's order
+  // The permission bits every piece has (Linux); the rebuilt file has none beyond them.
+  std::uint32_t permissions = 07777;
+};
+
+// The rebuilt file while it has its temporary name: open, and locked, until it has its own.
 struct Temporary {
   std::string name;
+  FileHandle file;
+  FileId id;
   std::int64_t length = 0;
 };
+
+// A temporary file's name: a prefix and a few letters and digits, short enough for any folder
+// that takes the rebuilt file's name, hidden where the system hides dot files.
+constexpr std::string_view kTemporaryPrefix = ".orindel-";
+constexpr std::string_view kTemporaryLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kTemporaryRandomLength = 8;
+
+bool IsTemporaryName(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix)) {
+    return false;
+  }
+  const std::string_view random = name.substr(kTemporaryPrefix.size());
+  return random.size() == kTemporaryRandomLength &&
+         random.find_first_not_of(kTemporaryLetters) == std::string_view::npos;
+}
 
 Result<Folders, JoinError> OpenFolders(const fs::path& script, const fs::path& output_folder) {
   // A root, or a path that ends in a separator, names a folder and no file in it.
@@ -92,28 +118,31 @@ Result<JoinScriptContents, JoinError> ReadScript(const Folders& folders, const f
   return std::move(*contents);
 }
 
-// Every piece must be there, readable and of the size a split gives it before a byte is
-// written: pieces of two different splits mixed do not rebuild the file.
-Result<std::vector<OpenPiece>, JoinError> OpenPieces(const Folders& folders,
-                                                     const JoinScriptContents& contents) {
-  std::vector<OpenPiece> pieces;
+// Every piece must be a regular file in the script's folder, there, readable and of the size a
+// split gives it before a byte is written: pieces of two different splits mixed do not rebuild
+// the file. A link is refused, not followed: a join run by root in someone else's folder would
+// copy whatever file the link leads to, one only root may read among them.
+Result<Pieces, JoinError> OpenPieces(const Folders& folders, const JoinScriptContents& contents) {
+  Pieces pieces;
   for (const auto& name : contents.pieces) {
     const fs::path path = folders.pieces_path / PathFromUtf8(name);
     FileHandle file;
-    if (auto error = OpenForReading(folders.pieces, name, true, file)) {
+    if (auto error = OpenForReading(folders.pieces, name, false, file)) {
       return Failed(JoinFailure::kPieceMissing, path, error);
     }
     FileFacts facts;
-    if (FactsOf(file.get(), facts) || facts.kind != EntryKind::kFile) {
-      return Failed(JoinFailure::kPieceMissing, path, EngineErrc::kNotARegularFile);
+    if (auto error = RegularFileFacts(file.get(), facts)) {
+      return Failed(JoinFailure::kPieceMissing, path, error);
     }
-    pieces.push_back({std::move(file), facts.size});
+    pieces.permissions &= facts.permissions;
+    pieces.files.push_back({std::move(file), facts.size});
   }
-  const std::int64_t stride = pieces.front().length;
-  const auto count = static_cast<std::int64_t>(pieces.size());
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    const std::int64_t length = pieces[i].length;
-    const bool last = i + 1 == pieces.size();
+  const std::vector<OpenPiece>& files = pieces.files;
+  const std::int64_t stride = files.front().length;
+  const auto count = static_cast<std::int64_t>(files.size());
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    const std::int64_t length = files[i].length;
+    const bool last = i + 1 == files.size();
     if (last ? length < stride || length - stride >= count : length != stride) {
       JoinError error = Failed(JoinFailure::kPiecesDoNotFit,
                                folders.pieces_path / PathFromUtf8(contents.pieces[i]),
@@ -126,45 +155,90 @@ Result<std::vector<OpenPiece>, JoinError> OpenPieces(const Folders& folders,
   return pieces;
 }
 
-// A new file of a short name of its own in `folder`, hidden where the system hides dot files:
-// the rebuilt file's name may already be as long as the folder allows.
-std::error_code MakeTemporaryFile(const Folder& folder, std::string& name, FileHandle& file) {
-  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// What joins that were killed (SIGKILL, a power cut) left in `folder`: their temporary files.
+// Only what cannot be anyone else's goes: a regular file of one name, this user's, at a name a
+// join gives, that no join holds locked (a join under way holds its own until it has its name).
+// What cannot be listed, looked at or locked stays.
+void RemoveStaleTemporaries(const Folder& folder) {
+  const auto names = EntryNames(folder);
+  if (!names) {
+    return;
+  }
+  for (const std::string& name : names.value()) {
+    if (!IsTemporaryName(name)) {
+      continue;
+    }
+    const auto entry = EntryFacts(folder, name);
+    if (!entry || entry->kind != EntryKind::kFile || entry->links != 1 || !entry->owned_by_me) {
+      continue;
+    }
+    FileHandle file;
+    FileFacts opened;
+    if (OpenExistingFile(folder, name, file) || FactsOf(file.get(), opened) ||
+        opened.id != entry->id || opened.links != 1 || LockExclusive(file.get())) {
+      continue;
+    }
+    RemoveEntry(folder, name);
+  }
+}
+
+// A new file of a short name of its own in `folder`, which only this user may open while it is
+// written, locked for as long as it is open: the rebuilt file's name may already be as long as
+// the folder allows.
+std::error_code MakeTemporaryFile(const Folder& folder, Temporary& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[8] = {};
+    unsigned char random[kTemporaryRandomLength] = {};
     if (auto error = RandomBytes(random)) {
       return error;
     }
-    name = ".orindel-";
+    temporary.name = kTemporaryPrefix;
     for (const unsigned char byte : random) {
-      name += kLetters[byte % (sizeof kLetters - 1)];
+      temporary.name += kTemporaryLetters[byte % kTemporaryLetters.size()];
     }
-    const auto error = CreateNewFile(folder, name, file);
-    if (error != std::errc::file_exists) {
+    const auto error =
+        CreateNewFile(folder, temporary.name, temporary.file, NewFileAccess::kOwnerOnly);
+    if (error == std::errc::file_exists) {
+      continue;
+    }
+    if (error) {
       return error;
     }
+    FileFacts facts;
+    std::error_code locked = FactsOf(temporary.file.get(), facts);
+    if (!locked) {
+      locked = LockExclusive(temporary.file.get());
+    }
+    if (locked) {
+      temporary.file.reset();
+      RemoveEntry(folder, temporary.name);
+      return locked;
+    }
+    temporary.id = facts.id;
+    return {};
   }
   return std::make_error_code(std::errc::file_exists);
 }
 
-// The pieces one after the other into a temporary file, which is on disk and closed at the end;
-// a failure or a stop removes it.
-Result<Temporary, JoinError> WriteTemporary(const Folders& folders,
-                                            const std::vector<OpenPiece>& pieces,
+// The pieces one after the other into a temporary file, which is on disk at the end, with the
+// permissions of a new file less those any piece lacks; a failure or a stop removes it. What
+// killed joins left in the folder goes first.
+Result<Temporary, JoinError> WriteTemporary(const Folders& folders, const Pieces& opened,
                                             const JoinScriptContents& contents, CopyOptions copy,
                                             const JoinProgress& progress) {
   // Every failure names the rebuilt file: the temporary one is no name the user knows.
   const fs::path target = folders.out_path / PathFromUtf8(contents.name);
+  RemoveStaleTemporaries(folders.out);
   Temporary temporary;
-  FileHandle out;
-  if (auto error = MakeTemporaryFile(folders.out, temporary.name, out)) {
+  if (auto error = MakeTemporaryFile(folders.out, temporary)) {
     return Failed(JoinFailure::kWriteFailed, target, error);
   }
+  FileHandle& out = temporary.file;
   auto abandon = [&](JoinFailure failure, fs::path path, std::error_code error) {
     out.reset();
     RemoveEntry(folders.out, temporary.name);
     return Failed(failure, std::move(path), error);
   };
+  const std::vector<OpenPiece>& pieces = opened.files;
 
   std::int64_t total = 0;
   for (const auto& piece : pieces) {
@@ -194,24 +268,34 @@ Result<Temporary, JoinError> WriteTemporary(const Folders& folders,
   if (progress && !progress(position, total)) {
     return abandon(JoinFailure::kCancelled, target, EngineErrc::kCancelled);
   }
-  if (auto error = SyncFile(out.get())) {
+  if (auto error = SetPermissions(out.get(), NewFilePermissions() & opened.permissions)) {
     return abandon(JoinFailure::kWriteFailed, target, error);
   }
-  if (auto error = out.Close()) {
+  if (auto error = SyncFile(out.get())) {
     return abandon(JoinFailure::kWriteFailed, target, error);
   }
   return temporary;
 }
 
-// The whole file takes its name, which must still be free.
-Result<JoinResult, JoinError> Publish(const Folders& folders, const Temporary& temporary,
+// The whole file takes its name, which must still be free. It is closed only then, since its
+// lock, which goes with it, is what keeps another join from taking it for a killed join's.
+Result<JoinResult, JoinError> Publish(const Folders& folders, Temporary& temporary,
                                       const JoinScriptContents& contents) {
   const fs::path target = folders.out_path / PathFromUtf8(contents.name);
   if (auto error = RenameNoReplace(folders.out, temporary.name, contents.name)) {
+    temporary.file.reset();
     RemoveEntry(folders.out, temporary.name);
     return Failed(
         error == std::errc::file_exists ? JoinFailure::kTargetExists : JoinFailure::kWriteFailed,
         target, error);
+  }
+  if (auto error = temporary.file.Close()) {
+    // A write the system could not finish shows up here at the latest: the file is not whole.
+    if (const auto entry = EntryFacts(folders.out, contents.name);
+        entry && entry->id == temporary.id) {
+      RemoveEntry(folders.out, contents.name);
+    }
+    return Failed(JoinFailure::kWriteFailed, target, error);
   }
   SyncFolder(folders.out);
   return JoinResult{target, temporary.length};

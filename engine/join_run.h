@@ -16,7 +16,7 @@ enum class JoinFailure {
   kNotAJoinScript,    // not a script that Orindel wrote
   kFolderUnusable,    // the output folder cannot be opened (path: it; error: why)
   kTargetExists,      // the rebuilt file's name is taken in the output folder, as the script finds
-  kPieceMissing,      // a listed piece does not exist or cannot be read
+  kPieceMissing,      // a listed piece is no regular file in the script's folder, or unreadable
   kPiecesDoNotFit,    // the pieces' sizes do not fit one split (path: the first that is off)
   kPieceShrunk,       // a piece ended before the length it had when the join began (path: it)
   kWriteFailed,       // path: the rebuilt file, whatever the join was writing at the time
@@ -43,12 +43,15 @@ struct JoinResult {
 using JoinProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // Rebuilds the file that `script` (a join script Orindel wrote) names from the pieces it lists, in
-// its order, without a command interpreter. Pieces are read from the script's folder; the file is
-// written into `output_folder` (the script's folder when empty). Every piece is checked before
-// anything is written, their sizes included: all but the last of one size, and the last that size
-// plus less than the count, as a split makes them. The bytes go to a temporary file of a short
-// name of its own in the output folder, which takes the file's name only when all of them are
-// written, so a failed join leaves nothing behind.
+// its order, without a command interpreter. Pieces are read from the script's folder, as regular
+// files there and never through a link; the file is written into `output_folder` (the script's
+// folder when empty). Every piece is checked before anything is written, their sizes included:
+// all but the last of one size, and the last that size plus less than the count, as a split makes
+// them. The bytes go to a temporary file of a short name of its own in the output folder, which
+// only this user may open and which the join holds locked while it works; it takes the file's
+// name only when all of them are written, so a failed join leaves nothing behind, and one that
+// was killed leaves only that file, which the next join into the folder removes. The rebuilt file
+// is no more open than its pieces: the permissions of a new file, less those any piece lacks.
 Result<JoinResult, JoinError> JoinPieces(const std::filesystem::path& script,
                                          const std::filesystem::path& output_folder,
                                          CopyOptions copy = {}, const JoinProgress& progress = {});

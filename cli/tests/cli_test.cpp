@@ -774,6 +774,27 @@ std::vector<JoinRefusalCase> JoinRefusalRows() {
       JoinRefusalCase{"script that is a device",
                       [](const fs::path&, const fs::path&) { return fs::path(kDevice); },
                       {"'" + std::string(kDevice) + "'", kDeviceRefusal}},
+      // A join run by root in someone else's folder would copy whatever the link leads to.
+      JoinRefusalCase{"piece that is a link to a file elsewhere",
+                      [](const fs::path& pieces, const fs::path&) {
+                        if (!CanMakeLinks()) {
+                          return fs::path();
+                        }
+                        const fs::path elsewhere = pieces.parent_path() / "elsewhere";
+                        fs::create_directory(elsewhere);
+                        fs::rename(pieces / "data.bin[02].bun", elsewhere / "secret");
+                        MakeLink(elsewhere / "secret", pieces / "data.bin[02].bun");
+                        return pieces / "data.bin.bat";
+                      },
+                      {"the piece '", "data.bin[02].bun' is a link"}},
+      JoinRefusalCase{"piece that is a FIFO",
+                      [](const fs::path& pieces, const fs::path&) {
+                        fs::remove(pieces / "data.bin[02].bun");
+                        return MakeFifo(pieces / "data.bin[02].bun").empty()
+                                   ? fs::path()
+                                   : pieces / "data.bin.bat";
+                      },
+                      {"the piece '", "data.bin[02].bun' is not a regular file"}},
       // What two splits of one name racing each other left, before runs were
       // kept apart: the script of one and a piece of the other.
       JoinRefusalCase{"pieces of two splits mixed",

@@ -4,13 +4,17 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
+#include "child_process.h"
 #include "join_script.h"
 #include "part_plan.h"
+#include "path_text.h"
 #include "split_run.h"
 #include "test_support.h"
 
@@ -19,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ListFolder;
+using testing::MakeLink;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::RowsHere;
@@ -79,6 +84,7 @@ TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
     // Done once the first bytes are written, while the join goes on.
     std::function<void(const fs::path& dir)> during = [](const fs::path&) {};
     std::string blamed = "";  // the name of the file the error names, when the case says
+    Systems systems = Systems::kBoth;
   };
   const std::vector<Case> cases = {
       {"target exists", [](const fs::path& dir) { WriteFile(dir / "a.bin", "mine"); },
@@ -100,8 +106,17 @@ TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
       {"piece cut short during the join", [](const fs::path&) {}, JoinFailure::kPieceShrunk,
        [](const fs::path& dir) { fs::resize_file(PartPath(dir, "a.bin", 3), 100); },
        "a.bin[03].bun"},
+      // A join run by root in another's folder would copy whatever file the link reaches (one
+      // only root may read) into a file of its own. Wine makes no links.
+      {"piece is a link to a file elsewhere",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "elsewhere");
+         fs::rename(PartPath(dir, "a.bin", 2), dir / "elsewhere" / "secret");
+         MakeLink(dir / "elsewhere" / "secret", PartPath(dir, "a.bin", 2));
+       },
+       JoinFailure::kPieceMissing, [](const fs::path&) {}, "a.bin[02].bun", Systems::kLinux},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : RowsHere(cases)) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     MakePieces(dir.path(), "a.bin", PatternBytes(1000), 3);
@@ -218,6 +233,173 @@ TEST(JoinRunTest, TakesOnlyTheLastPieceSizesOfOneSplit) {
     EXPECT_EQ(outcome.error().first_size, c.stride);
     EXPECT_TRUE(ListFolder(dir / "joined").empty());
   }
+}
+
+#ifndef _WIN32
+// The file-creation mask for the life of the object, and then the one before.
+class ScopedMask {
+ public:
+  explicit ScopedMask(mode_t mask) : before_(::umask(mask)) {}
+  ~ScopedMask() { ::umask(before_); }
+  ScopedMask(const ScopedMask&) = delete;
+  ScopedMask& operator=(const ScopedMask&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+// A join run by root in someone else's folder must not turn pieces only their owner may read into
+// a file anyone may read: the rebuilt file has the permissions a new file gets, less those any
+// piece lacks. (Windows files have no permission bits.)
+TEST(JoinRunTest, TheRebuiltFileIsNoMoreOpenThanItsPieces) {
+  struct Case {
+    std::string label;
+    std::vector<fs::perms> pieces;
+    fs::perms rebuilt;  // under the mask 022
+  };
+  const std::vector<Case> cases = {
+      {"pieces only their owner may read",
+       {fs::perms(0600), fs::perms(0600), fs::perms(0600)},
+       fs::perms(0600)},
+      {"one piece the others may not read",
+       {fs::perms(0644), fs::perms(0640), fs::perms(0644)},
+       fs::perms(0640)},
+      {"pieces nobody may write",
+       {fs::perms(0444), fs::perms(0444), fs::perms(0444)},
+       fs::perms(0444)},
+      // The mask takes what the pieces allow beyond a new file.
+      {"pieces anyone may write",
+       {fs::perms(0666), fs::perms(0666), fs::perms(0666)},
+       fs::perms(0644)},
+  };
+  const ScopedMask mask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string bytes = PatternBytes(1000);
+    MakePieces(dir.path(), "a.bin", bytes, 3);
+    for (int index = 1; index <= 3; ++index) {
+      fs::permissions(PartPath(dir.path(), "a.bin", index), c.pieces[index - 1]);
+    }
+    fs::create_directory(dir / "joined");
+    const auto outcome = JoinPieces(dir / "a.bin.bat", dir / "joined");
+    ASSERT_TRUE(outcome) << outcome.error().path;
+    EXPECT_EQ(fs::status(dir / "joined" / "a.bin").permissions(), c.rebuilt);
+    EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
+  }
+}
+#endif
+
+// The join of the script args[0] into the folder args[1], killed once its first bytes are
+// written: it leaves its temporary file, as SIGKILL or a power cut would.
+ORINDEL_CHILD_MAIN(KilledJoin) {
+  static_cast<void>(JoinPieces(PathFromUtf8(args.at(0)), PathFromUtf8(args.at(1)), {4096},
+                               [](std::int64_t, std::int64_t) -> bool { testing::KillSelf(); }));
+  return 0;
+}
+
+// The name of the one temporary file of a join in `folder`.
+std::string TemporaryFileIn(const fs::path& folder) {
+  for (const std::string& name : ListFolder(folder)) {
+    if (std::string_view(name).starts_with(".orindel-")) {
+      return name;
+    }
+  }
+  return {};
+}
+
+// What a join finds at the names of its temporary files in its output folder, and whether it
+// removes it: what a killed join of this user left goes, and nothing that may be anyone else's.
+TEST(JoinRunTest, RemovesWhatKilledJoinsLeftAndNothingElse) {
+  struct Case {
+    std::string label;
+    // Puts the entry in `out` and gives its name; `pieces` holds a split of a.bin.
+    std::function<std::string(const fs::path& pieces, const fs::path& out)> arrange;
+    bool removed;
+    Systems systems = Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      {"left by a killed join",
+       [](const fs::path& pieces, const fs::path& out) {
+         const auto child = testing::RunChild(
+             "KilledJoin", {Utf8FromPath(pieces / "a.bin.bat"), Utf8FromPath(out)});
+         EXPECT_TRUE(child.killed);
+         return TemporaryFileIn(out);
+       },
+       true},
+#ifndef _WIN32
+      // Root's join in a shared folder leaves another user's file alone.
+      {"another user's",
+       [](const fs::path&, const fs::path& out) {
+         WriteFile(out / ".orindel-Abcd1234", "theirs");
+         EXPECT_EQ(::chown((out / ".orindel-Abcd1234").c_str(), 65534, 65534), 0);
+         return std::string(".orindel-Abcd1234");
+       },
+       false, Systems::kLinux},
+#endif
+      // Its other name may be a file only root may change.
+      {"a file with another name",
+       [](const fs::path&, const fs::path& out) {
+         WriteFile(out / ".orindel-Abcd1234", "mine");
+         fs::create_hard_link(out / ".orindel-Abcd1234", out / "other name");
+         return std::string(".orindel-Abcd1234");
+       },
+       false, Systems::kLinux},
+      {"a name a join never gives",
+       [](const fs::path&, const fs::path& out) {
+         WriteFile(out / ".orindel-notes.txt", "mine");
+         return std::string(".orindel-notes.txt");
+       },
+       false},
+  };
+  for (const auto& c : RowsHere(cases)) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string bytes = PatternBytes(100000);
+    fs::create_directory(dir / "pieces");
+    fs::create_directory(dir / "out");
+    MakePieces(dir / "pieces", "a.bin", bytes, 3);
+    const std::string name = c.arrange(dir / "pieces", dir / "out");
+    ASSERT_FALSE(name.empty());
+    ASSERT_TRUE(fs::exists(fs::symlink_status(dir / "out" / PathFromUtf8(name))));
+
+    const auto outcome = JoinPieces(dir / "pieces" / "a.bin.bat", dir / "out");
+
+    ASSERT_TRUE(outcome) << outcome.error().path;
+    EXPECT_TRUE(ReadFile(dir / "out" / "a.bin") == bytes);
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir / "out" / PathFromUtf8(name))), !c.removed);
+  }
+}
+
+// The join of the script args[0] into the folder args[1], while another join writes there.
+ORINDEL_CHILD_MAIN(JoinBeside) {
+  return JoinPieces(PathFromUtf8(args.at(0)), PathFromUtf8(args.at(1))) ? 0 : 1;
+}
+
+// A join that is under way holds its temporary file locked: a second join into the same folder
+// meanwhile leaves it, and the first one puts its file in place.
+TEST(JoinRunTest, TheTemporaryFileOfAJoinUnderWayStays) {
+  TempDir dir;
+  const std::string first = PatternBytes(100000, 1);
+  const std::string second = PatternBytes(1000, 2);
+  fs::create_directory(dir / "out");
+  MakePieces(dir.path(), "first.bin", first, 3);
+  MakePieces(dir.path(), "second.bin", second, 2);
+  std::optional<testing::ChildOutcome> beside;
+  const auto outcome =
+      JoinPieces(dir / "first.bin.bat", dir / "out", {4096}, [&](std::int64_t, std::int64_t) {
+        if (!beside) {
+          beside = testing::RunChild(
+              "JoinBeside", {Utf8FromPath(dir / "second.bin.bat"), Utf8FromPath(dir / "out")});
+        }
+        return true;
+      });
+  ASSERT_TRUE(outcome) << outcome.error().path;
+  ASSERT_TRUE(beside && beside->started);
+  EXPECT_EQ(beside->exit_status, 0);
+  EXPECT_EQ(ListFolder(dir / "out"), (std::vector<std::string>{"first.bin", "second.bin"}));
+  EXPECT_TRUE(ReadFile(dir / "out" / "first.bin") == first);
+  EXPECT_TRUE(ReadFile(dir / "out" / "second.bin") == second);
 }
 
 TEST(JoinRunTest, StopsWhenProgressSaysSoLeavingNothing) {
