@@ -213,6 +213,12 @@ std::error_code MakeTemporaryFile(const Folder& folder, Temporary& temporary) {
       RemoveEntry(folder, temporary.name);
       return locked;
     }
+    // Until it was locked, another join could take it for a killed join's and remove it; one
+    // that still has its name is this join's from here on.
+    if (const auto entry = EntryFacts(folder, temporary.name); !entry || entry->id != facts.id) {
+      temporary.file.reset();
+      continue;
+    }
     temporary.id = facts.id;
     return {};
   }
