@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times orindel-split at several piece counts against cp, in interleaved rounds, and gives for each
 # command the least and the median CPU time (user + system) and wall time, their ratio to cp's,
-# and its peak memory.
+# and its peak memory. orindel-split runs with --no-sync, as cp does not wait for the disk either;
+# bench/sync_bench.sh measures the split that does against cp followed by sync.
 #
 #   bench/count_bench.sh [WORK_PARENT]
 #
@@ -71,7 +72,8 @@ run_command() {
   if [[ $index -eq 0 ]]; then
     "$@" cp "$source_file" "$out/copy"
   else
-    "$@" "$splitter" split "$source_file" --parts "${counts[$index - 1]}" --to "$out" --quiet
+    "$@" "$splitter" split "$source_file" --parts "${counts[$index - 1]}" --to "$out" --quiet \
+      --no-sync
   fi
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times orindel-split against cp and GNU split on one large file of random bytes, side by side in
 # one hyperfine run, then takes orindel-split's peak memory for the fewest and the most pieces.
+# orindel-split runs with --no-sync, as cp and split do not wait for the disk either;
+# bench/sync_bench.sh measures the split that does against cp followed by sync.
 #
 #   bench/split_bench.sh [WORK_PARENT]
 #
@@ -58,10 +60,10 @@ hyperfine \
   --export-markdown "$results/split_bench.md" \
   --export-json "$results/split_bench.json" \
   --export-csv "$results/split_bench.csv" \
-  -n "orindel-split --parts 3" "$q_splitter split $q_source --parts 3 --to $q_out --quiet" \
+  -n "orindel-split --parts 3" "$q_splitter split $q_source --parts 3 --to $q_out --quiet --no-sync" \
   -n "split -n 3" "split -n 3 $q_source $q_out/x" \
   -n "cp" "cp $q_source $q_out/copy" \
-  -n "orindel-split --parts 4" "$q_splitter split $q_source --parts 4 --to $q_out --quiet"
+  -n "orindel-split --parts 4" "$q_splitter split $q_source --parts 4 --to $q_out --quiet --no-sync"
 
 median() { awk -F, -v name="$1" '$1 == name { print $4 }' "$results/split_bench.csv"; }
 orindel=$(median "orindel-split --parts 3")
