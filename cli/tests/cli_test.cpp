@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -585,6 +586,32 @@ TEST(FolderFailureTest, AFullOrReadOnlyFolderIsReportedBeforeAnythingIsWritten) 
     EXPECT_NE(result.err.find("'" + Utf8FromPath(mount.path())), std::string::npos) << result.err;
     EXPECT_TRUE(ListFolder(mount.path()).empty());
   }
+}
+
+// The bytes of pieces that a reader holds open come back only when it closes them: a re-split
+// that counted on them fails once the earlier split is gone, and says that it is.
+TEST(FolderFailureTest, AFailureAfterTheEarlierSplitWasRemovedSaysSo) {
+  ScratchMount mount(std::size_t{1} << 20);
+  if (!mount.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  TempDir dir;
+  WriteFile(dir / "data.bin", PatternBytes(std::size_t{600} << 10));
+  const std::string folder = Utf8FromPath(mount.path());
+  ASSERT_EQ(RunSplitter({"split", "data.bin", "--parts", "2", "--to", folder}, In(dir.path()))
+                .exit_status,
+            0);
+  std::ifstream first(mount.path() / "data.bin[01].bun");
+  std::ifstream second(mount.path() / "data.bin[02].bun");
+
+  const ProcessResult result =
+      RunSplitter({"split", "data.bin", "--parts", "3", "--to", folder}, In(dir.path()));
+
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("; the earlier split there was removed"), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(ListFolder(mount.path()).empty());
 }
 
 // A piece larger than the process may write fails with a message, not by the signal that would

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -65,6 +66,78 @@ TEST(SplitMessagesTest, GivesTheCommonReasonsInJapanese) {
     EXPECT_EQ(text.find(c.reason.message()), std::string::npos) << text;
     EXPECT_NE(text.find("。"), std::string::npos) << text;
   }
+}
+
+// A failure once the run was under way tells what became of this run's files and, when the
+// earlier split was removed by then, that it is gone and what of it is left.
+TEST(SplitMessagesTest, TellsWhatOfTheEarlierSplitIsLeft) {
+  struct Case {
+    const char* label;
+    bool wrote_files;
+    bool earlier_removed;
+    std::vector<std::filesystem::path> earlier_left;
+    std::vector<std::string> said;
+    std::vector<std::string> not_said;
+  };
+  const std::vector<Case> cases = {
+      {"nothing of the earlier split touched",
+       true,
+       false,
+       {},
+       {"書き込んだファイルは削除しました"},
+       {"前回"}},
+      {"the earlier split removed",
+       true,
+       true,
+       {},
+       {"書き込んだファイルは削除しました", "前回の分割ファイルは削除済みです。"},
+       {"残っている"}},
+      {"the earlier split removed but for a piece",
+       false,
+       true,
+       {"/save/a.bin[03].bun"},
+       {"前回の分割ファイルは削除済みです。",
+        "残っているのは次のファイルです:\n/save/a.bin[03].bun"},
+       {"書き込んだ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SplitError error{SplitFailure::kWriteFailed, "/save/a.bin[01].bun",
+                     std::make_error_code(std::errc::no_space_on_device)};
+    error.wrote_files = c.wrote_files;
+    error.earlier_split_removed = c.earlier_removed;
+    error.earlier_left = c.earlier_left;
+    const std::string text = FailureMessage(error, ",");
+    for (const auto& part : c.said) {
+      EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+    for (const auto& part : c.not_said) {
+      EXPECT_EQ(text.find(part), std::string::npos) << text;
+    }
+  }
+}
+
+// Every way a split can fail has words of its own, not the message of last resort.
+TEST(SplitMessagesTest, EveryFailureHasItsOwnHeadline) {
+  for (const SplitFailure failure :
+       {SplitFailure::kOutOfEntries, SplitFailure::kPieceTooLarge, SplitFailure::kNoCountFits,
+        SplitFailure::kCannotRemove, SplitFailure::kSourceChanged, SplitFailure::kFileInTheWay}) {
+    for (const std::error_code reason :
+         {std::error_code(), std::make_error_code(std::errc::is_a_directory),
+          std::error_code(EngineErrc::kOtherOwner), std::error_code(EngineErrc::kOtherNames)}) {
+      const std::string text = FailureMessage({failure, "/save/a.bin.bat.tmp", reason}, ",");
+      EXPECT_FALSE(text.starts_with("分割できませんでした。")) << static_cast<int>(failure);
+    }
+  }
+  // What stands in the way says what it is.
+  EXPECT_NE(FailureMessage({SplitFailure::kFileInTheWay, "/save/x",
+                            std::make_error_code(std::errc::is_a_directory)},
+                           ",")
+                .find("フォルダ"),
+            std::string::npos);
+  EXPECT_NE(FailureMessage({SplitFailure::kFileInTheWay, "/save/x", EngineErrc::kOtherOwner}, ",")
+                .find("ほかのユーザー"),
+            std::string::npos);
 }
 
 }  // namespace
