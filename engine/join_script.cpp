@@ -140,7 +140,17 @@ std::optional<std::string> JoinScriptBytes(std::string_view bare_name, int count
 }
 
 std::size_t JoinScriptSizeLimit(std::size_t longest_name) {
-  return JoinScriptBytes(std::string(longest_name, '%'), kMaxPartCount)->size();
+  // Counted in UTF-8, which needs no conversion that could fail to be set up: every line of the
+  // longest script is ASCII but the closing text, which takes fewer bytes in code page 932.
+  const std::string name(longest_name, '%');
+  std::size_t size = JoinScriptFirstLine(name).size() + 2;
+  for (int index = 1; index <= kMaxPartCount; ++index) {
+    size += JoinScriptPartLine(name, index).size() + 2;
+  }
+  for (const std::string& line : JoinScriptClosingLines(name)) {
+    size += line.size() + 2;
+  }
+  return size;
 }
 
 bool IsJoinScriptOf(std::string_view bytes, std::string_view bare_name) {

@@ -122,7 +122,8 @@ Result<void, SplitError> SplitRun::Prepare() {
 
   // The name: the script must be able to name the source and every piece.
   if (const auto problem = CheckScriptName(bare_name_); problem != ScriptNameProblem::kNone) {
-    SplitError error{SplitFailure::kUnsafeName, source, {}};
+    // Where no name could be checked, the system's reason goes with the error.
+    SplitError error{SplitFailure::kUnsafeName, source, ScriptNameCodePageError()};
     error.name_problem = problem;
     return Refuse(std::move(error));
   }
@@ -295,7 +296,17 @@ Result<void, SplitError> SplitRun::CheckRoom(const std::vector<std::string>& rep
   facts.length = length_;
   facts.allocated = allocated_;
   facts.count = request_.count;
-  facts.script = static_cast<std::int64_t>(JoinScriptBytes(bare_name_, request_.count)->size());
+  const auto script = JoinScriptBytes(bare_name_, request_.count);
+  if (!script) {
+    // The name was checked, so only the conversion can have failed since.
+    return SplitError{SplitFailure::kUnsafeName,
+                      request_.source,
+                      std::make_error_code(std::errc::not_supported),
+                      0,
+                      0,
+                      ScriptNameProblem::kCodePageUnavailable};
+  }
+  facts.script = static_cast<std::int64_t>(script->size());
   facts.free_entries = room.entries;
   for (const std::string& name : replaced) {
     if (auto entry = EntryFacts(folder_, name)) {
@@ -331,7 +342,14 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
     return removed;
   }
   const std::string draft_name = JoinScriptDraftName(bare_name_);
-  if (auto error = draft_.Write(*JoinScriptBytes(bare_name_, count))) {
+  const auto script = JoinScriptBytes(bare_name_, count);
+  if (!script) {
+    SplitError error = Fail(SplitFailure::kUnsafeName, request_.source,
+                            std::make_error_code(std::errc::not_supported));
+    error.name_problem = ScriptNameProblem::kCodePageUnavailable;
+    return error;
+  }
+  if (auto error = draft_.Write(*script)) {
     return Fail(SplitFailure::kWriteFailed, InFolder(draft_name), error);
   }
   RangeCopier copier(copy_);

@@ -21,8 +21,8 @@ std::string NameProblemText(ScriptNameProblem problem) {
     case ScriptNameProblem::kEmpty:
       return "ファイル名がありません。";
     case ScriptNameProblem::kDeviceName:
-      return "Windows が装置名として予約している名前 (CON, PRN, AUX, NUL, COM1～COM9, LPT1～LPT9) "
-             "です。";
+      return "Windows が装置名として予約している名前 (CON, PRN, AUX, NUL, CONIN$, CONOUT$, "
+             "COM1～COM9, LPT1～LPT9) です。";
     case ScriptNameProblem::kTrailingDotOrSpace:
       return "名前がピリオドまたは空白で終わっています。Windows "
              "ではこの名前のファイルを作れません。";
@@ -135,6 +135,9 @@ std::string ReasonText(const std::error_code& error) {
         return "ファイル名が長すぎます。";
       case std::errc::file_exists:
         return "同じ名前のファイルがあります。";
+      case std::errc::too_many_files_open:
+      case std::errc::too_many_files_open_in_system:
+        return "開いているファイルが多すぎます。";
       default:
         break;
     }
@@ -161,6 +164,13 @@ std::string FailureMessage(const SplitError& error, std::string_view group_separ
       return Compose("保存フォルダの空き容量が足りません。", error.path, {sizes});
     }
     case SplitFailure::kUnsafeName:
+      if (error.name_problem == ScriptNameProblem::kCodePageUnavailable) {
+        // Nothing is said of the name, which was never checked.
+        return Compose(
+            "結合用のバッチファイルの文字コード (コードページ 932) への変換を準備できないため、"
+            "分割できません。",
+            error.path, {reason});
+      }
       return Compose("このファイル名は結合用のバッチファイルに書けないため、分割できません。",
                      error.path, {NameProblemText(error.name_problem)});
     case SplitFailure::kNameTooLong: {

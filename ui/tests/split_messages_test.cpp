@@ -138,6 +138,14 @@ TEST(SplitMessagesTest, EveryFailureHasItsOwnHeadline) {
   EXPECT_NE(FailureMessage({SplitFailure::kFileInTheWay, "/save/x", EngineErrc::kOtherOwner}, ",")
                 .find("ほかのユーザー"),
             std::string::npos);
+  // A conversion that could not be set up blames the system, with its reason, and not the name.
+  const std::string unconverted =
+      FailureMessage({SplitFailure::kUnsafeName, "/data/a.bin",
+                      std::make_error_code(std::errc::too_many_files_open), 0, 0,
+                      ScriptNameProblem::kCodePageUnavailable},
+                     ",");
+  EXPECT_NE(unconverted.find("開いているファイルが多すぎます。"), std::string::npos) << unconverted;
+  EXPECT_EQ(unconverted.find("このファイル名は"), std::string::npos) << unconverted;
 }
 
 }  // namespace
