@@ -32,33 +32,14 @@ rounds=${ORINDEL_BENCH_ROUNDS:-15}
 read -r -a counts <<<"${ORINDEL_BENCH_COUNTS:-2 3 7 99}"
 results=${ORINDEL_BENCH_RESULTS:-$root/build/bench}
 
-for tool in cp shuf cmp awk sort; do
-  command -v "$tool" >/dev/null || { echo "count_bench: $tool is not installed" >&2; exit 1; }
-done
+source "$root/bench/common.sh"
+bench_need count_bench cp shuf cmp awk sort
 [[ -x /usr/bin/time ]] || { echo "count_bench: /usr/bin/time is not installed" >&2; exit 1; }
-
-if [[ -n ${ORINDEL_SPLIT:-} ]]; then
-  splitter=$ORINDEL_SPLIT
-else
-  echo "== building the release preset"
-  (cd "$root" && cmake --preset release >/dev/null &&
-    cmake --build --preset release --target orindel-split)
-  splitter=$root/build/release/cli/orindel-split
-fi
-[[ -x $splitter ]] || { echo "count_bench: no $splitter" >&2; exit 1; }
-
-work=$(mktemp -d "$work_parent/orindel-count-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-source_file=$work/source.bin
-out=$work/out
+bench_splitter count_bench
+bench_source count-bench "$work_parent" "$size_mib"
 mkdir -p "$results"
 csv=$results/count_bench.csv
 table=$results/count_bench.md
-
-echo "== writing $size_mib MiB of random bytes to $source_file"
-head -c "${size_mib}M" /dev/urandom >"$source_file"
-# Read once so that every command starts with the source in the page cache.
-cat "$source_file" >/dev/null
 
 names=(cp)
 for count in "${counts[@]}"; do

@@ -10,7 +10,8 @@
 # outputs, removed at the end; it needs twice the source's size free. The source stays in the page
 # cache between runs on any machine with a few GiB of memory to spare, so the figures compare the
 # writing side. Results (markdown, JSON, CSV) go to build/bench/ unless $ORINDEL_BENCH_RESULTS says
-# otherwise. $ORINDEL_BENCH_MIB (default 2048) and $ORINDEL_BENCH_RUNS (default 7) size the run.
+# otherwise. $ORINDEL_BENCH_MIB (default 2048) and $ORINDEL_BENCH_RUNS (default 7) size the run;
+# $ORINDEL_SPLIT names another orindel-split to time (built otherwise).
 #
 # Targets: orindel-split at most 1.1 times cp, at most half GNU split -n 3, peak memory under
 # 16 MiB whatever the size and count.
@@ -22,27 +23,12 @@ size_mib=${ORINDEL_BENCH_MIB:-2048}
 runs=${ORINDEL_BENCH_RUNS:-7}
 results=${ORINDEL_BENCH_RESULTS:-$root/build/bench}
 
-for tool in hyperfine split cp; do
-  command -v "$tool" >/dev/null || { echo "split_bench: $tool is not installed" >&2; exit 1; }
-done
+source "$root/bench/common.sh"
+bench_need split_bench hyperfine split cp
 [[ -x /usr/bin/time ]] || { echo "split_bench: /usr/bin/time is not installed" >&2; exit 1; }
-
-echo "== building the release preset"
-# Only the program measured: the rest of the tree is not needed here.
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target orindel-split)
-splitter=$root/build/release/cli/orindel-split
-[[ -x $splitter ]] || { echo "split_bench: no $splitter after the build" >&2; exit 1; }
-
-work=$(mktemp -d "$work_parent/orindel-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-source_file=$work/source.bin
-out=$work/out
+bench_splitter split_bench
+bench_source bench "$work_parent" "$size_mib"
 mkdir -p "$results"
-
-echo "== writing $size_mib MiB of random bytes to $source_file"
-head -c "${size_mib}M" /dev/urandom >"$source_file"
-# Read once so that every command starts with the source in the page cache.
-cat "$source_file" >/dev/null
 
 q_splitter=$(printf '%q' "$splitter")
 q_source=$(printf '%q' "$source_file")

@@ -29,31 +29,13 @@ rounds=${ORINDEL_BENCH_ROUNDS:-7}
 read -r -a counts <<<"${ORINDEL_BENCH_COUNTS:-2 3 7 99}"
 results=${ORINDEL_BENCH_RESULTS:-$root/build/bench}
 
-for tool in cp sync shuf cmp awk sort; do
-  command -v "$tool" >/dev/null || { echo "sync_bench: $tool is not installed" >&2; exit 1; }
-done
-
-if [[ -n ${ORINDEL_SPLIT:-} ]]; then
-  splitter=$ORINDEL_SPLIT
-else
-  echo "== building the release preset"
-  (cd "$root" && cmake --preset release >/dev/null &&
-    cmake --build --preset release --target orindel-split)
-  splitter=$root/build/release/cli/orindel-split
-fi
-[[ -x $splitter ]] || { echo "sync_bench: no $splitter" >&2; exit 1; }
-
-work=$(mktemp -d "$work_parent/orindel-sync-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-source_file=$work/source.bin
-out=$work/out
+source "$root/bench/common.sh"
+bench_need sync_bench cp sync shuf cmp awk sort
+bench_splitter sync_bench
+bench_source sync-bench "$work_parent" "$size_mib"
 mkdir -p "$results"
 csv=$results/sync_bench.csv
 table=$results/sync_bench.md
-
-echo "== writing $size_mib MiB of random bytes to $source_file"
-head -c "${size_mib}M" /dev/urandom >"$source_file"
-cat "$source_file" >/dev/null
 
 names=("cp; sync" "cp")
 for count in "${counts[@]}"; do
