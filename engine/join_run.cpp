@@ -168,17 +168,11 @@ void RemoveStaleTemporaries(const Folder& folder) {
     if (!IsTemporaryName(name)) {
       continue;
     }
-    const auto entry = EntryFacts(folder, name);
-    if (!entry || entry->kind != EntryKind::kFile || entry->links != 1 || !entry->owned_by_me) {
-      continue;
-    }
     FileHandle file;
-    FileFacts opened;
-    if (OpenExistingFile(folder, name, file) || FactsOf(file.get(), opened) ||
-        opened.id != entry->id || opened.links != 1 || LockExclusive(file.get())) {
-      continue;
+    FileId id;
+    if (!OpenLeftover(folder, name, file, id)) {
+      RemoveEntry(folder, name);
     }
-    RemoveEntry(folder, name);
   }
 }
 
@@ -195,32 +189,10 @@ std::error_code MakeTemporaryFile(const Folder& folder, Temporary& temporary) {
     for (const unsigned char byte : random) {
       temporary.name += kTemporaryLetters[byte % kTemporaryLetters.size()];
     }
-    const auto error =
-        CreateNewFile(folder, temporary.name, temporary.file, NewFileAccess::kOwnerOnly);
-    if (error == std::errc::file_exists) {
-      continue;
-    }
-    if (error) {
+    const auto error = CreateLockedFile(folder, temporary.name, temporary.file, temporary.id);
+    if (error != std::errc::file_exists && error != std::errc::resource_unavailable_try_again) {
       return error;
     }
-    FileFacts facts;
-    std::error_code locked = FactsOf(temporary.file.get(), facts);
-    if (!locked) {
-      locked = LockExclusive(temporary.file.get());
-    }
-    if (locked) {
-      temporary.file.reset();
-      RemoveEntry(folder, temporary.name);
-      return locked;
-    }
-    // Until it was locked, another join could take it for a killed join's and remove it; one
-    // that still has its name is this join's from here on.
-    if (const auto entry = EntryFacts(folder, temporary.name); !entry || entry->id != facts.id) {
-      temporary.file.reset();
-      continue;
-    }
-    temporary.id = facts.id;
-    return {};
   }
   return std::make_error_code(std::errc::file_exists);
 }

@@ -27,41 +27,12 @@ bool IsStaleDraft(const Folder& folder, const std::string& name, std::string_vie
 // of a script for this name. Nothing when it is gone, whoever removed it; otherwise why it stays.
 std::error_code RemoveStaleDraft(const Folder& folder, const std::string& name,
                                  std::string_view bare_name) {
-  const auto found = EntryFacts(folder, name);
-  if (!found) {
-    return {};
-  }
-  if (found->kind != EntryKind::kFile) {
-    return EngineErrc::kNotOurs;
-  }
-  if (!found->owned_by_me) {
-    return EngineErrc::kOtherOwner;
-  }
-  if (found->links != 1) {
-    return EngineErrc::kOtherNames;
-  }
   FileHandle file;
-  if (auto error = OpenExistingFile(folder, name, file)) {
+  FileId id;
+  if (auto error = OpenLeftover(folder, name, file, id)) {
     if (error == std::errc::no_such_file_or_directory) {
-      return {};
+      return {};  // the caller looks again
     }
-    // A draft another process holds open so that it cannot be opened (as Windows keeps it) is a
-    // run under way.
-    if (error == std::errc::device_or_resource_busy) {
-      return EngineErrc::kSplitUnderWay;
-    }
-    return error == std::errc::too_many_links || error == std::errc::is_a_directory
-               ? std::error_code(EngineErrc::kNotOurs)
-               : error;
-  }
-  FileFacts opened;
-  if (auto error = FactsOf(file.get(), opened)) {
-    return error;
-  }
-  if (opened.id != found->id) {
-    return {};  // another took its place meanwhile; the caller looks again
-  }
-  if (auto error = LockExclusive(file.get())) {
     return error == std::errc::resource_unavailable_try_again
                ? std::error_code(EngineErrc::kSplitUnderWay)
                : error;
@@ -70,7 +41,7 @@ std::error_code RemoveStaleDraft(const Folder& folder, const std::string& name,
     return EngineErrc::kNotOurs;
   }
   const auto now = EntryFacts(folder, name);
-  if (!now || now->id != found->id) {
+  if (!now || now->id != id) {
     return {};
   }
   if (auto error = RemoveEntry(folder, name);
@@ -89,42 +60,20 @@ std::error_code ScriptDraft::Claim(const Folder& folder, std::string bare_name) 
   // Another run may take the name, or remove what is there, between any two steps; each time the
   // name is looked at again.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    auto error = CreateNewFile(folder, name, file_, NewFileAccess::kOwnerOnly);
+    const auto error = CreateLockedFile(folder, name, file_, identity_);
+    if (!error) {
+      ours_ = true;
+      return {};
+    }
     if (error == std::errc::file_exists) {
       if (auto stays = RemoveStaleDraft(folder, name, bare_name_)) {
         return stays;
       }
-      continue;
-    }
-    if (error) {
+    } else if (error != std::errc::resource_unavailable_try_again) {
       return error == std::errc::too_many_links || error == std::errc::is_a_directory
                  ? std::error_code(EngineErrc::kNotOurs)
                  : error;
     }
-    FileFacts facts;
-    if (auto failed = FactsOf(file_.get(), facts)) {
-      file_.reset();
-      return failed;
-    }
-    identity_ = facts.id;
-    ours_ = true;
-    if (auto failed = LockExclusive(file_.get())) {
-      // Only this user could have opened it: another run of this user's, which took it for a
-      // killed run's draft, removed it and made its own.
-      file_.reset();
-      ours_ = false;
-      if (failed != std::errc::resource_unavailable_try_again) {
-        return failed;
-      }
-      continue;
-    }
-    const auto now = EntryFacts(folder, name);
-    if (now && now->id == identity_) {
-      return {};
-    }
-    // Removed by another run in the moment before the lock: that run's draft is the one now.
-    file_.reset();
-    ours_ = false;
   }
   return EngineErrc::kSplitUnderWay;
 }
