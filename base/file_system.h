@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "file_handle.h"
+#include "result.h"
 
 // The files and folders the program reads and writes, as one set of operations over the system's
 // own: POSIX calls on Linux, Win32 on Windows. Names inside a folder are UTF-8. Errors compare
@@ -90,6 +92,16 @@ std::error_code OpenExistingFile(const Folder& folder, const std::string& name, 
 // Removes the entry `name` (never a folder); errc::no_such_file_or_directory when there is none.
 // A file that is open, here or elsewhere, goes too.
 std::error_code RemoveEntry(const Folder& folder, const std::string& name);
+
+// Removes the link at `name` itself, and never what it points at, which stays as it was. On
+// Windows that includes a link to a folder (a junction among them), which no file can be renamed
+// over and RemoveEntry, being for files, does not remove. errc::invalid_argument, and nothing
+// removed, when the entry is no link; errc::no_such_file_or_directory when there is none.
+std::error_code RemoveLink(const Folder& folder, const std::string& name);
+
+// The names of the entries in `folder` (UTF-8), "." and ".." left out, in no particular order.
+// Needs the right to list the folder, which Folder::Open does not ask for.
+Result<std::vector<std::string>, std::error_code> EntryNames(const Folder& folder);
 
 // Whether RemoveEntry could remove the entry `name` now, without trying: not when it is a folder
 // (errc::is_a_directory), when the file system keeps it (immutable or append-only on Linux,

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "file_system.h"
 #include "system_text.h"
@@ -131,6 +132,54 @@ std::error_code OpenExistingFile(const Folder& folder, const std::string& name, 
 
 std::error_code RemoveEntry(const Folder& folder, const std::string& name) {
   return ::unlinkat(Fd(folder.handle()), name.c_str(), 0) == 0 ? std::error_code() : Errno();
+}
+
+std::error_code RemoveLink(const Folder& folder, const std::string& name) {
+  const auto facts = EntryFacts(folder, name);
+  if (!facts) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  if (facts->kind != EntryKind::kLink) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  // Removing a name never follows it, and a link to a folder is removed as any other link.
+  return RemoveEntry(folder, name);
+}
+
+Result<std::vector<std::string>, std::error_code> EntryNames(const Folder& folder) {
+  // The folder is held by a descriptor that may only name entries; one that reads it is opened
+  // through it, so that the same folder is listed whatever its path now leads to.
+  const int fd = ::openat(Fd(folder.handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return Errno();
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const std::error_code error = Errno();
+    ::close(fd);
+    return error;
+  }
+  std::vector<std::string> names;
+  std::error_code error;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        error = Errno();
+      }
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  ::closedir(dir);
+  if (error) {
+    return error;
+  }
+  return names;
 }
 
 std::error_code CheckRemovable(const Folder& folder, const std::string& name) {

@@ -350,6 +350,49 @@ std::error_code RemoveEntry(const Folder& folder, const std::string& name) {
   return ::DeleteFileW(LongForm(path).c_str()) ? std::error_code() : Win32Error();
 }
 
+std::error_code RemoveLink(const Folder& folder, const std::string& name) {
+  std::filesystem::path path;
+  if (auto error = EntryPath(folder, name, path)) {
+    return error;
+  }
+  // The link itself is opened, never what it points at, and it is that handle, once it has shown
+  // itself a link, that is marked for deletion: nothing put at the name meanwhile can be removed
+  // in its place.
+  const HANDLE handle =
+      Open(path, DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Win32Error();
+  }
+  FileFacts facts;
+  std::error_code error = FactsOfNative(handle, facts);
+  if (!error && facts.kind != EntryKind::kLink) {
+    error = std::make_error_code(std::errc::invalid_argument);
+  }
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (!error && !::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                              sizeof disposition)) {
+    error = Win32Error();
+  }
+  ::CloseHandle(handle);  // the link goes as this, the last handle to it, closes
+  return error;
+}
+
+Result<std::vector<std::string>, std::error_code> EntryNames(const Folder& folder) {
+  // The folder is held open, so that its path (the final one, taken when it was opened) leads to
+  // it for as long as it is held.
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder.path(), error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(Utf8FileName(it->path()));
+  }
+  if (error) {
+    return error;
+  }
+  return names;
+}
+
 std::error_code CheckRemovable(const Folder& folder, const std::string& name) {
   std::filesystem::path path;
   if (auto error = EntryPath(folder, name, path)) {

@@ -7,7 +7,6 @@
 #include "errors.h"
 #include "file_system.h"
 #include "folder.h"
-#include "join_files.h"
 #include "join_script.h"
 #include "path_text.h"
 

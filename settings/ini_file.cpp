@@ -12,7 +12,6 @@
 #include "file_system.h"
 #include "ini_text.h"
 #include "path_text.h"
-#include "settings_file.h"
 
 namespace orindel::settings {
 
