@@ -8,6 +8,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -241,6 +242,17 @@ bool SetUnremovable(const fs::path& path, bool unremovable) {
   }
   ::close(fd);
   return done;
+}
+#endif
+
+#ifdef _WIN32
+ScopedFileCreationMask::ScopedFileCreationMask(std::uint32_t /*mask*/) {}
+ScopedFileCreationMask::~ScopedFileCreationMask() = default;
+#else
+ScopedFileCreationMask::ScopedFileCreationMask(std::uint32_t mask)
+    : before_(::umask(static_cast<mode_t>(mask))) {}
+ScopedFileCreationMask::~ScopedFileCreationMask() {
+  ::umask(static_cast<mode_t>(before_));
 }
 #endif
 

@@ -97,6 +97,19 @@ bool SetUnremovable(const std::filesystem::path& path, bool unremovable);
 // it worked. Never on Windows.
 bool GiveToNobody(const std::filesystem::path& path);
 
+// The process's file-creation mask (umask) set for the life of the object, and then the one
+// before. Windows has none: there it does nothing.
+class ScopedFileCreationMask {
+ public:
+  explicit ScopedFileCreationMask(std::uint32_t mask);
+  ~ScopedFileCreationMask();
+  ScopedFileCreationMask(const ScopedFileCreationMask&) = delete;
+  ScopedFileCreationMask& operator=(const ScopedFileCreationMask&) = delete;
+
+ private:
+  std::uint32_t before_ = 0;
+};
+
 // An environment variable set, or removed when `value` is null, for the life of the object, and
 // then as it was before.
 class ScopedEnvironment {

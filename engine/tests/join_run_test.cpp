@@ -236,18 +236,6 @@ TEST(JoinRunTest, TakesOnlyTheLastPieceSizesOfOneSplit) {
 }
 
 #ifndef _WIN32
-// The file-creation mask for the life of the object, and then the one before.
-class ScopedMask {
- public:
-  explicit ScopedMask(mode_t mask) : before_(::umask(mask)) {}
-  ~ScopedMask() { ::umask(before_); }
-  ScopedMask(const ScopedMask&) = delete;
-  ScopedMask& operator=(const ScopedMask&) = delete;
-
- private:
-  mode_t before_;
-};
-
 // A join run by root in someone else's folder must not turn pieces only their owner may read into
 // a file anyone may read: the rebuilt file has the permissions a new file gets, less those any
 // piece lacks. (Windows files have no permission bits.)
@@ -272,7 +260,7 @@ TEST(JoinRunTest, TheRebuiltFileIsNoMoreOpenThanItsPieces) {
        {fs::perms(0666), fs::perms(0666), fs::perms(0666)},
        fs::perms(0644)},
   };
-  const ScopedMask mask(022);
+  const testing::ScopedFileCreationMask mask(022);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;

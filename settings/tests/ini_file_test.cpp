@@ -29,18 +29,6 @@ using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 
 #ifndef _WIN32
-// The file-creation mask of the process for the life of the object, and then the one before.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : before_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(before_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t before_;
-};
-
 std::uint32_t ModeOf(const fs::path& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -104,7 +92,7 @@ TEST(IniFileTest, ALinkAtTheNameIsReplacedAndNeverFollowed) {
   }
 #ifndef _WIN32
   // Unlike the usual 022, a mask that gives a mode no target below has.
-  const ScopedUmask mask(027);
+  const testing::ScopedFileCreationMask mask(027);
 #endif
   enum class Target { kPrivateFile, kNothing, kFolder };
   const struct {
@@ -180,7 +168,7 @@ TEST(IniFileTest, KeepsTheFilesPermissions) {
 // A new file is made as the user's other programs make one, by the file-creation mask: one that
 // keeps others out keeps them out of the settings too.
 TEST(IniFileTest, ANewFileTakesItsModeFromTheCreationMask) {
-  const ScopedUmask mask(077);
+  const testing::ScopedFileCreationMask mask(077);
   TempDir dir;
   WriteIniString("S", "k", "v", Utf8FromPath(dir / "a.ini"));
   EXPECT_EQ(ModeOf(dir / "a.ini"), 0600u);
