@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <stdlib.h>
 #include <windows.h>
 #else
@@ -246,8 +247,12 @@ bool SetUnremovable(const fs::path& path, bool unremovable) {
 #endif
 
 #ifdef _WIN32
-ScopedFileCreationMask::ScopedFileCreationMask(std::uint32_t /*mask*/) {}
-ScopedFileCreationMask::~ScopedFileCreationMask() = default;
+// The C runtime's mask, which only its own files heed.
+ScopedFileCreationMask::ScopedFileCreationMask(std::uint32_t mask)
+    : before_(static_cast<std::uint32_t>(::_umask(static_cast<int>(mask)))) {}
+ScopedFileCreationMask::~ScopedFileCreationMask() {
+  ::_umask(static_cast<int>(before_));
+}
 #else
 ScopedFileCreationMask::ScopedFileCreationMask(std::uint32_t mask)
     : before_(::umask(static_cast<mode_t>(mask))) {}

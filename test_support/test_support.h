@@ -98,7 +98,7 @@ bool SetUnremovable(const std::filesystem::path& path, bool unremovable);
 bool GiveToNobody(const std::filesystem::path& path);
 
 // The process's file-creation mask (umask) set for the life of the object, and then the one
-// before. Windows has none: there it does nothing.
+// before. On Windows only the C runtime keeps one, for the files it makes itself.
 class ScopedFileCreationMask {
  public:
   explicit ScopedFileCreationMask(std::uint32_t mask);
