@@ -1,5 +1,6 @@
 #include "focus_widgets.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace orindel::qt {
@@ -46,6 +47,20 @@ void FocusScrollBar::focusOutEvent(QFocusEvent* event) {
   update();
 }
 
+void FocusScrollBar::keyPressEvent(QKeyEvent* event) {
+  // Qt's vertical bar moves its thumb down for Left and up for Right, which would turn the count
+  // the other way from the system's bar.
+  const bool sideways = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+  if (orientation() == Qt::Vertical && sideways) {
+    QKeyEvent as_arrow(event->type(), event->key() == Qt::Key_Left ? Qt::Key_Up : Qt::Key_Down,
+                       event->modifiers(), event->text(), event->isAutoRepeat());
+    QScrollBar::keyPressEvent(&as_arrow);
+    event->setAccepted(as_arrow.isAccepted());
+    return;
+  }
+  QScrollBar::keyPressEvent(event);
+}
+
 void FocusTreeWidget::paintEvent(QPaintEvent* event) {
   QTreeWidget::paintEvent(event);
   if (hasFocus()) {
@@ -63,6 +78,16 @@ void FocusTreeWidget::focusInEvent(QFocusEvent* event) {
 void FocusTreeWidget::focusOutEvent(QFocusEvent* event) {
   QTreeWidget::focusOutEvent(event);
   viewport()->update();
+}
+
+// Scrolling moves the pixels already shown, the inverted rectangle among them, and paints only
+// the rows that come into view: the moved rectangle would stay across the rows and the new strip
+// would lack its part. While it is shown the whole viewport is painted again.
+void FocusTreeWidget::scrollContentsBy(int dx, int dy) {
+  QTreeWidget::scrollContentsBy(dx, dy);
+  if (hasFocus()) {
+    viewport()->update();
+  }
 }
 
 }  // namespace orindel::qt

@@ -23,6 +23,8 @@ class FocusScrollBar : public QScrollBar {
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // Left and Right as the system's vertical bar takes them: as Up and Down.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class FocusTreeWidget : public QTreeWidget {
@@ -33,6 +35,7 @@ class FocusTreeWidget : public QTreeWidget {
   void paintEvent(QPaintEvent* event) override;  // paints the viewport
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 };
 
 }  // namespace orindel::qt

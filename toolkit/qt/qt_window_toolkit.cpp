@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -104,6 +105,9 @@ QtListView::QtListView(QTreeWidget* tree) : tree_(tree) {
   tree_->setRootIsDecorated(false);
   // A piece's name loses its middle, never its "[NN].bun"; the whole shows as a tooltip.
   tree_->setTextElideMode(Qt::ElideMiddle);
+  // Each column keeps the width it was given, as the system's list does; the room beside the
+  // last one stays empty.
+  tree_->header()->setStretchLastSection(false);
 }
 
 void QtListView::AddColumn(std::string key, std::string header, int width,

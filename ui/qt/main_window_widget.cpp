@@ -196,7 +196,10 @@ QLabel* MainWindowWidget::MakeLabel(const ControlLayout& c, QWidget* parent) {
     label->setFrameShape(QFrame::Box);
     label->setFrameShadow(QFrame::Plain);
     label->setLineWidth(1);
-    label->setContentsMargins(1, 1, 1, 1);
+    // The text starts right inside the border, as in the system's label with a border: no margin,
+    // and none of the half "x" that Qt indents a framed label's text by.
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setIndent(0);
   }
   auto& adapter = labels_[NameOf(c)];
   adapter = std::make_unique<qt::QtLabel>(label, c.elide_middle ? qt::QtLabel::Fit::kElideMiddle

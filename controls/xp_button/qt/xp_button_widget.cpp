@@ -66,19 +66,20 @@ Key KeyOf(int qt_key) {
 // button, so any button can end in any order: deleting a watcher takes only its own filter away.
 class XpButtonWidget::ActivationWatcher : public QObject {
  public:
-  explicit ActivationWatcher(XpButton& button) : button_(button) {}
+  explicit ActivationWatcher(XpButtonWidget& widget) : widget_(widget) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::WindowActivate) {
-      button_.FormActivated(true);
+      widget_.LoseFocusMovedWhileInactive();
+      widget_.button_.FormActivated(true);
     } else if (event->type() == QEvent::WindowDeactivate) {
-      button_.FormActivated(false);
+      widget_.button_.FormActivated(false);
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  XpButton& button_;
+  XpButtonWidget& widget_;
 };
 
 XpButtonWidget::XpButtonWidget(QWidget* parent)
@@ -199,6 +200,16 @@ void XpButtonWidget::focusOutEvent(QFocusEvent* event) {
   }
 }
 
+// Qt moves the focus of an inactive window without a word to the widgets: a control given the
+// focus while a message box holds the activation, or the next one taking it from a button
+// disabled then, only hears of it when the window is active again. The button that had it asks
+// its window then, and after its own window was disabled.
+void XpButtonWidget::LoseFocusMovedWhileInactive() {
+  if (button_.HasFocus() && window()->focusWidget() != this) {
+    button_.FocusOut();
+  }
+}
+
 void XpButtonWidget::leaveEvent(QEvent*) {
   // One notification per request, and only while the button watches its window.
   if (hooked_ && leave_requested_) {
@@ -248,6 +259,7 @@ void XpButtonWidget::SetWindowShape(const surface::Region& shape) {
 
 void XpButtonWidget::SetWindowEnabled(bool enabled) {
   setEnabled(enabled);
+  LoseFocusMovedWhileInactive();
 }
 
 void XpButtonWidget::SetAccessKey(const std::string& key) {
@@ -268,7 +280,7 @@ void XpButtonWidget::SetAccessKey(const std::string& key) {
 
 void XpButtonWidget::InstallHooks() {
   hooked_ = true;
-  watcher_ = std::make_unique<ActivationWatcher>(button_);
+  watcher_ = std::make_unique<ActivationWatcher>(*this);
   window()->installEventFilter(watcher_.get());
 }
 

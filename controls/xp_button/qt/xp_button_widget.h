@@ -64,6 +64,9 @@ class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEve
  private:
   class ActivationWatcher;
 
+  // The focus flag let go when the window's focus went elsewhere unannounced.
+  void LoseFocusMovedWhileInactive();
+
   // XpButtonHost
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }

@@ -12,13 +12,17 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -53,6 +57,9 @@ class TestApplication : public qt::QtApplication {
   bool PreviousInstanceRunning() override { return false; }
   void ShowMessage(std::string_view text, toolkit::MessageStyle, std::string_view) override {
     messages.emplace_back(text);
+    if (box_over) {
+      box_over();
+    }
   }
   void EndProcess() override { ended = true; }
   void RunPendingEvents() override {
@@ -65,6 +72,7 @@ class TestApplication : public qt::QtApplication {
   std::vector<std::string> messages;
   bool ended = false;
   std::function<void()> during_events;  // what the user does while a split lets events run
+  std::function<void()> box_over;       // what a message box does to the window beneath it
 
  private:
   std::string folder_;
@@ -239,6 +247,117 @@ TEST_F(MainWindowWidgetTest, TheFocusNeverFallsToTheQuitCommand) {
   }
 }
 
+// What a message box or a chooser does to the window beneath it: it takes the activation while it
+// is open and gives it back only after it has closed, when the window system gets to it; the
+// code that opened it goes on first, with the window still inactive. `meanwhile` is what reaches
+// the window before it is active again (the click that brings it back).
+void OpenAndCloseAWindowOver(QWidget* window, const std::function<void()>& meanwhile = {}) {
+  {
+    QWidget box(nullptr, Qt::Dialog);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    ASSERT_FALSE(window->isActiveWindow());
+  }
+  if (meanwhile) {
+    meanwhile();
+  }
+  QMetaObject::invokeMethod(
+      window, [window] { window->activateWindow(); }, Qt::QueuedConnection);
+}
+
+// Choosers that are windows of their own over the main window, as the real ones are.
+class WindowedDialogs : public headless::FileDialogs {
+ public:
+  std::optional<std::string> OpenFile(const toolkit::OpenFileRequest& request) override {
+    OpenAndCloseAWindowOver(over);
+    return FileDialogs::OpenFile(request);
+  }
+  std::optional<std::string> ChooseFolder(std::string_view title,
+                                          std::string_view initial_folder) override {
+    OpenAndCloseAWindowOver(over);
+    return FileDialogs::ChooseFolder(title, initial_folder);
+  }
+  QWidget* over = nullptr;
+};
+
+// The commands that show the focused look: the blue inner top line of the Focused state.
+std::vector<std::string> LookingFocused(const MainWindowWidget& window) {
+  std::vector<std::string> names;
+  for (const char* name : {"ccXPButton1", "ccXPButton2", "Cmd_Bunkatu", "Cmd_End"}) {
+    QWidget* button = window.Control(name);
+    if (button->grab().toImage().pixelColor(button->width() / 2, 1) == QColor(206, 231, 255)) {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
+// A command looks focused exactly while it has the keyboard focus, however the focus moved: by
+// Tab, by the window after a split, or by a click that brought the window back from a message
+// box. Enter then does what the command that looks focused does.
+TEST_F(MainWindowWidgetTest, OnlyTheCommandWithTheFocusLooksFocused) {
+  WindowedDialogs dialogs;
+  MainWindowWidget window(app_, &dialogs);
+  dialogs.over = &window;
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  fs::create_directory(data_ / "out");
+  WriteFile(data_ / "a.bin", PatternBytes(4000));
+  auto* bar = static_cast<QScrollBar*>(window.Control("V_Bunsu"));
+  const auto press_enter_on = [&](const char* name) {
+    window.Control(name)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.Control(name), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  };
+  const auto expect_one_look = [&](const std::string& focused) {
+    ASSERT_EQ(QApplication::focusWidget(), window.Control(focused));
+    EXPECT_EQ(LookingFocused(window), std::vector<std::string>{focused});
+  };
+  app_.box_over = [&] { OpenAndCloseAWindowOver(&window); };
+
+  // After a run: the focus goes to the file chooser while the completion message still holds the
+  // window, and the next chooser hands the activation back to it.
+  dialogs.file_answers = {(data_ / "a.bin").string(), (data_ / "a.bin").string()};
+  dialogs.folder_answers = {(data_ / "out").string()};
+  press_enter_on("ccXPButton1");
+  press_enter_on("ccXPButton2");
+  press_enter_on("Cmd_Bunkatu");
+  ASSERT_EQ(app_.messages.size(), 1u);
+  expect_one_look("ccXPButton1");
+  QTest::keyClick(window.Control("ccXPButton1"), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(dialogs.file_requests().size(), 2u);
+  EXPECT_EQ(app_.messages.size(), 1u);  // Enter chose a file again and split nothing
+  expect_one_look("ccXPButton1");
+
+  // After a warning: the click that brings the window back gives the count bar the focus.
+  dialogs.folder_answers = {std::nullopt};
+  press_enter_on("ccXPButton2");
+  window.Control("Cmd_Bunkatu")->setFocus(Qt::TabFocusReason);
+  app_.box_over = [&] {
+    OpenAndCloseAWindowOver(&window, [&] { bar->setFocus(Qt::MouseFocusReason); });
+  };
+  QTest::keyClick(window.Control("Cmd_Bunkatu"), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_EQ(app_.messages.size(), 2u);
+  ASSERT_EQ(QApplication::focusWidget(), bar);
+  EXPECT_EQ(LookingFocused(window), std::vector<std::string>{});
+
+  // Tab and Shift+Tab through the commands and the bar.
+  window.Control("Cmd_Bunkatu")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window.Control("Cmd_Bunkatu"), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), bar);
+  EXPECT_EQ(LookingFocused(window), std::vector<std::string>{});
+  QTest::keyClick(bar, Qt::Key_Backtab, Qt::ShiftModifier);
+  expect_one_look("Cmd_Bunkatu");
+  QTest::keyClick(window.Control("Cmd_Bunkatu"), Qt::Key_Backtab, Qt::ShiftModifier);
+  expect_one_look("ccXPButton1");
+}
+
 // Tab reaches the count bar and the list too, and each then shows a dotted rectangle inside its
 // edge: every other pixel of it inverted, nothing else changed.
 TEST_F(MainWindowWidgetTest, TheCountBarAndTheListShowTheKeyboardFocus) {
@@ -277,6 +396,166 @@ TEST_F(MainWindowWidgetTest, TheCountBarAndTheListShowTheKeyboardFocus) {
       }
     }
     EXPECT_GT(inverted, edge.width());
+  }
+}
+
+// What the screen shows of a widget: its pixels in the window's backing store, as the last paints
+// and scrolls left them; grab() paints the widget afresh instead.
+QImage OnScreen(QWidget* window, QWidget* widget) {
+  QCoreApplication::processEvents();
+  const QPoint at = widget->mapTo(window, QPoint(0, 0));
+  return window->screen()
+      ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Scrolling the list with the focus on it, by the wheel or the keys, leaves what a fresh paint at
+// the same place shows: no piece of the dotted rectangle moved across the rows, none missing.
+TEST_F(MainWindowWidgetTest, TheListLeavesNoTraceWhenScrolled) {
+  MainWindowWidget window(app_, &dialogs_);
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  WriteFile(data_ / "a.bin", PatternBytes(99000));
+  dialogs_.file_answers = {(data_ / "a.bin").string()};
+  Click(window.Control("ccXPButton1"));
+  static_cast<QScrollBar*>(window.Control("V_Bunsu"))
+      ->triggerAction(QAbstractSlider::SliderToMinimum);
+  auto* list = static_cast<QTreeWidget*>(window.Control("ListV"));
+  ASSERT_EQ(list->topLevelItemCount(), 99);
+  list->setFocus(Qt::TabFocusReason);
+  const auto wheel = [&](int steps) {
+    const QPointF at = list->viewport()->rect().center();
+    QWheelEvent event(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(list->viewport(), &event);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> scroll;
+  } steps[] = {
+      {"the wheel down", [&] { wheel(2); }},
+      {"Down past the last row shown",
+       [&] {
+         for (int i = 0; i < 12; ++i)
+           QTest::keyClick(list, Qt::Key_Down);
+       }},
+      {"PageUp", [&] { QTest::keyClick(list, Qt::Key_PageUp); }},
+      {"the wheel up", [&] { wheel(-1); }},
+      {"End", [&] { QTest::keyClick(list, Qt::Key_End); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int before = list->verticalScrollBar()->value();
+    step.scroll();
+    const QImage shown = OnScreen(&window, list->viewport());
+    EXPECT_NE(list->verticalScrollBar()->value(), before) << "the list did not scroll";
+    const QImage fresh = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y) {
+      for (int x = 0; x < fresh.width(); ++x) {
+        differing += shown.pixel(x, y) != fresh.pixel(x, y);
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// The two columns keep their laid-out widths, 4000 and 1250 twips, with rows in the list or not:
+// the size column is not stretched over the room beside it.
+TEST_F(MainWindowWidgetTest, TheListsColumnsKeepTheirWidths) {
+  MainWindowWidget window(app_, &dialogs_);
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.show();
+  QCoreApplication::processEvents();
+  auto* list = static_cast<QTreeWidget*>(window.Control("ListV"));
+  EXPECT_EQ(list->header()->sectionSize(0), 267);
+  EXPECT_EQ(list->header()->sectionSize(1), 83);
+  WriteFile(data_ / "a.bin", PatternBytes(5000));
+  dialogs_.file_answers = {(data_ / "a.bin").string()};
+  Click(window.Control("ccXPButton1"));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->header()->sectionSize(0), 267);
+  EXPECT_EQ(list->header()->sectionSize(1), 83);
+  EXPECT_EQ(list->columnWidth(1), 83);
+}
+
+// The count bar takes the keys as the system's vertical bar does: Left as Up, raising the count,
+// and Right as Down.
+TEST_F(MainWindowWidgetTest, TheCountBarTakesTheArrowKeysAsTheSystemsBarDoes) {
+  MainWindowWidget window(app_, &dialogs_);
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* bar = static_cast<QScrollBar*>(window.Control("V_Bunsu"));
+  auto* number = static_cast<QLabel*>(window.Control("lbl_Bunsu"));
+  bar->setFocus(Qt::TabFocusReason);
+  const struct {
+    const char* name;
+    Qt::Key key;
+    int from;
+    std::string shown;
+  } rows[] = {
+      {"Up", Qt::Key_Up, 3, "4"},       {"Left", Qt::Key_Left, 3, "4"},
+      {"Left", Qt::Key_Left, 99, "99"}, {"Down", Qt::Key_Down, 3, "2"},
+      {"Right", Qt::Key_Right, 3, "2"}, {"Right", Qt::Key_Right, 2, "2"},
+      {"Home", Qt::Key_Home, 3, "99"},  {"End", Qt::Key_End, 99, "2"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " from " + std::to_string(row.from));
+    bar->setValue(99 + 2 - row.from);  // Qt's bar has the larger count at its top
+    ASSERT_EQ(number->text().toStdString(), std::to_string(row.from));
+    QTest::keyClick(bar, row.key);
+    EXPECT_EQ(number->text().toStdString(), row.shown);
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+  }
+}
+
+// A path label's text starts right inside its one-pixel border, as in the system's label with a
+// border: the label's ink lies one pixel right of and below the same text drawn at its corner.
+TEST_F(MainWindowWidgetTest, ThePathLabelsTextStartsRightInsideItsBorder) {
+  MainWindowWidget window(app_, &dialogs_);
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  WriteFile(data_ / "W.bin", PatternBytes(100));
+  dialogs_.file_answers = {(data_ / "W.bin").string()};
+  Click(window.Control("ccXPButton1"));
+  // The first column and row, from the edge inwards, with a pixel unlike `background`, past
+  // `skip` pixels of border.
+  const auto first_ink = [](const QImage& picture, QRgb background, int skip) {
+    QPoint ink(picture.width(), picture.height());
+    for (int y = skip; y < picture.height() - skip; ++y) {
+      for (int x = skip; x < picture.width() - skip; ++x) {
+        if (picture.pixel(x, y) != background) {
+          ink.setX(std::min(ink.x(), x));
+          ink.setY(std::min(ink.y(), y));
+        }
+      }
+    }
+    return ink;
+  };
+  for (const char* name : {"lbl_Bun_File", "lbl_Bun_Folder"}) {
+    SCOPED_TRACE(name);
+    auto* label = static_cast<QLabel*>(window.Control(name));
+    ASSERT_FALSE(label->text().isEmpty());
+    const QImage shown = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = shown.pixel(label->width() - 2, label->height() - 2);
+    QImage alone(label->size(), QImage::Format_RGB32);
+    alone.fill(background);
+    {
+      QPainter painter(&alone);
+      painter.setFont(label->font());
+      painter.setPen(label->palette().color(QPalette::WindowText));
+      painter.drawText(alone.rect(), Qt::AlignLeft | Qt::AlignTop, label->text());
+    }
+    EXPECT_EQ(first_ink(shown, background, 1), first_ink(alone, background, 0) + QPoint(1, 1));
   }
 }
 
