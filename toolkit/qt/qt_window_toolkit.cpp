@@ -19,6 +19,7 @@
 
 #include "frame_extents.h"
 #include "program_folder.h"
+#include "scroll_bar_accessible.h"
 #include "surface_qt.h"
 #include "type_by_name_icon_provider.h"
 
@@ -68,6 +69,9 @@ QtScrollBar::QtScrollBar(QScrollBar* bar, int min, int max, int value)
   bar_->setSingleStep(1);
   bar_->setPageStep(1);
   bar_->setValue(Mirrored(value));
+  if (min > max) {
+    ReadMirrored(bar_);
+  }
   QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int) {
     if (on_change) {
       on_change();

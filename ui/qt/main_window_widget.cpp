@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "accessible_names.h"
 #include "focus_widgets.h"
 #include "layout.h"
 #include "layout_values.h"
@@ -213,6 +214,7 @@ QScrollBar* MainWindowWidget::MakeScrollBar(const ControlLayout& c, QWidget* par
   auto* bar = new qt::FocusScrollBar(Qt::Vertical, parent);
   bar->setGeometry(PixelsOf(c));
   bar->setFocusPolicy(Qt::StrongFocus);  // in the tab order, moved by the arrow keys
+  bar->setAccessibleName(QString::fromUtf8(kCountBarName));
   count_ = std::make_unique<qt::QtScrollBar>(bar, c.min, c.max, c.value);
   return bar;
 }
@@ -221,6 +223,7 @@ QTreeWidget* MainWindowWidget::MakeListView(const ControlLayout& c, QWidget* par
   auto* tree = new qt::FocusTreeWidget(parent);
   tree->setGeometry(PixelsOf(c));
   tree->setFocusPolicy(Qt::StrongFocus);
+  tree->setAccessibleName(QString::fromUtf8(kPreviewListName));
   if (c.font) {
     tree->setFont(qt::ToQFont(FontOf(*c.font)));
   }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "shadow_frame_accessible.h"
 #include "surface_qt.h"
 
 namespace orindel::controls {
@@ -10,6 +11,7 @@ namespace orindel::controls {
 ShadowFrameWidget::ShadowFrameWidget(QWidget* parent) : QWidget(parent), frame_(*this) {
   // The picture covers the whole frame.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  InstallShadowFrameAccessible();
 }
 
 void ShadowFrameWidget::InitNew() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "surface_qt.h"
+#include "xp_button_accessible.h"
 
 namespace orindel::controls {
 
@@ -88,6 +89,7 @@ XpButtonWidget::XpButtonWidget(QWidget* parent)
   setMouseTracking(true);
   // The retained image covers every pixel of the window shape.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  InstallXpButtonAccessible();
 }
 
 XpButtonWidget::~XpButtonWidget() {
