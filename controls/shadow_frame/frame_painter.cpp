@@ -21,14 +21,28 @@ Colour PackChannels(std::int32_t red, std::int32_t green, std::int32_t blue) {
   return static_cast<Colour>(red + 256 * green + 65536 * blue);
 }
 
-// Rounded or square, as the style says.
-void Shape(surface::Surface& s, const FrameProperties& p, int left, int top, int right,
-           int bottom) {
+// Rounded or square, as the style says, with corners `corner_depth` device pixels across.
+void Shape(surface::Surface& s, const FrameProperties& p, int corner_depth, int left, int top,
+           int right, int bottom) {
   if (p.frame_style == 0) {
-    s.RoundRect(left, top, right, bottom, p.corner_depth, p.corner_depth);
+    s.RoundRect(left, top, right, bottom, corner_depth, corner_depth);
   } else {
     s.Rectangle(left, top, right, bottom);
   }
+}
+
+// The colour of ring k of n rings, where the 96-dpi picture has `depth` rings: the same greys
+// from the shadow colour to the outermost ring's, in finer steps. Each channel's 96-dpi step is
+// divided first, as StepColour divides it, so with as many rings as at 96 dpi this is
+// StepColour(a, b, depth, k) and the outermost ring keeps its colour at every scale.
+Colour RingColour(Colour a, Colour b, int depth, int n, int k) {
+  const ColourChannels ca = SplitColour(a);
+  const ColourChannels cb = SplitColour(b);
+  const auto step = [depth, n, k](std::int32_t from, std::int32_t to) {
+    const std::int64_t span = static_cast<std::int64_t>((from - to) / depth) * depth;
+    return static_cast<std::int32_t>(from - span * k / n);
+  };
+  return PackChannels(step(ca.red, cb.red), step(ca.green, cb.green), step(ca.blue, cb.blue));
 }
 
 }  // namespace
@@ -110,7 +124,8 @@ void SmoothShadowCorners(surface::Surface& s, int width, int height, int corner_
   }
 }
 
-bool DrawFrame(surface::Surface& s, const FrameProperties& p, const FrameGeometry& g) {
+bool DrawFrame(surface::Surface& s, const FrameProperties& p, const FrameGeometry& g,
+               const surface::DeviceScale& scale) {
   // Background
   const Colour back = p.back_colour_is != 0 ? p.back_colour : g.ambient_back_colour;
   s.SetBackColour(back);
@@ -118,35 +133,42 @@ bool DrawFrame(surface::Surface& s, const FrameProperties& p, const FrameGeometr
   if (p.frame_style != 0 && p.frame_style != 1) {
     return true;
   }
-  const int d = p.shadow_depth;
   const std::optional<std::int16_t> w = TwipsToPixels(g.width_twips, g.twips_per_pixel);
   const std::optional<std::int16_t> h = TwipsToPixels(g.height_twips, g.twips_per_pixel);
-  if (!w || !h || (p.show_shadow && d < 1)) {
+  if (!w || !h || (p.show_shadow && p.shadow_depth < 1)) {
     return false;
   }
+  // The depths in device pixels; at a scale of 1 the properties as they are.
+  const int depth = p.shadow_depth;
+  const int d = scale.Line(depth);
+  const int c = scale.IsOne() ? p.corner_depth : scale.Length(p.corner_depth);
+  const int outline = scale.Line();
   if (p.show_shadow) {
     // Shadow rings, the smallest and darkest first, each a pixel larger and a step lighter
     const Colour shadow = StepColour(0, back, 100, 100 - p.shadow_opacity);
     s.SetFillMode(surface::FillMode::kHollow);
+    s.SetPenWidth(1);
     for (int i = 0; i <= d; ++i) {
-      s.SetPenColour(StepColour(shadow, back, d, i));
-      Shape(s, p, 2 * d - i, 2 * d - i, *w - d + i, *h - d + i);
+      s.SetPenColour(RingColour(shadow, back, depth, d, i));
+      Shape(s, p, c, 2 * d - i, 2 * d - i, *w - d + i, *h - d + i);
     }
     // Gaps between the curved parts of the rings
     if (p.frame_style == 0) {
-      SmoothShadowCorners(s, *w, *h, p.corner_depth, d);
+      SmoothShadowCorners(s, *w, *h, c, d);
     }
     // Body over ring 0 and the left and top parts of the others
     s.SetFillMode(surface::FillMode::kSolid);
     s.SetFillColour(p.fill_colour);
     s.SetPenColour(p.border_colour);
-    Shape(s, p, 0, 0, *w - d, *h - d);
+    s.SetPenWidth(outline);
+    Shape(s, p, c, 0, 0, *w - d, *h - d);
   } else {
     // Body over the whole frame
     s.SetFillMode(surface::FillMode::kSolid);
     s.SetFillColour(p.fill_colour);
     s.SetPenColour(p.border_colour);
-    Shape(s, p, 0, 0, *w, *h);
+    s.SetPenWidth(outline);
+    Shape(s, p, c, 0, 0, *w, *h);
   }
   return true;
 }

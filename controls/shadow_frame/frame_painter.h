@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "colour.h"
+#include "device_scale.h"
 #include "surface.h"
 
 // The drawing of ShadowFrame: stateless routines over a Surface. Coordinates and sizes are 16-bit
@@ -65,6 +66,12 @@ void SmoothShadowCorners(surface::Surface& s, int width, int height, int corner_
 // The whole picture onto `s`, which has the frame's pixel size. False when the frame cannot be
 // painted (a size beyond 16 bits, a shadow depth below 1); the background is then cleared and
 // nothing more is drawn.
-bool DrawFrame(surface::Surface& s, const FrameProperties& p, const FrameGeometry& g);
+//
+// At another scale the surface and the geometry count device pixels, and the properties keep
+// their 96-dpi meaning: the body's outline is a line of the scale (scale.Line() device pixels,
+// inside the body), the shadow is ShadowDepth lines of the scale wide with one ring to a device
+// pixel, each a step closer to the background, and the corner ellipses are scaled as lengths.
+bool DrawFrame(surface::Surface& s, const FrameProperties& p, const FrameGeometry& g,
+               const surface::DeviceScale& scale = {});
 
 }  // namespace orindel::controls

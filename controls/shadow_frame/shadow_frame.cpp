@@ -120,16 +120,18 @@ void ShadowFrame::Changed(std::string_view name) {
 }
 
 void ShadowFrame::DrawFrame() {
-  const int w = host_.ClientWidth();
-  const int h = host_.ClientHeight();
+  const surface::Resolution resolution = host_.DrawingResolution();
+  const int w = resolution.DevicePixels(host_.ClientWidth());
+  const int h = resolution.DevicePixels(host_.ClientHeight());
   if (image_.Width() != w || image_.Height() != h) {
     image_.Resize(w, h);
   }
-  // The frame works out its size in pixels from its size in twips, with its own rounding.
+  // The frame works out its size in pixels from its size in twips, with its own rounding; the
+  // twips are those of the picture's pixels, so that the picture fills the image at any scale.
   const FrameGeometry g{static_cast<double>(surface::PixelsToTwips(w)),
                         static_cast<double>(surface::PixelsToTwips(h)), surface::kTwipsPerPixel,
                         host_.AmbientBackColour()};
-  controls::DrawFrame(image_, p_, g);
+  controls::DrawFrame(image_, p_, g, resolution.scale);
   host_.ShowImage(image_);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "device_scale.h"
 #include "frame_painter.h"
 #include "property_store.h"
 #include "surface.h"
@@ -16,6 +17,9 @@ class ShadowFrameHost {
   // The drawing area in pixels: the whole of the frame.
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
+  // What the drawing area's pixels are and the scale the picture is drawn at; by default 96-dpi
+  // pixels at a scale of 1.
+  virtual surface::Resolution DrawingResolution() const { return {}; }
   // The container's background colour.
   virtual Colour AmbientBackColour() const = 0;
   virtual void PropertyChanged(std::string_view name) = 0;

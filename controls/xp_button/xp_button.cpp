@@ -164,17 +164,20 @@ void XpButton::Redraw(ButtonState state) {
     return;
   }
   current_state_ = state;
+  const surface::Resolution resolution = host_.DrawingResolution();
   const int w = host_.ClientWidth();
   const int h = host_.ClientHeight();
-  if (image_.Width() != w || image_.Height() != h) {
-    image_.Resize(w, h);
+  const int device_w = resolution.DevicePixels(w);
+  const int device_h = resolution.DevicePixels(h);
+  if (image_.Width() != device_w || image_.Height() != device_h) {
+    image_.Resize(device_w, device_h);
   }
-  host_.SetWindowShape(ButtonShape(w, h));
+  host_.SetWindowShape(ButtonShape(w, h, resolution.ClientLine()));
   // The same drawing as a picture of the state without a button (the gallery's). Drawing the
   // caption may run the event loop in some toolkits; a nested redraw then waits.
   paint_suspended_ = true;
   PaintButton(image_, state, {caption_, font_, fore_colour_, enabled_, focus_rect_, has_focus_},
-              host_.Text());
+              host_.Text(), resolution.scale);
   paint_suspended_ = false;
   host_.ShowImage(image_);
 }
@@ -372,13 +375,21 @@ void XpButton::AmbientChanged(std::string_view property_name) {
 
 void XpButton::Resize() {
   // A raised size leaves the redraw suspended until Enabled is next set or the properties are
-  // loaded; until then the window keeps showing the picture it had.
-  const int smallest = surface::TwipsToPixels(kMinimumTwips);
-  if (surface::PixelsToTwips(host_.Height()) < kMinimumTwips) {
+  // loaded; until then the window keeps showing the picture it had. A host that counts device
+  // pixels has fewer twips to each of them at a higher DPI.
+  const surface::Resolution resolution = host_.DrawingResolution();
+  const double twips_per_pixel = resolution.client_in_device_pixels
+                                     ? surface::kTwipsPerPixel / resolution.scale.Ratio()
+                                     : surface::kTwipsPerPixel;
+  const auto smallest = static_cast<int>(std::lround(kMinimumTwips / twips_per_pixel));
+  const auto too_small = [twips_per_pixel](int pixels) {
+    return pixels * twips_per_pixel < kMinimumTwips;
+  };
+  if (too_small(host_.Height())) {
     paint_suspended_ = true;
     host_.SetHeight(smallest);
   }
-  if (surface::PixelsToTwips(host_.Width()) < kMinimumTwips) {
+  if (too_small(host_.Width())) {
     paint_suspended_ = true;
     host_.SetWidth(smallest);
   }

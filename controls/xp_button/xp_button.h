@@ -7,6 +7,7 @@
 
 #include "button_state.h"
 #include "colour.h"
+#include "device_scale.h"
 #include "font_description.h"
 #include "property_store.h"
 #include "region.h"
@@ -43,6 +44,9 @@ class XpButtonHost {
   // The client area in pixels.
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
+  // What the client area's pixels are and the scale the retained image is drawn at; by default
+  // 96-dpi pixels at a scale of 1.
+  virtual surface::Resolution DrawingResolution() const { return {}; }
   // The control's outer size in pixels; setting one resizes the control, which may notify Resize.
   virtual int Width() const = 0;
   virtual int Height() const = 0;
@@ -168,7 +172,8 @@ class XpButton {
   void SnapMouseTo();
 
   // Draws the whole button in `state` and gives the window its shape; nothing while a redraw is
-  // suspended.
+  // suspended. The image is drawn in device pixels at the host's resolution, the shape is given
+  // in the client area's pixels.
   void Redraw(ButtonState state);
 
   // Host notifications; X and Y are client pixels.

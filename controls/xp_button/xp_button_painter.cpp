@@ -119,69 +119,111 @@ void DrawGradient(Surface& s, const Rect& rect, Colour top, Colour bottom) {
   }
 }
 
-void PaintBody(Surface& s, ButtonState state) {
+namespace {
+
+// Where the lines of the 96-dpi picture fall on a surface at a scale: line k in from the near
+// edge (left or top) starts at k lines, line k in from the far edge at the size less k lines, so
+// the lines along every edge have the same width and the face between takes what is left.
+struct Lines {
+  int t;  // device pixels to a line
+  int w, h;
+  int Near(int k) const { return k * t; }
+  int FarX(int k) const { return w - k * t; }
+  int FarY(int k) const { return h - k * t; }
+};
+
+// A horizontal line from x1 towards x2 in the row band that starts at y, a line wide; at one
+// pixel to a line it is DrawLine itself.
+void HLine(Surface& s, const Lines& l, int x1, int y, int x2, Colour colour) {
+  for (int r = 0; r < l.t; ++r) {
+    DrawLine(s, x1, y + r, x2, y + r, colour);
+  }
+}
+
+// A vertical line from y1 towards y2 in the column band that starts at x.
+void VLine(Surface& s, const Lines& l, int x, int y1, int y2, Colour colour) {
+  for (int r = 0; r < l.t; ++r) {
+    DrawLine(s, x + r, y1, x + r, y2, colour);
+  }
+}
+
+// One pixel of the 96-dpi picture: a square a line wide.
+void Dot(Surface& s, const Lines& l, int x, int y, Colour colour) {
+  if (l.t == 1) {
+    s.SetPixel(x, y, colour);
+  } else {
+    s.FillRect({x, y, x + l.t, y + l.t}, colour);
+  }
+}
+
+}  // namespace
+
+void PaintBody(Surface& s, ButtonState state, const surface::DeviceScale& scale) {
   const StateColours& c = ButtonColours(state);
-  const int w = s.Width();
-  const int h = s.Height();
+  const Lines l{scale.Line(), s.Width(), s.Height()};
 
   s.Clear();
 
   // Border
-  DrawLine(s, 3, 0, w - 3, 0, c.border);
-  DrawLine(s, 0, 3, 0, h - 3, c.border);
-  DrawLine(s, 3, h - 1, w - 3, h - 1, c.border);
-  DrawLine(s, w - 1, 3, w - 1, h - 3, c.border);
+  HLine(s, l, l.Near(3), l.Near(0), l.FarX(3), c.border);
+  VLine(s, l, l.Near(0), l.Near(3), l.FarY(3), c.border);
+  HLine(s, l, l.Near(3), l.FarY(1), l.FarX(3), c.border);
+  VLine(s, l, l.FarX(1), l.Near(3), l.FarY(3), c.border);
 
   if (c.has_solid_face) {
     // Solid face, no inner lines
-    FillSolid(s, {1, 1, w - 1, h - 1}, c.solid_face);
+    FillSolid(s, {l.Near(1), l.Near(1), l.FarX(1), l.FarY(1)}, c.solid_face);
   } else {
     // Side band; the face covers all of it but two columns at each side
-    DrawGradient(s, {1, 3, w - 1, h - 2}, c.band_top, c.band_bottom);
+    DrawGradient(s, {l.Near(1), l.Near(3), l.FarX(1), l.FarY(2)}, c.band_top, c.band_bottom);
     // Face
-    DrawGradient(s, {3, 3, w - 3, h - 3}, kFaceTop, kFaceBottom);
+    DrawGradient(s, {l.Near(3), l.Near(3), l.FarX(3), l.FarY(3)}, kFaceTop, kFaceBottom);
     // Inner lines, which tell the state
-    DrawLine(s, 1, 1, w, 1, c.inner_top_1);
-    DrawLine(s, 1, 2, w, 2, c.inner_top_2);
-    DrawLine(s, 1, h - 3, w, h - 3, c.inner_bottom_3);
-    DrawLine(s, 2, h - 2, w - 1, h - 2, c.inner_bottom_2);
+    HLine(s, l, l.Near(1), l.Near(1), l.FarX(0), c.inner_top_1);
+    HLine(s, l, l.Near(1), l.Near(2), l.FarX(0), c.inner_top_2);
+    HLine(s, l, l.Near(1), l.FarY(3), l.FarX(0), c.inner_bottom_3);
+    HLine(s, l, l.Near(2), l.FarY(2), l.FarX(1), c.inner_bottom_2);
   }
 
   const Colour e = c.corner_edge;
   const Colour n = c.corner_end;
   const Colour i = c.corner_inner;
   // Top-left corner
-  s.SetPixel(0, 1, e);
-  s.SetPixel(0, 2, n);
-  s.SetPixel(1, 0, e);
-  s.SetPixel(1, 1, i);
-  s.SetPixel(2, 0, n);
+  Dot(s, l, l.Near(0), l.Near(1), e);
+  Dot(s, l, l.Near(0), l.Near(2), n);
+  Dot(s, l, l.Near(1), l.Near(0), e);
+  Dot(s, l, l.Near(1), l.Near(1), i);
+  Dot(s, l, l.Near(2), l.Near(0), n);
   // Top-right corner
-  s.SetPixel(w - 1, 1, e);
-  s.SetPixel(w - 1, 2, n);
-  s.SetPixel(w - 2, 0, e);
-  s.SetPixel(w - 2, 1, i);
-  s.SetPixel(w - 3, 0, n);
+  Dot(s, l, l.FarX(1), l.Near(1), e);
+  Dot(s, l, l.FarX(1), l.Near(2), n);
+  Dot(s, l, l.FarX(2), l.Near(0), e);
+  Dot(s, l, l.FarX(2), l.Near(1), i);
+  Dot(s, l, l.FarX(3), l.Near(0), n);
   // Bottom-left corner
-  s.SetPixel(0, h - 2, e);
-  s.SetPixel(0, h - 3, n);
-  s.SetPixel(1, h - 1, e);
-  s.SetPixel(1, h - 2, i);
-  s.SetPixel(2, h - 1, n);
+  Dot(s, l, l.Near(0), l.FarY(2), e);
+  Dot(s, l, l.Near(0), l.FarY(3), n);
+  Dot(s, l, l.Near(1), l.FarY(1), e);
+  Dot(s, l, l.Near(1), l.FarY(2), i);
+  Dot(s, l, l.Near(2), l.FarY(1), n);
   // Bottom-right corner
-  s.SetPixel(w - 1, h - 2, e);
-  s.SetPixel(w - 1, h - 3, n);
-  s.SetPixel(w - 2, h - 1, e);
-  s.SetPixel(w - 2, h - 2, i);
-  s.SetPixel(w - 3, h - 1, n);
+  Dot(s, l, l.FarX(1), l.FarY(2), e);
+  Dot(s, l, l.FarX(1), l.FarY(3), n);
+  Dot(s, l, l.FarX(2), l.FarY(1), e);
+  Dot(s, l, l.FarX(2), l.FarY(2), i);
+  Dot(s, l, l.FarX(3), l.FarY(1), n);
 }
 
-surface::Region ButtonShape(int width, int height) {
-  return surface::Region::RoundRectRegion(0, 0, width + 1, height + 1, 3, 3);
+surface::Region ButtonShape(int width, int height, int corner) {
+  if (corner <= 1) {
+    return surface::Region::RoundRectRegion(0, 0, width + 1, height + 1, 3, 3);
+  }
+  return surface::Region::CornersCut(width, height, corner);
 }
 
-Rect CaptionRect(int width, int height) {
-  return {3, 3, width - 3, height - 3};
+Rect CaptionRect(int width, int height, const surface::DeviceScale& scale) {
+  const int inset = 3 * scale.Line();
+  return {inset, inset, width - inset, height - inset};
 }
 
 Colour CaptionColour(bool enabled, Colour fore_colour) {
@@ -202,8 +244,10 @@ std::string AnsiText(std::string_view caption) {
 }
 
 void PaintCaption(Surface& s, surface::TextRenderer& text, std::string_view caption,
-                  const surface::FontDescription& font, Colour colour) {
-  text.DrawText(s, AnsiText(caption), CaptionRect(s.Width(), s.Height()), colour, font);
+                  const surface::FontDescription& font, Colour colour,
+                  const surface::DeviceScale& scale) {
+  text.DrawText(s, AnsiText(caption), CaptionRect(s.Width(), s.Height(), scale), colour, font,
+                scale);
 }
 
 bool ShowsFocusRect(ButtonState state, bool has_focus, bool focus_rect) {
@@ -212,20 +256,22 @@ bool ShowsFocusRect(ButtonState state, bool has_focus, bool focus_rect) {
           state == ButtonState::kPressed);
 }
 
-void PaintFocusRect(Surface& s) {
+void PaintFocusRect(Surface& s, const surface::DeviceScale& scale) {
   // Drawn by inverting, so the dots show on any face whatever the drawing colour; the system sets
-  // it to black first, which the surface's inversion does not need.
-  s.DrawFocusRect(CaptionRect(s.Width(), s.Height()));
+  // it to black first, which the surface's inversion does not need. Where the rectangle is no
+  // whole number of dots, the surface leaves the last part of one off on the right or bottom.
+  s.DrawFocusRect(CaptionRect(s.Width(), s.Height(), scale), scale.Line());
 }
 
-void PaintButton(Surface& s, ButtonState state, const ButtonLook& look,
-                 surface::TextRenderer* text) {
-  PaintBody(s, state);
+void PaintButton(Surface& s, ButtonState state, const ButtonLook& look, surface::TextRenderer* text,
+                 const surface::DeviceScale& scale) {
+  PaintBody(s, state, scale);
   if (text != nullptr) {
-    PaintCaption(s, *text, look.caption, look.font, CaptionColour(look.enabled, look.fore_colour));
+    PaintCaption(s, *text, look.caption, look.font, CaptionColour(look.enabled, look.fore_colour),
+                 scale);
   }
   if (ShowsFocusRect(state, look.has_focus, look.focus_rect)) {
-    PaintFocusRect(s);
+    PaintFocusRect(s, scale);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "button_state.h"
 #include "colour.h"
+#include "device_scale.h"
 #include "font_description.h"
 #include "rect.h"
 #include "region.h"
@@ -51,13 +52,20 @@ void FillSolid(surface::Surface& s, const surface::Rect& rect, Colour colour);
 void DrawGradient(surface::Surface& s, const surface::Rect& rect, Colour top, Colour bottom);
 
 // Clears the image and paints border, face and corner pixels of state S at the surface's size.
-void PaintBody(surface::Surface& s, ButtonState state);
+//
+// At another scale the surface holds device pixels and the picture keeps its parts: each line of
+// the 96-dpi picture (the border, the inner lines, the band's columns) and each corner pixel is a
+// line of the scale, scale.Line() device pixels, counted in from its edge, so a line is one width
+// all round the button; the gradients take one colour step a device row over the face between.
+void PaintBody(surface::Surface& s, ButtonState state, const surface::DeviceScale& scale = {});
 
-// The window shape: the client area less its four extreme corner pixels.
-surface::Region ButtonShape(int width, int height);
+// The window shape: the client area less its four extreme corner pixels, or squares of `corner`
+// pixels where the client area counts device pixels at a scale (a Win32 window at its DPI).
+surface::Region ButtonShape(int width, int height, int corner = 1);
 
-// The rectangle the caption is centred in and the focus rectangle is drawn on.
-surface::Rect CaptionRect(int width, int height);
+// The rectangle the caption is centred in and the focus rectangle is drawn on, in the pixels of a
+// picture at `scale`: three lines in from every edge.
+surface::Rect CaptionRect(int width, int height, const surface::DeviceScale& scale = {});
 
 // The caption colour follows Enabled, not the state drawn.
 Colour CaptionColour(bool enabled, Colour fore_colour);
@@ -67,11 +75,13 @@ Colour CaptionColour(bool enabled, Colour fore_colour);
 std::string AnsiText(std::string_view caption);
 
 void PaintCaption(surface::Surface& s, surface::TextRenderer& text, std::string_view caption,
-                  const surface::FontDescription& font, Colour colour);
+                  const surface::FontDescription& font, Colour colour,
+                  const surface::DeviceScale& scale = {});
 
 // Only a focused button with FocusRect shows the rectangle, and only in Focused, Hot and Pressed.
 bool ShowsFocusRect(ButtonState state, bool has_focus, bool focus_rect);
-void PaintFocusRect(surface::Surface& s);
+// Dots a line of the scale square, on the caption rectangle.
+void PaintFocusRect(surface::Surface& s, const surface::DeviceScale& scale = {});
 
 // What the button shows in state S with these properties, all steps of a redraw at once.
 struct ButtonLook {
@@ -83,6 +93,6 @@ struct ButtonLook {
   bool has_focus = false;
 };
 void PaintButton(surface::Surface& s, ButtonState state, const ButtonLook& look,
-                 surface::TextRenderer* text);
+                 surface::TextRenderer* text, const surface::DeviceScale& scale = {});
 
 }  // namespace orindel::controls

@@ -13,13 +13,15 @@ namespace orindel::qt {
 
 namespace {
 
-// 96 dpi, so that point sizes come out in the system's pixels whatever the screen says.
+// 96 dpi, so that point sizes come out in the system's pixels whatever the screen says; the
+// font's pixel height carries the scale.
 constexpr int kDotsPerMeter = 3780;
 
 }  // namespace
 
 void QtTextRenderer::DrawText(surface::Surface& s, std::string_view text, const surface::Rect& rect,
-                              surface::Colour colour, const surface::FontDescription& description) {
+                              surface::Colour colour, const surface::FontDescription& description,
+                              const surface::DeviceScale& scale) {
   const surface::Rect clip{std::max(rect.left, 0), std::max(rect.top, 0),
                            std::min(rect.right, s.Width()), std::min(rect.bottom, s.Height())};
   if (clip.Empty()) {
@@ -46,7 +48,7 @@ void QtTextRenderer::DrawText(surface::Surface& s, std::string_view text, const 
     image.setDotsPerMeterY(kDotsPerMeter);
     QPainter painter(&image);
     painter.setClipRect(QRect(clip.left, clip.top, clip.Width(), clip.Height()));
-    const QFont font = ToQFont(description);
+    const QFont font = ToQFont(description, scale);
     painter.setFont(font);
     const QColor pen = ToQColor(colour);
     painter.setPen(pen);
@@ -69,7 +71,7 @@ void QtTextRenderer::DrawText(surface::Surface& s, std::string_view text, const 
       const QString marked = QString::fromUtf8(prefixed.text.data() + prefixed.underline_offset,
                                                static_cast<qsizetype>(prefixed.underline_length));
       const int ux = x + metrics.horizontalAdvance(before);
-      const int thickness = std::max(1, static_cast<int>(metrics.lineWidth()));
+      const int thickness = std::max(scale.Line(), static_cast<int>(metrics.lineWidth()));
       painter.fillRect(QRect(ux, baseline + metrics.underlinePos(),
                              metrics.horizontalAdvance(marked), thickness),
                        pen);

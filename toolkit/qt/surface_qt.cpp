@@ -1,12 +1,12 @@
 #include "surface_qt.h"
 
+#include <QEvent>
 #include <QString>
-#include <cmath>
 #include <mutex>
 
 namespace orindel::qt {
 
-QImage ToQImage(const surface::Surface& s) {
+QImage ToQImage(const surface::Surface& s, const surface::DeviceScale& scale) {
   QImage image(s.Width(), s.Height(), QImage::Format_RGBX8888);
   const std::uint32_t* from = s.Bits();
   for (int y = 0; y < s.Height(); ++y) {
@@ -16,7 +16,25 @@ QImage ToQImage(const surface::Surface& s) {
       to[x] = from[y * s.Width() + x] | 0xFF000000u;
     }
   }
+  image.setDevicePixelRatio(scale.Ratio());
   return image;
+}
+
+surface::Resolution ResolutionOf(const QWidget& widget) {
+  return {surface::DeviceScale::FromRatio(widget.devicePixelRatioF()), false};
+}
+
+bool MayChangeDevicePixelRatio(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::ScreenChangeInternal:
+    case QEvent::Show:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+      return true;
+    default:
+      return false;
+  }
 }
 
 QColor ToQColor(surface::Colour c) {
@@ -44,10 +62,10 @@ void InstallFontSubstitutions() {
   });
 }
 
-QFont ToQFont(const surface::FontDescription& description) {
+QFont ToQFont(const surface::FontDescription& description, const surface::DeviceScale& scale) {
   InstallFontSubstitutions();
   QFont font(QString::fromStdString(description.name));
-  font.setPixelSize(static_cast<int>(std::lround(description.size * 96.0 / 72.0)));
+  font.setPixelSize(surface::FontPixelHeight(description, scale));
   font.setWeight(static_cast<QFont::Weight>(description.weight));
   font.setItalic(description.italic);
   font.setUnderline(description.underline);

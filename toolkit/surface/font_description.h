@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "device_scale.h"
+
 namespace orindel::surface {
 
 // A font as a control stores it: the face name the layout gives (not the one a machine has), the
@@ -17,5 +19,10 @@ struct FontDescription {
 
   friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };
+
+// The character height the font is drawn at, in whole device pixels: its size in points at
+// 96 dpi rounded to whole pixels, as the system's fonts are, and that height scaled. 9.75 points
+// are 13 pixels at 96 dpi, 20 at 1.5 and 26 at 2.
+int FontPixelHeight(const FontDescription& font, const DeviceScale& scale = {});
 
 }  // namespace orindel::surface

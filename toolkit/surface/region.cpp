@@ -55,6 +55,19 @@ Region Region::RoundRectRegion(int left, int top, int right, int bottom, int ew,
   return region;
 }
 
+Region Region::CornersCut(int width, int height, int corner) {
+  Region region;
+  for (int y = 0; y < height; ++y) {
+    const bool cut = y < corner || y >= height - corner;
+    const int first = cut ? corner : 0;
+    const int last = cut ? width - corner : width;
+    if (first < last) {
+      region.spans_.push_back({first, y, last, y + 1});
+    }
+  }
+  return region;
+}
+
 bool Region::Contains(int x, int y) const {
   return std::any_of(spans_.begin(), spans_.end(),
                      [x, y](const Rect& span) { return span.Contains(x, y); });

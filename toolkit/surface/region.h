@@ -18,6 +18,10 @@ class Region {
   // RoundRectRegion(0, 0, w + 1, h + 1, 3, 3) is the whole window less its four extreme corner
   // pixels.
   static Region RoundRectRegion(int left, int top, int right, int bottom, int ew, int eh);
+  // The rectangle (0, 0, width, height) less a square `corner` pixels wide at each of its four
+  // corners; with a corner of 1, the same pixels as RoundRectRegion(0, 0, width + 1, height + 1,
+  // 3, 3).
+  static Region CornersCut(int width, int height, int corner);
 
   bool Contains(int x, int y) const;
   const std::vector<Rect>& Spans() const { return spans_; }

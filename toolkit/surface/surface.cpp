@@ -109,6 +109,10 @@ void Surface::FillRect(const Rect& rect, Colour colour) {
   }
 }
 
+void Surface::SetPenWidth(int pixels) {
+  pen_width_ = std::max(pixels, 1);
+}
+
 void Surface::Rectangle(int left, int top, int right, int bottom) {
   RoundRect(left, top, right, bottom, 0, 0);
 }
@@ -120,56 +124,63 @@ void Surface::RoundRect(int left, int top, int right, int bottom, int ew, int eh
   if (top > bottom) {
     std::swap(top, bottom);
   }
-  // Row by row: the outline is every pixel of the shape with a side neighbour outside it, so that
-  // the curve is closed and one pixel thin; the rest is the inside.
-  RowSpan above{};
-  RowSpan row = RoundRectRow(left, top, right, bottom, ew, eh, top);
+  // Row by row: the outline is every pixel of the shape less than a pen's width from a pixel
+  // outside it, across or up and down, so that the curve is closed and as thin as the pen; the
+  // rest is the inside.
+  const int pen = pen_width_;
+  const auto row_at = [&](int y) { return RoundRectRow(left, top, right, bottom, ew, eh, y); };
   for (int y = top; y < bottom; ++y) {
-    const RowSpan below = RoundRectRow(left, top, right, bottom, ew, eh, y + 1);
+    const RowSpan row = row_at(y);
     if (row.first > row.last) {
-      above = row;
-      row = below;
       continue;
     }
-    if (y == top || y == bottom - 1) {
+    // A pixel is inside when the pixels a pen's width away on all four sides belong to the
+    // shape; it is convex both ways, so the pixels between them do too.
+    const RowSpan above = row_at(y - pen);
+    const RowSpan below = row_at(y + pen);
+    const int inner_first = std::max({row.first + pen, above.first, below.first});
+    const int inner_last = std::min({row.last - pen, above.last, below.last});
+    if (inner_first > inner_last) {
       Span(y, row.first, row.last, pen_colour_);
     } else {
-      // A pixel is inside when all four side neighbours belong to the shape.
-      const int inner_first = std::max({row.first + 1, above.first, below.first});
-      const int inner_last = std::min({row.last - 1, above.last, below.last});
-      if (inner_first > inner_last) {
-        Span(y, row.first, row.last, pen_colour_);
-      } else {
-        Span(y, row.first, inner_first - 1, pen_colour_);
-        Span(y, inner_last + 1, row.last, pen_colour_);
-        if (fill_mode_ == FillMode::kSolid) {
-          Span(y, inner_first, inner_last, fill_colour_);
-        }
+      Span(y, row.first, inner_first - 1, pen_colour_);
+      Span(y, inner_last + 1, row.last, pen_colour_);
+      if (fill_mode_ == FillMode::kSolid) {
+        Span(y, inner_first, inner_last, fill_colour_);
       }
     }
-    above = row;
-    row = below;
   }
 }
 
-void Surface::DrawFocusRect(const Rect& rect) {
-  if (rect.Empty()) {
+void Surface::DrawFocusRect(const Rect& rect, int dot) {
+  dot = std::max(dot, 1);
+  const int columns = rect.Width() / dot;
+  const int rows = rect.Height() / dot;
+  if (columns <= 0 || rows <= 0) {
     return;
   }
-  const auto dotted = [this](int x, int y) {
-    if (((x + y) & 1) == 0) {
-      Invert(x, y);
+  const int phase = (rect.left + rect.top) / dot;
+  const auto dotted = [&](int i, int j) {
+    if (((i + j + phase) & 1) != 0) {
+      return;
+    }
+    const int x0 = rect.left + i * dot;
+    const int y0 = rect.top + j * dot;
+    for (int y = y0; y < y0 + dot; ++y) {
+      for (int x = x0; x < x0 + dot; ++x) {
+        Invert(x, y);
+      }
     }
   };
   // Top and bottom edges
-  for (int x = rect.left; x < rect.right; ++x) {
-    dotted(x, rect.top);
-    dotted(x, rect.bottom - 1);
+  for (int i = 0; i < columns; ++i) {
+    dotted(i, 0);
+    dotted(i, rows - 1);
   }
   // Left and right edges, without the corners the edges above already hold
-  for (int y = rect.top + 1; y < rect.bottom - 1; ++y) {
-    dotted(rect.left, y);
-    dotted(rect.right - 1, y);
+  for (int j = 1; j < rows - 1; ++j) {
+    dotted(0, j);
+    dotted(columns - 1, j);
   }
 }
 

@@ -54,15 +54,26 @@ class Surface {
   // The half-open rectangle in `colour`, whatever the pen and fill.
   void FillRect(const Rect& rect, Colour colour);
 
+  // The width of the outlines Rectangle and RoundRect draw, in pixels, at least 1; LineTo draws
+  // one pixel wide whatever it is.
+  void SetPenWidth(int pixels);
+  int PenWidth() const { return pen_width_; }
+
   // The outline on the pixels left .. right - 1 and top .. bottom - 1 with the pen, the inside
-  // with the fill colour unless the fill is hollow. Swapped bounds are put in order first.
+  // with the fill colour unless the fill is hollow. Swapped bounds are put in order first. The
+  // outline lies inside the shape: the pen's width of pixels in from its edge.
   void Rectangle(int left, int top, int right, int bottom);
   // The same with corners rounded by a quarter of an ellipse ew wide and eh high (RoundRectRow).
   void RoundRect(int left, int top, int right, int bottom, int ew, int eh);
 
   // The dotted focus outline on the border of `rect`, drawn by inverting every other pixel: the
   // pixels whose x + y is even. Drawing it twice gives the picture back.
-  void DrawFocusRect(const Rect& rect);
+  //
+  // With dots `dot` pixels square, the outline is that wide and lies on a grid of such squares
+  // from the rectangle's top-left corner, so that every dot is whole and as far from the next:
+  // the rectangle shrinks on its right and bottom to whole dots, and the dot in column i, row j
+  // is inverted when i + j + (left + top) / dot is even, which for one-pixel dots is x + y.
+  void DrawFocusRect(const Rect& rect, int dot = 1);
 
  private:
   std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
@@ -77,6 +88,7 @@ class Surface {
   Colour pen_colour_ = Rgb(0, 0, 0);
   Colour fill_colour_ = Rgb(255, 255, 255);
   FillMode fill_mode_ = FillMode::kSolid;
+  int pen_width_ = 1;
   int pen_x_ = 0;
   int pen_y_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "colour.h"
+#include "device_scale.h"
 #include "font_description.h"
 #include "rect.h"
 
@@ -19,9 +20,16 @@ class TextRenderer {
   virtual ~TextRenderer() = default;
 
   // One line of `text` (UTF-8) in `colour`, centred both ways in `rect` and clipped to it, with no
-  // background, after prefix processing (PrefixText). Only the glyphs are antialiased.
+  // background, after prefix processing (PrefixText). Only the glyphs are antialiased. The
+  // surface's pixels are device pixels at `scale`, and the font is drawn at its height there
+  // (FontPixelHeight).
   virtual void DrawText(Surface& surface, std::string_view text, const Rect& rect, Colour colour,
-                        const FontDescription& font) = 0;
+                        const FontDescription& font, const DeviceScale& scale) = 0;
+  // The same at 96 dpi.
+  void DrawText(Surface& surface, std::string_view text, const Rect& rect, Colour colour,
+                const FontDescription& font) {
+    DrawText(surface, text, rect, colour, font, DeviceScale());
+  }
 };
 
 // A caption after the ampersand rules of the toolkit's DrawText: "&&" stands for one "&", "&x"

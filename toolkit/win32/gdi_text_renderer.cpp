@@ -1,7 +1,6 @@
 #include "gdi_text_renderer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cwchar>
 #include <iterator>
 #include <string>
@@ -12,10 +11,10 @@
 
 namespace orindel::win32 {
 
-LOGFONTW LogFontOf(const surface::FontDescription& font) {
+LOGFONTW LogFontOf(const surface::FontDescription& font, const surface::DeviceScale& scale) {
   LOGFONTW log{};
   // A negative height asks for the character height, which is what a size in points gives.
-  log.lfHeight = -static_cast<LONG>(std::lround(font.size * 96.0 / 72.0));
+  log.lfHeight = -static_cast<LONG>(surface::FontPixelHeight(font, scale));
   log.lfWeight = font.weight;
   log.lfItalic = font.italic ? TRUE : FALSE;
   log.lfUnderline = font.underline ? TRUE : FALSE;
@@ -33,8 +32,8 @@ LOGFONTW LogFontOf(const surface::FontDescription& font) {
 }
 
 FontCache::~FontCache() {
-  for (const auto& entry : fonts_) {
-    ::DeleteObject(entry.second);
+  for (const Entry& entry : fonts_) {
+    ::DeleteObject(entry.handle);
   }
 }
 
@@ -65,13 +64,13 @@ constexpr const wchar_t* kJapaneseFaces[] = {
 
 }  // namespace
 
-HFONT FontCache::Get(const surface::FontDescription& font) {
-  for (const auto& entry : fonts_) {
-    if (entry.first == font) {
-      return entry.second;
+HFONT FontCache::Get(const surface::FontDescription& font, const surface::DeviceScale& scale) {
+  for (const Entry& entry : fonts_) {
+    if (entry.font == font && entry.scale == scale) {
+      return entry.handle;
     }
   }
-  LOGFONTW log = LogFontOf(font);
+  LOGFONTW log = LogFontOf(font, scale);
   HFONT handle = ::CreateFontIndirectW(&log);
   if (handle != nullptr && !DrawsTheWindowsText(handle)) {
     for (const wchar_t* face : kJapaneseFaces) {
@@ -88,7 +87,7 @@ HFONT FontCache::Get(const surface::FontDescription& font) {
     }
   }
   if (handle != nullptr) {
-    fonts_.emplace_back(font, handle);
+    fonts_.push_back({font, scale, handle});
   }
   return handle;
 }
@@ -117,13 +116,14 @@ std::wstring PrefixedForDrawText(std::string_view caption) {
 
 void GdiTextRenderer::DrawText(surface::Surface& s, std::string_view text,
                                const surface::Rect& rect, surface::Colour colour,
-                               const surface::FontDescription& description) {
+                               const surface::FontDescription& description,
+                               const surface::DeviceScale& scale) {
   const surface::Rect clip{std::max(rect.left, 0), std::max(rect.top, 0),
                            std::min(rect.right, s.Width()), std::min(rect.bottom, s.Height())};
   if (clip.Empty()) {
     return;
   }
-  HFONT font = fonts_.Get(description);
+  HFONT font = fonts_.Get(description, scale);
   HDC dc = ::CreateCompatibleDC(nullptr);
   if (dc == nullptr) {
     return;

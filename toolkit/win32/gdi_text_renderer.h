@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <memory>
-#include <utility>
 #include <vector>
 
+#include "device_scale.h"
 #include "font_description.h"
 #include "text_renderer.h"
 
@@ -13,10 +13,11 @@ namespace orindel::win32 {
 
 // The font the layout names, as GDI is asked for it: the face name in UTF-16 (a Japanese name
 // reaches CreateFontIndirectW as it is written, and the system's replacements find the font), the
-// size in points at 96 dpi as a character height in whole pixels, weight, charset and attributes.
-LOGFONTW LogFontOf(const surface::FontDescription& font);
+// size in points at 96 dpi as a character height in whole pixels, scaled for a window at another
+// DPI (FontPixelHeight), weight, charset and attributes.
+LOGFONTW LogFontOf(const surface::FontDescription& font, const surface::DeviceScale& scale = {});
 
-// The fonts of a window, made once for each description and deleted with the cache.
+// The fonts of a window, made once for each description and scale and deleted with the cache.
 class FontCache {
  public:
   FontCache() = default;
@@ -24,10 +25,15 @@ class FontCache {
   FontCache& operator=(const FontCache&) = delete;
   ~FontCache();
   // Null when GDI has no font to give.
-  HFONT Get(const surface::FontDescription& font);
+  HFONT Get(const surface::FontDescription& font, const surface::DeviceScale& scale = {});
 
  private:
-  std::vector<std::pair<surface::FontDescription, HFONT>> fonts_;
+  struct Entry {
+    surface::FontDescription font;
+    surface::DeviceScale scale;
+    HFONT handle;
+  };
+  std::vector<Entry> fonts_;
 };
 
 // Draws text with GDI onto a Surface: the part of the surface under the text goes into a bitmap
@@ -35,8 +41,10 @@ class FontCache {
 // of a prefixed character is GDI's own.
 class GdiTextRenderer final : public surface::TextRenderer {
  public:
+  using surface::TextRenderer::DrawText;
   void DrawText(surface::Surface& s, std::string_view text, const surface::Rect& rect,
-                surface::Colour colour, const surface::FontDescription& font) override;
+                surface::Colour colour, const surface::FontDescription& font,
+                const surface::DeviceScale& scale) override;
 
  private:
   FontCache fonts_;

@@ -28,6 +28,16 @@ void ShadowFrameWidget::Save(surface::PropertyStore& store) const {
   frame_.Save(store);
 }
 
+bool ShadowFrameWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // The picture is painted for the pixels of the screen it is on, not scaled from another's.
+  if (ready_ && qt::MayChangeDevicePixelRatio(*event) &&
+      image_.devicePixelRatio() != devicePixelRatioF()) {
+    frame_.Refresh();
+  }
+  return handled;
+}
+
 void ShadowFrameWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, image_);
@@ -53,7 +63,7 @@ Colour ShadowFrameWidget::AmbientBackColour() const {
 }
 
 void ShadowFrameWidget::ShowImage(const surface::Surface& image) {
-  image_ = qt::ToQImage(image);
+  image_ = qt::ToQImage(image, DrawingResolution().scale);
   update();
 }
 

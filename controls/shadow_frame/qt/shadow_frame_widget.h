@@ -5,12 +5,14 @@
 
 #include "property_store.h"
 #include "shadow_frame.h"
+#include "surface_qt.h"
 
 namespace orindel::controls {
 
 // ShadowFrame in a Qt window: a container whose background is the frame's retained picture and
 // whose children draw above it. Its ambient background is the parent's background colour; a
-// change of that colour repaints the picture. Sizes are in pixels.
+// change of that colour repaints the picture. Sizes are in pixels; the picture is in device
+// pixels, painted again when the device pixel ratio changes.
 class ShadowFrameWidget : public QWidget, private ShadowFrameHost {
   Q_OBJECT
 
@@ -26,6 +28,7 @@ class ShadowFrameWidget : public QWidget, private ShadowFrameHost {
   const ShadowFrame& Frame() const { return frame_; }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -34,6 +37,7 @@ class ShadowFrameWidget : public QWidget, private ShadowFrameHost {
   // ShadowFrameHost
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
+  surface::Resolution DrawingResolution() const override { return qt::ResolutionOf(*this); }
   Colour AmbientBackColour() const override;
   void PropertyChanged(std::string_view) override {}
   void ShowImage(const surface::Surface& image) override;

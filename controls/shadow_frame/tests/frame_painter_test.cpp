@@ -134,6 +134,59 @@ TEST(DrawFrameTest, RoundedStyleRoundsBodyAndShadowAndKeepsTheStraightBands) {
   }
 }
 
+// The main window's frame at a scale, in device pixels: the outline a line of the scale thick,
+// the shadow ShadowDepth lines wide with a ring to a device pixel, from a grey next to the body
+// to the 96-dpi picture's outermost grey 220 in even steps.
+struct ScaledFrameCase {
+  int dpi;
+  int w, h;        // the 525 x 289 frame in device pixels
+  int outline;     // device pixels
+  int shadow;      // device pixels
+  int first_grey;  // the ring next to the body
+  int step;        // from ring to ring; 120 over the rings
+};
+
+TEST(DrawFrameTest, AtAScaleTheOutlineAndShadowAreWholeDevicePixelsScaledFrom96Dpi) {
+  const ScaledFrameCase rows[] = {
+      {96, 525, 289, 1, 8, 115, 15},
+      {144, 788, 434, 2, 12, 110, 10},
+      {192, 1050, 578, 2, 16, 107, 0},  // 7.5 a ring: 107, 115, 122, ... 220
+  };
+  for (const ScaledFrameCase& row : rows) {
+    SCOPED_TRACE(row.dpi);
+    Surface s(row.w, row.h);
+    ASSERT_TRUE(DrawFrame(s, MainWindowFrame(), {row.w * 15.0, row.h * 15.0, 15, kWindowGrey},
+                          surface::DeviceScale::FromDpi(row.dpi)));
+    const int body_w = row.w - row.shadow;
+    const int body_h = row.h - row.shadow;
+    const int mid_x = body_w / 2;
+    const int mid_y = body_h / 2;
+    // The outline, as thick on every side, and the grey inside
+    for (int k = 0; k < row.outline; ++k) {
+      EXPECT_EQ(s.GetPixel(k, mid_y), 0u) << k;
+      EXPECT_EQ(s.GetPixel(body_w - 1 - k, mid_y), 0u) << k;
+      EXPECT_EQ(s.GetPixel(mid_x, k), 0u) << k;
+      EXPECT_EQ(s.GetPixel(mid_x, body_h - 1 - k), 0u) << k;
+    }
+    EXPECT_EQ(s.GetPixel(row.outline, mid_y), kWindowGrey);
+    EXPECT_EQ(s.GetPixel(body_w - 1 - row.outline, mid_y), kWindowGrey);
+    EXPECT_EQ(s.GetPixel(mid_x, row.outline), kWindowGrey);
+    EXPECT_EQ(s.GetPixel(mid_x, body_h - 1 - row.outline), kWindowGrey);
+    // The shadow right of the body and below it: a ring to a column, lighter outwards
+    const std::vector<Colour> right = Row(s, mid_y, body_w, row.w - 1);
+    EXPECT_EQ(right, Column(s, mid_x, body_h, row.h - 1));
+    ASSERT_EQ(right.size(), static_cast<std::size_t>(row.shadow));
+    EXPECT_EQ(right.front(), Grey(row.first_grey));
+    EXPECT_EQ(right.back(), Grey(220));
+    for (std::size_t i = 1; i < right.size(); ++i) {
+      EXPECT_GT(surface::RedOf(right[i]), surface::RedOf(right[i - 1])) << i;
+      if (row.step != 0) {
+        EXPECT_EQ(surface::RedOf(right[i]) - surface::RedOf(right[i - 1]), row.step) << i;
+      }
+    }
+  }
+}
+
 TEST(SmoothShadowCornersTest, MeansRoundHalfToEven) {
   for (const auto& [n, expected] : {std::pair{100, 100}, {101, 102}}) {
     // One background pixel at (6, 6) in the bottom-right area of a 10 x 10 frame, corner 2

@@ -33,6 +33,10 @@ ShadowFrameWindow::ShadowFrameWindow(HWND parent, const win32::Bounds& bounds,
   ::CreateWindowExW(WS_EX_CONTROLPARENT, kClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                     bounds.left, bounds.top, bounds.width, bounds.height, parent, nullptr,
                     ::GetModuleHandleW(nullptr), this);
+  if (window_ != nullptr) {
+    const UINT dpi = ::GetDpiForWindow(window_);
+    dpi_ = dpi != 0 ? static_cast<int>(dpi) : 96;
+  }
 }
 
 ShadowFrameWindow::~ShadowFrameWindow() {
@@ -60,6 +64,13 @@ void ShadowFrameWindow::SetAmbientBackColour(Colour colour) {
   ambient_back_colour_ = colour;
   if (ready_) {
     frame_.AmbientChanged("BackColor");
+  }
+}
+
+void ShadowFrameWindow::SetDpi(int dpi) {
+  dpi_ = dpi > 0 ? dpi : 96;
+  if (ready_) {
+    frame_.Refresh();
   }
 }
 
@@ -112,6 +123,10 @@ int ShadowFrameWindow::ClientWidth() const {
 
 int ShadowFrameWindow::ClientHeight() const {
   return win32::ClientSize(window_).cy;
+}
+
+surface::Resolution ShadowFrameWindow::DrawingResolution() const {
+  return {surface::DeviceScale::FromDpi(dpi_), true};
 }
 
 Colour ShadowFrameWindow::AmbientBackColour() const {

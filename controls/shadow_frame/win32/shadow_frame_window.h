@@ -33,6 +33,12 @@ class ShadowFrameWindow : private ShadowFrameHost {
   // A new background of the container; the picture follows it.
   void SetAmbientBackColour(Colour colour);
 
+  // The DPI the frame paints at, that of its window when it was made (96 when the system does
+  // not say): its outline and shadow are scaled from their 96-dpi widths, on a picture of the
+  // window's client size, which counts device pixels already. Paints the picture again at its
+  // present size.
+  void SetDpi(int dpi);
+
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
@@ -40,6 +46,7 @@ class ShadowFrameWindow : private ShadowFrameHost {
   // ShadowFrameHost
   int ClientWidth() const override;
   int ClientHeight() const override;
+  surface::Resolution DrawingResolution() const override;
   Colour AmbientBackColour() const override;
   void PropertyChanged(std::string_view) override {}
   void ShowImage(const surface::Surface& image) override;
@@ -50,6 +57,7 @@ class ShadowFrameWindow : private ShadowFrameHost {
   surface::Surface image_;
   win32::GdiObject<HBRUSH> picture_brush_;  // the picture, for the labels that show it
   bool ready_ = false;                      // the properties are set
+  int dpi_ = 96;
 };
 
 }  // namespace orindel::controls

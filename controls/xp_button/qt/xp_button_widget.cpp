@@ -120,10 +120,21 @@ void XpButtonWidget::SetDisplayAsDefault(bool value) {
   button_.AmbientChanged("DisplayAsDefault");
 }
 
+bool XpButtonWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // The picture is drawn for the pixels of the screen it is on, not scaled from another's.
+  if (qt::MayChangeDevicePixelRatio(*event) && !image_.isNull() &&
+      image_.devicePixelRatio() != devicePixelRatioF()) {
+    button_.Redraw(button_.CurrentState());
+  }
+  return handled;
+}
+
 void XpButtonWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // After a size was raised the image keeps its old size until the next redraw.
-  if (image_.size() != size()) {
+  const surface::Resolution device = DrawingResolution();
+  if (image_.size() != QSize(device.DevicePixels(width()), device.DevicePixels(height()))) {
     painter.fillRect(rect(), palette().window());
   }
   painter.drawImage(0, 0, image_);
@@ -251,7 +262,7 @@ void XpButtonWidget::SetHeight(int pixels) {
 }
 
 void XpButtonWidget::ShowImage(const surface::Surface& image) {
-  image_ = qt::ToQImage(image);
+  image_ = qt::ToQImage(image, DrawingResolution().scale);
   update();
 }
 

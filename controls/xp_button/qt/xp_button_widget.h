@@ -7,6 +7,7 @@
 
 #include "property_store.h"
 #include "qt_text_renderer.h"
+#include "surface_qt.h"
 #include "xp_button.h"
 
 class QShortcut;
@@ -15,7 +16,7 @@ namespace orindel::controls {
 
 // XpButton in a Qt window. The widget only turns Qt's events into the button's notifications
 // and shows the retained image; it never paints in response to a repaint request. Sizes are in
-// pixels.
+// pixels; the image is in device pixels, drawn again when the device pixel ratio changes.
 class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEvents {
   Q_OBJECT
 
@@ -45,6 +46,7 @@ class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEve
   void formActivated(bool active);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -70,6 +72,7 @@ class XpButtonWidget : public QWidget, private XpButtonHost, private XpButtonEve
   // XpButtonHost
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
+  surface::Resolution DrawingResolution() const override { return qt::ResolutionOf(*this); }
   int Width() const override;
   int Height() const override;
   void SetWidth(int pixels) override;

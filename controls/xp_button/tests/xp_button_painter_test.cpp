@@ -222,16 +222,18 @@ INSTANTIATE_TEST_SUITE_P(Heights, DrawGradientTest,
 class RecordingText : public surface::TextRenderer {
  public:
   void DrawText(Surface&, std::string_view text, const surface::Rect& rect, Colour colour,
-                const surface::FontDescription& font) override {
+                const surface::FontDescription& font, const surface::DeviceScale& scale) override {
     texts.emplace_back(text);
     rects.push_back(rect);
     colours.push_back(colour);
     fonts.push_back(font);
+    scales.push_back(scale);
   }
   std::vector<std::string> texts;
   std::vector<surface::Rect> rects;
   std::vector<Colour> colours;
   std::vector<surface::FontDescription> fonts;
+  std::vector<surface::DeviceScale> scales;
 };
 
 TEST(ButtonCaptionTest, ColourFollowsEnabledNotTheStateAndTheRectangleIsTheInnerArea) {
@@ -299,6 +301,131 @@ INSTANTIATE_TEST_SUITE_P(States, FocusRectTest,
                                   (row.param.has_focus ? "WithFocus" : "") +
                                   (row.param.focus_rect ? "" : "NoFocusRect");
                          });
+
+// The button at a scale, one row a scale and size: device pixels, and the lines they draw.
+struct ScaleCase {
+  double ratio;
+  int w, h;  // device pixels
+  int line;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+  *os << c.ratio << "x " << c.w << "x" << c.h;
+}
+
+const ScaleCase kScales[] = {
+    {1.5, 170, 38, 2},  // the 113 x 25 button at 144 dpi
+    {2, 226, 50, 2},    // and at 192 dpi
+    {2.5, 283, 63, 3},
+    {1.5, 171, 37, 2},  // device sizes that are no whole number of lines
+};
+
+// Which pixel of a 96-dpi picture a device pixel shows, along one axis: the three lines at each
+// edge are `t` device pixels each, the face between is drawn pixel for pixel.
+int PixelOf(int device, int size, int t) {
+  if (device < 3 * t) {
+    return device / t;
+  }
+  if (device >= size - 3 * t) {
+    return (size - 6 * t + 6) - 1 - (size - 1 - device) / t;
+  }
+  return device - 3 * t + 3;
+}
+
+class ScaledBodyTest : public ::testing::TestWithParam<ScaleCase> {};
+
+// Every line and corner pixel of the 96-dpi picture is a square of whole device pixels, the same
+// width all round, in its own colour; the face between has the 96-dpi face's rows. Only the side
+// band, two lines wide, takes its gradient over the device rows, and its two columns at a side
+// show the same colours. The shape leaves out exactly the corner squares the picture leaves.
+TEST_P(ScaledBodyTest, LinesAreWholeDevicePixelsOfOneWidthAndTheRestIsThe96DpiPicture) {
+  const ScaleCase& c = GetParam();
+  const surface::DeviceScale scale = surface::DeviceScale::FromRatio(c.ratio);
+  const int t = scale.Line();
+  ASSERT_EQ(t, c.line);
+  // The 96-dpi picture with the same face: three pixels at each edge where the device has three
+  // lines.
+  const int w96 = c.w - 6 * t + 6;
+  const int h96 = c.h - 6 * t + 6;
+  for (int i = 0; i < 5; ++i) {
+    const auto state = static_cast<ButtonState>(i);
+    SCOPED_TRACE(Name(state));
+    Surface s;
+    s.SetBackColour(kCleared);
+    s.Resize(c.w, c.h);
+    PaintBody(s, state, scale);
+    const Surface at96 = Body(w96, h96, state);
+    const surface::Region shape = ButtonShape(c.w, c.h, t);
+    const StateColours& colours = ButtonColours(state);
+    for (int y = 0; y < c.h; ++y) {
+      const bool face_row = y >= 3 * t && y < c.h - 3 * t;
+      for (int x = 0; x < c.w; ++x) {
+        const Colour got = s.GetPixel(x, y);
+        ASSERT_EQ(got == kCleared, !shape.Contains(x, y)) << x << "," << y;
+        const bool band_column = (x >= t && x < 3 * t) || (x >= c.w - 3 * t && x < c.w - t);
+        if (face_row && band_column && !colours.has_solid_face) {
+          // Side band: one colour across its columns on both sides
+          ASSERT_EQ(got, s.GetPixel(t, y)) << x << "," << y;
+          ASSERT_EQ(got, s.GetPixel(c.w - 2 * t, y)) << x << "," << y;
+          continue;
+        }
+        ASSERT_EQ(got, at96.GetPixel(PixelOf(x, c.w, t), PixelOf(y, c.h, t))) << x << "," << y;
+      }
+    }
+    if (!colours.has_solid_face) {
+      // The band runs from its top colour down to its bottom colour over the device rows
+      EXPECT_EQ(s.GetPixel(t, 3 * t), colours.band_top);
+      EXPECT_NE(s.GetPixel(t, 3 * t), s.GetPixel(t, c.h - 3 * t - 1));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledBodyTest, ::testing::ValuesIn(kScales), [](const auto& row) {
+  return "At" + std::to_string(static_cast<int>(row.param.ratio * 100)) + "Percent" +
+         std::to_string(row.param.w) + "x" + std::to_string(row.param.h);
+});
+
+// The dots of the focus rectangle at a scale: squares a line wide, as far apart as they are wide,
+// on the outline three lines in, whatever the device size; inverted, as at 96 dpi.
+TEST_P(ScaledBodyTest, FocusDotsAreWholeSquaresALineWideAndEvenlySpaced) {
+  const ScaleCase& c = GetParam();
+  const surface::DeviceScale scale = surface::DeviceScale::FromRatio(c.ratio);
+  const int t = scale.Line();
+  Surface plain(c.w, c.h);
+  PaintBody(plain, ButtonState::kFocused, scale);
+  Surface s(c.w, c.h);
+  ButtonLook look;
+  look.has_focus = true;
+  PaintButton(s, ButtonState::kFocused, look, nullptr, scale);
+  // The grid of dots from the caption rectangle's corner, cut to whole dots
+  const surface::Rect r = CaptionRect(c.w, c.h, scale);
+  ASSERT_EQ(r, (surface::Rect{3 * t, 3 * t, c.w - 3 * t, c.h - 3 * t}));
+  const int columns = r.Width() / t;
+  const int rows = r.Height() / t;
+  for (int y = 0; y < c.h; ++y) {
+    for (int x = 0; x < c.w; ++x) {
+      const int i = (x - r.left) / t;
+      const int j = (y - r.top) / t;
+      const bool on_grid = x >= r.left && y >= r.top && i < columns && j < rows;
+      const bool on_outline = on_grid && (i == 0 || j == 0 || i == columns - 1 || j == rows - 1);
+      const bool dot = on_outline && (i + j) % 2 == 0;
+      ASSERT_EQ(s.GetPixel(x, y), dot ? plain.GetPixel(x, y) ^ 0xFFFFFFu : plain.GetPixel(x, y))
+          << x << "," << y;
+    }
+  }
+}
+
+// The caption is drawn at the scale, in the caption rectangle three lines in.
+TEST(ButtonCaptionTest, TheTextRendererDrawsAtTheScaleOfThePicture) {
+  RecordingText text;
+  Surface s(226, 50);
+  ButtonLook look;
+  look.caption = "終了";
+  PaintButton(s, ButtonState::kNormal, look, &text, surface::DeviceScale::FromDpi(192));
+  ASSERT_EQ(text.rects.size(), 1u);
+  EXPECT_EQ(text.rects.front(), (surface::Rect{6, 6, 220, 44}));
+  EXPECT_EQ(text.scales.front(), surface::DeviceScale::FromDpi(192));
+}
 
 }  // namespace
 }  // namespace orindel::controls

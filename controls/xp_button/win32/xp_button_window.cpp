@@ -73,6 +73,10 @@ XpButtonWindow::XpButtonWindow(HWND parent, const win32::Bounds& bounds)
   window_ = ::CreateWindowExW(0, kClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds.left,
                               bounds.top, bounds.width, bounds.height, parent, nullptr,
                               ::GetModuleHandleW(nullptr), this);
+  if (window_ != nullptr) {
+    const UINT dpi = ::GetDpiForWindow(window_);
+    dpi_ = dpi != 0 ? static_cast<int>(dpi) : 96;
+  }
 }
 
 XpButtonWindow::~XpButtonWindow() {
@@ -95,6 +99,11 @@ void XpButtonWindow::Save(surface::PropertyStore& store) const {
 void XpButtonWindow::SetDisplayAsDefault(bool value) {
   display_as_default_ = value;
   button_.AmbientChanged("DisplayAsDefault");
+}
+
+void XpButtonWindow::SetDpi(int dpi) {
+  dpi_ = dpi > 0 ? dpi : 96;
+  button_.Redraw(button_.CurrentState());
 }
 
 LRESULT CALLBACK XpButtonWindow::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -258,6 +267,10 @@ int XpButtonWindow::ClientWidth() const {
 
 int XpButtonWindow::ClientHeight() const {
   return win32::ClientSize(window_).cy;
+}
+
+surface::Resolution XpButtonWindow::DrawingResolution() const {
+  return {surface::DeviceScale::FromDpi(dpi_), true};
 }
 
 int XpButtonWindow::Width() const {

@@ -36,6 +36,12 @@ class XpButtonWindow : private XpButtonHost, private XpButtonEvents {
   // The container shows this button as its default button.
   void SetDisplayAsDefault(bool value);
 
+  // The DPI the button draws at, that of its window when it was made (96 when the system does
+  // not say): its lines, dots and caption are scaled from their 96-dpi sizes, on an image of the
+  // window's client size, which counts device pixels already. Draws the button again at its
+  // present size.
+  void SetDpi(int dpi);
+
   // The button's events Click, DblClick, MouseMove and FormActivate.
   std::function<void()> on_click;
   std::function<void()> on_double_click;
@@ -55,6 +61,7 @@ class XpButtonWindow : private XpButtonHost, private XpButtonEvents {
   // XpButtonHost
   int ClientWidth() const override;
   int ClientHeight() const override;
+  surface::Resolution DrawingResolution() const override;
   int Width() const override;
   int Height() const override;
   void SetWidth(int pixels) override;
@@ -89,6 +96,7 @@ class XpButtonWindow : private XpButtonHost, private XpButtonEvents {
   bool hooked_ = false;
   bool leave_requested_ = false;
   bool display_as_default_ = false;
+  int dpi_ = 96;
 };
 
 }  // namespace orindel::controls

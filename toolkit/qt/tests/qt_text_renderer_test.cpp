@@ -128,5 +128,92 @@ TEST(QtTextRendererTest, PrefixUnderlinesTheMarkedCharacterOnly) {
   EXPECT_FALSE(SamePixels(marked, plain));
 }
 
+// Of the 2 x 2 blocks on even coordinates that hold some ink, the share whose four pixels are
+// one colour: 1 for a picture drawn at half the size and doubled.
+double UniformInkedBlocks(const Surface& s) {
+  int inked = 0;
+  int uniform = 0;
+  for (int y = 0; y + 1 < s.Height(); y += 2) {
+    for (int x = 0; x + 1 < s.Width(); x += 2) {
+      const surface::Colour c = s.GetPixel(x, y);
+      const bool same =
+          s.GetPixel(x + 1, y) == c && s.GetPixel(x, y + 1) == c && s.GetPixel(x + 1, y + 1) == c;
+      const bool ink = c != kFace || !same;
+      inked += ink;
+      uniform += ink && same;
+    }
+  }
+  return inked == 0 ? 1.0 : static_cast<double>(uniform) / inked;
+}
+
+// At a scale the caption is drawn in device pixels with the font at its scaled height: the same
+// pixels as the font of that height at 96 dpi, not the 96-dpi picture made larger.
+TEST(QtTextRendererTest, AtAScaleDrawsTheFontAtItsScaledHeight) {
+  struct Row {
+    int dpi;
+    double points_of_that_height;  // a font whose 96-dpi height is the scaled one
+  };
+  for (const Row& row : {Row{144, 15}, Row{192, 19.5}}) {
+    SCOPED_TRACE(row.dpi);
+    const surface::DeviceScale scale = surface::DeviceScale::FromDpi(row.dpi);
+    const int w = scale.Length(113);
+    const int h = scale.Length(25);
+    const surface::Rect rect{3 * scale.Line(), 3 * scale.Line(), w - 3 * scale.Line(),
+                             h - 3 * scale.Line()};
+    for (const char* caption : {"分割実行", "保存ﾌｫﾙﾀﾞ...", "Apply"}) {
+      Surface scaled;
+      scaled.SetBackColour(kFace);
+      scaled.Resize(w, h);
+      QtTextRenderer renderer;
+      renderer.DrawText(scaled, caption, rect, 0, Font("ＭＳ Ｐゴシック"), scale);
+      Surface large;
+      large.SetBackColour(kFace);
+      large.Resize(w, h);
+      renderer.DrawText(large, caption, rect, 0,
+                        Font("ＭＳ Ｐゴシック", row.points_of_that_height));
+      EXPECT_TRUE(SamePixels(scaled, large)) << caption;
+      EXPECT_FALSE(Inked(scaled).Empty()) << caption;
+      if (row.dpi == 192) {
+        // The 96-dpi caption doubled is all uniform blocks; drawn at the device's size, few are
+        Surface at96;
+        at96.SetBackColour(kFace);
+        at96.Resize(113, 25);
+        renderer.DrawText(at96, caption, {3, 3, 110, 22}, 0, Font("ＭＳ Ｐゴシック"));
+        Surface doubled(w, h);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            doubled.SetPixel(x, y, at96.GetPixel(x / 2, y / 2));
+          }
+        }
+        EXPECT_EQ(UniformInkedBlocks(doubled), 1.0) << caption;
+        EXPECT_LT(UniformInkedBlocks(scaled), 0.5) << caption;
+      }
+    }
+  }
+  EXPECT_EQ(ToQFont(Font("ＭＳ Ｐゴシック"), surface::DeviceScale::FromDpi(192)).pixelSize(), 26);
+}
+
+// The access key's underline is at least a line of the scale thick.
+TEST(QtTextRendererTest, AtAScaleTheUnderlineIsAtLeastALineThick) {
+  const surface::DeviceScale scale = surface::DeviceScale::FromDpi(192);
+  const surface::Rect rect{6, 6, 220, 44};
+  Surface marked;
+  marked.SetBackColour(kFace);
+  marked.Resize(226, 50);
+  Surface plain = marked;
+  QtTextRenderer renderer;
+  renderer.DrawText(marked, "&Apply", rect, 0, Font("ＭＳ Ｐゴシック"), scale);
+  renderer.DrawText(plain, "Apply", rect, 0, Font("ＭＳ Ｐゴシック"), scale);
+  int rows = 0;
+  for (int y = 0; y < 50; ++y) {
+    bool differs = false;
+    for (int x = 0; x < 226; ++x) {
+      differs = differs || marked.GetPixel(x, y) != plain.GetPixel(x, y);
+    }
+    rows += differs;
+  }
+  EXPECT_GE(rows, 2);
+}
+
 }  // namespace
 }  // namespace orindel::qt

@@ -230,6 +230,65 @@ TEST(RegionTest, ButtonShapeIsTheWindowWithoutItsFourExtremeCorners) {
   }
 }
 
+// A wide pen draws its outline inside the shape, as wide across the straight edges as down them
+// and closed round the curves.
+struct WidePenCase {
+  const char* name;
+  int pen, ew;
+  std::vector<std::string> picture;
+};
+
+void PrintTo(const WidePenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WidePenTest : public ::testing::TestWithParam<WidePenCase> {};
+
+TEST_P(WidePenTest, OutlinesThePensWidthInsideTheShape) {
+  const WidePenCase& c = GetParam();
+  Surface s = Blank(9, 8);
+  s.SetPenWidth(c.pen);
+  s.RoundRect(0, 0, 9, 8, c.ew, c.ew);
+  EXPECT_EQ(Picture(s), c.picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pens, WidePenTest,
+    ::testing::Values(WidePenCase{"Square2",
+                                  2,
+                                  0,
+                                  {"ooooooooo", "ooooooooo", "oo#####oo", "oo#####oo", "oo#####oo",
+                                   "oo#####oo", "ooooooooo", "ooooooooo"}},
+                      WidePenCase{"Round5",
+                                  2,
+                                  5,
+                                  {"..ooooo..", ".ooooooo.", "oo#####oo", "oo#####oo", "oo#####oo",
+                                   "oo#####oo", ".ooooooo.", "..ooooo.."}},
+                      // A pen wider than half the shape leaves no inside
+                      WidePenCase{"Square4",
+                                  4,
+                                  0,
+                                  {"ooooooooo", "ooooooooo", "ooooooooo", "ooooooooo", "ooooooooo",
+                                   "ooooooooo", "ooooooooo", "ooooooooo"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(RegionTest, CornersCutByOnePixelAreTheButtonShapeAndByMoreCutSquares) {
+  for (const auto& [w, h] : {std::pair{100, 25}, {6, 6}, {5, 5}, {170, 38}}) {
+    EXPECT_EQ(Region::CornersCut(w, h, 1), Region::RoundRectRegion(0, 0, w + 1, h + 1, 3, 3))
+        << w << "x" << h;
+  }
+  const Region cut = Region::CornersCut(6, 5, 2);
+  std::vector<std::string> rows;
+  for (int y = 0; y < 5; ++y) {
+    std::string row;
+    for (int x = 0; x < 6; ++x) {
+      row += cut.Contains(x, y) ? '#' : '.';
+    }
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"..##..", "..##..", "######", "..##..", "..##.."}));
+}
+
 TEST(PixelTest, ReadsBackWhatWasSetAndRefusesPixelsOutside) {
   Surface s = Blank(3, 2);
   EXPECT_EQ(s.SetPixel(2, 1, Rgb(1, 2, 3)), Rgb(1, 2, 3));
@@ -265,6 +324,32 @@ TEST(FocusRectTest, InvertsEveryOtherPixelOfTheBorderAndUndoesItselfWhenDrawnTwi
             (std::vector<std::string>{".......", ".x.x.x.", ".......", ".x...x.", "..x.x.."}));
   s.DrawFocusRect({1, 1, 6, 5});
   EXPECT_EQ(Picture(s), Picture(Blank(7, 5)));
+}
+
+// Dots two pixels square: whole dots as far apart as they are wide all round, on a rectangle
+// cut down to whole dots, and undone by drawing them again.
+TEST(FocusRectTest, WideDotsAreWholeSquaresOnAGridFromTheTopLeftCorner) {
+  const Colour inverted = kBack ^ 0x00FFFFFFu;
+  const std::vector<std::string> expected = {
+      "..............", "..............", "..xx..xx..xx..", "..xx..xx..xx..", "..............",
+      "..............", "..xx......xx..", "..xx......xx..", "..............", "..............",
+      "..xx..xx..xx..", "..xx..xx..xx..", "..............",
+  };
+  for (const Rect& rect : {Rect{2, 2, 12, 12}, Rect{2, 2, 13, 13}}) {
+    Surface s = Blank(14, 13);
+    s.DrawFocusRect(rect, 2);
+    std::vector<std::string> dots;
+    for (int y = 0; y < 13; ++y) {
+      std::string row;
+      for (int x = 0; x < 14; ++x) {
+        row += s.GetPixel(x, y) == inverted ? 'x' : '.';
+      }
+      dots.push_back(row);
+    }
+    EXPECT_EQ(dots, expected) << rect.right << "," << rect.bottom;
+    s.DrawFocusRect(rect, 2);
+    EXPECT_EQ(Picture(s), Picture(Blank(14, 13)));
+  }
 }
 
 }  // namespace

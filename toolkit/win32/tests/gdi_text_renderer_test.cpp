@@ -160,5 +160,71 @@ TEST(GdiTextRenderer, MarksAndDropsAmpersandsByTheSharedRules) {
   EXPECT_GT(marked.bottom, plain.bottom) << "the mark is not below the text";
 }
 
+// A window at another DPI asks for the font at its height scaled from the 96-dpi one.
+TEST(LogFontOf, AtAnotherDpiAsksForTheScaledHeight) {
+  struct Row {
+    double points;
+    int dpi;
+    LONG height;
+  };
+  for (const Row& row : {Row{9.75, 144, -20}, Row{9.75, 192, -26}, Row{20.25, 144, -41}}) {
+    EXPECT_EQ(LogFontOf(Font("ＭＳ Ｐゴシック", row.points), surface::DeviceScale::FromDpi(row.dpi))
+                  .lfHeight,
+              row.height)
+        << row.points << " at " << row.dpi;
+  }
+  FontCache fonts;
+  EXPECT_NE(fonts.Get(Font("ＭＳ Ｐゴシック", 9.75)),
+            fonts.Get(Font("ＭＳ Ｐゴシック", 9.75), surface::DeviceScale::FromDpi(192)))
+      << "one font for both heights";
+}
+
+// Of the 2 x 2 blocks on even coordinates that hold some ink, the share whose four pixels are
+// one colour: 1 for a picture drawn at half the size and doubled.
+double UniformInkedBlocks(const Surface& s) {
+  int inked = 0;
+  int uniform = 0;
+  for (int y = 0; y + 1 < s.Height(); y += 2) {
+    for (int x = 0; x + 1 < s.Width(); x += 2) {
+      const Colour c = s.GetPixel(x, y);
+      const bool same =
+          s.GetPixel(x + 1, y) == c && s.GetPixel(x, y + 1) == c && s.GetPixel(x + 1, y + 1) == c;
+      const bool ink = c != kGround || !same;
+      inked += ink;
+      uniform += ink && same;
+    }
+  }
+  return inked == 0 ? 1.0 : static_cast<double>(uniform) / inked;
+}
+
+// At 144 and 192 dpi the caption is drawn with the font at its scaled height: the pixels of the
+// font of that height at 96 dpi, not the 96-dpi caption made larger.
+TEST(GdiTextRenderer, AtAnotherDpiDrawsTheFontAtItsScaledHeight) {
+  struct Row {
+    int dpi;
+    double points_of_that_height;
+  };
+  GdiTextRenderer text;
+  for (const Row& row : {Row{144, 15}, Row{192, 19.5}}) {
+    const surface::DeviceScale scale = surface::DeviceScale::FromDpi(row.dpi);
+    const int w = scale.Length(113);
+    const int h = scale.Length(25);
+    const int inset = 3 * scale.Line();
+    const Rect rect{inset, inset, w - inset, h - inset};
+    for (const char* caption : {"分割実行", "保存ﾌｫﾙﾀﾞ..."}) {
+      Surface scaled = Ground(w, h);
+      text.DrawText(scaled, caption, rect, 0, Font("ＭＳ Ｐゴシック", 9.75), scale);
+      Surface large = Ground(w, h);
+      text.DrawText(large, caption, rect, 0, Font("ＭＳ Ｐゴシック", row.points_of_that_height));
+      EXPECT_TRUE(std::equal(scaled.Bits(), scaled.Bits() + w * h, large.Bits()))
+          << caption << " at " << row.dpi;
+      EXPECT_FALSE(Inked(scaled).Empty()) << caption << " at " << row.dpi;
+      if (row.dpi == 192) {
+        EXPECT_LT(UniformInkedBlocks(scaled), 0.5) << caption;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orindel::win32

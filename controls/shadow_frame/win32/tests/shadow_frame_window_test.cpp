@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "frame_painter.h"
 #include "test_desktop.h"
 
 namespace orindel::controls {
@@ -42,6 +47,50 @@ TEST(ShadowFrameWindow, ShowsItsPictureBehindItsChildren) {
        std::vector<std::pair<int, int>>{{200, 40}, {230, 50}, {235, 55}, {239, 69}}) {
     EXPECT_EQ(ScreenPixel(origin.x + x, origin.y + y), picture.GetPixel(x, y))
         << "through the label at " << x << "," << y;
+  }
+}
+
+// At 144 and 192 dpi the frame paints its picture on the window's own pixels, with its outline a
+// line of that DPI and its shadow scaled from its 96-dpi width, and the screen shows it.
+TEST(ShadowFrameWindow, PaintsAtItsDpiOnTheWindowsOwnPixels) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow form(500, 320);
+  ShadowFrameWindow frame(form.window(), {12, 12, 240, 150}, 0x00E0E0E0);
+  surface::MemoryPropertyStore store;
+  store.Set("shadowdepth", std::int32_t{8});
+  store.Set("backcolouris", std::int32_t{1});
+  frame.Load(store);
+  struct Row {
+    int dpi;
+    int w, h;  // the 240 x 150 frame at that DPI
+    int outline, shadow;
+  };
+  for (const Row& row : {Row{144, 360, 225, 2, 12}, Row{192, 480, 300, 2, 16}}) {
+    SCOPED_TRACE(row.dpi);
+    frame.SetDpi(row.dpi);
+    ::SetWindowPos(frame.window(), nullptr, 12, 12, row.w, row.h, SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(100);
+    const surface::Surface& picture = frame.Frame().Image();
+    ASSERT_EQ(picture.Width(), row.w);
+    ASSERT_EQ(picture.Height(), row.h);
+    surface::Surface expected(row.w, row.h);
+    DrawFrame(expected, frame.Frame().Properties(), {row.w * 15.0, row.h * 15.0, 15, 0x00E0E0E0},
+              surface::DeviceScale::FromDpi(row.dpi));
+    ASSERT_TRUE(std::equal(picture.Bits(), picture.Bits() + row.w * row.h, expected.Bits()));
+    // The outline's last black column, the body, the shadow's first and last rings
+    const int body_w = row.w - row.shadow;
+    EXPECT_EQ(picture.GetPixel(body_w - row.outline, 70), 0u);
+    EXPECT_EQ(picture.GetPixel(body_w - row.outline - 1, 70), 0x00E0E0E0u);
+    EXPECT_EQ(picture.GetPixel(row.w - 1, 70), 0x00DCDCDCu);
+    const POINT origin = OnScreen(frame.window(), 0, 0);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{1, 70},
+                                                               {100, 70},
+                                                               {body_w - 1, 70},
+                                                               {body_w, 70},
+                                                               {row.w - 1, 70},
+                                                               {120, row.h - 1}}) {
+      EXPECT_EQ(ScreenPixel(origin.x + x, origin.y + y), picture.GetPixel(x, y)) << x << "," << y;
+    }
   }
 }
 

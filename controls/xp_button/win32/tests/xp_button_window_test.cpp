@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gdi_text_renderer.h"
 #include "test_desktop.h"
 #include "xp_button_painter.h"
 
@@ -24,14 +26,18 @@ using win32::testing::TestWindow;
 
 constexpr int kLeft = 12, kTop = 12, kWidth = 77, kHeight = 25;
 
-surface::MemoryPropertyStore Stored(const std::string& caption) {
-  surface::MemoryPropertyStore store;
-  store.Set("caption", caption);
+surface::FontDescription LayoutFont() {
   surface::FontDescription font;
   font.name = "ＭＳ Ｐゴシック";
   font.size = 9.75;
   font.charset = 128;
-  store.Set("font", font);
+  return font;
+}
+
+surface::MemoryPropertyStore Stored(const std::string& caption) {
+  surface::MemoryPropertyStore store;
+  store.Set("caption", caption);
+  store.Set("font", LayoutFont());
   return store;
 }
 
@@ -87,6 +93,70 @@ TEST(XpButtonWindow, PutsItsImageOnTheScreenWithinItsShape) {
     text_pixels += (c & 0xFF) < 0x80 ? 1 : 0;
   }
   EXPECT_GT(text_pixels, 0) << "no caption";
+}
+
+// The main window at another DPI gives the button its DPI and then its size in device pixels: the
+// picture is drawn at once at the window's present size, and again at the new one, with lines a
+// device line wide and the caption at its scaled height; the shape leaves out corner squares as
+// wide as a line, and the screen shows the picture within it.
+TEST(XpButtonWindow, DrawsAtItsDpiOnTheWindowsOwnPixels) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow form(260, 100);
+  auto button = MakeButton(form.window(), kLeft, "終了");
+  win32::GdiTextRenderer text;
+  struct Row {
+    int dpi;
+    int w, h;  // the 77 x 25 button at that DPI
+    int line;
+  };
+  for (const Row& row : {Row{144, 116, 38, 2}, Row{192, 154, 50, 2}, Row{96, 77, 25, 1}}) {
+    SCOPED_TRACE(row.dpi);
+    const surface::DeviceScale scale = surface::DeviceScale::FromDpi(row.dpi);
+    ButtonLook look;
+    look.caption = "終了";
+    look.font = LayoutFont();
+    const auto expected = [&](int w, int h) {
+      surface::Surface s(w, h);
+      look.has_focus = button->Button().HasFocus();
+      PaintButton(s, button->Button().CurrentState(), look, &text, scale);
+      return s;
+    };
+    const auto same = [](const surface::Surface& a, const surface::Surface& b) {
+      return a.Width() == b.Width() && a.Height() == b.Height() &&
+             std::equal(a.Bits(), a.Bits() + a.Width() * a.Height(), b.Bits());
+    };
+    // At the size the window has
+    const int old_w = button->Button().Image().Width();
+    const int old_h = button->Button().Image().Height();
+    button->SetDpi(row.dpi);
+    EXPECT_TRUE(same(button->Button().Image(), expected(old_w, old_h)));
+    // At the size for the DPI
+    ::SetWindowPos(button->window(), nullptr, kLeft, kTop, row.w, row.h,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(100);
+    const surface::Surface& image = button->Button().Image();
+    ASSERT_TRUE(same(image, expected(row.w, row.h)));
+
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(button->window(), shape), ERROR);
+    const POINT origin = OnScreen(button->window(), 0, 0);
+    for (int y = 0; y < row.h; ++y) {
+      for (int x = 0; x < row.w; ++x) {
+        const bool corner =
+            (x < row.line || x >= row.w - row.line) && (y < row.line || y >= row.h - row.line);
+        ASSERT_EQ(::PtInRegion(shape, x, y) != FALSE, !corner) << x << "," << y;
+      }
+    }
+    ::DeleteObject(shape);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {0, 0}, {row.line - 1, row.line - 1}, {row.w - 1, row.h - 1}}) {
+      EXPECT_EQ(ScreenPixel(origin.x + x, origin.y + y), 0x00E0E0E0u) << x << "," << y;
+    }
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {row.line, 0}, {0, row.line}, {row.w / 2, row.line}, {row.w / 2, row.h / 2}}) {
+      EXPECT_EQ(ScreenPixel(origin.x + x, origin.y + y), image.GetPixel(x, y)) << x << "," << y;
+    }
+  }
 }
 
 // What the pointer, a click and the form's activation make the button show, one step a row.
