@@ -1,6 +1,7 @@
 #include "xp_button_accessible.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -41,13 +42,16 @@ void XpButtonAccessible::doAction(const QString& action_name) {
     return;
   }
   // Later, from the event loop: the click may open a chooser or run a whole split, and the
-  // screen reader waits for this call to return. A button disabled by then, or whose window is,
-  // takes no press, as it takes no input.
+  // screen reader waits for this call to return. A button disabled by then, or whose window is
+  // disabled or held by a modal dialog (a message box, a chooser), takes no press, as it takes no
+  // input.
   QPointer<XpButtonWidget> target = button();
   QMetaObject::invokeMethod(
       target,
       [target] {
-        if (target != nullptr && target->isEnabled()) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (target != nullptr && target->isEnabled() &&
+            (modal == nullptr || modal == target->window())) {
           target->Button().AccessKeyPress();
         }
       },

@@ -96,7 +96,8 @@ TEST_F(XpButtonAccessibleTest, StatesFollowTheFocusThePressAndEnabled) {
   EXPECT_FALSE(accessible->state().disabled);
 }
 
-// The press clicks once, as the access key does, and only a button that takes input.
+// The press clicks once, as the access key does, and only a button that takes input: not a
+// disabled one, nor one in a disabled window or under a modal dialog.
 TEST_F(XpButtonAccessibleTest, PressClicksAButtonThatTakesInput) {
   QAccessibleActionInterface* actions = Accessible()->actionInterface();
   ASSERT_NE(actions, nullptr);
@@ -116,6 +117,14 @@ TEST_F(XpButtonAccessibleTest, PressClicksAButtonThatTakesInput) {
   PressThroughTheScreenReader();
   EXPECT_EQ(clicks_->count(), 1) << "a button in a disabled window";
   window_.setEnabled(true);
+
+  {
+    QWidget box(&window_, Qt::Dialog);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    PressThroughTheScreenReader();
+    EXPECT_EQ(clicks_->count(), 1) << "a button under a message box";
+  }
 
   PressThroughTheScreenReader();
   EXPECT_EQ(clicks_->count(), 2);
