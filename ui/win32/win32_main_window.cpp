@@ -1,11 +1,14 @@
 #include "win32_main_window.h"
 
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <utility>
 #include <variant>
 
+#include "accessible_names.h"
+#include "accessible_object.h"
 #include "layout_values.h"
 #include "owned_window.h"
 #include "property_store.h"
@@ -94,6 +97,11 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
   }
   dialogs_ = dialogs;
   Build();
+  // What screen readers call the two controls that show no caption; the count bar reads as the
+  // count, which the system's object, given the mirrored position, would not say.
+  win32::Describe(count_->window(), ROLE_SYSTEM_SCROLLBAR, win32::WideFromUtf8(kCountBarName),
+                  [bar = count_.get()] { return std::to_wstring(bar->Value()); });
+  win32::Describe(list_->window(), ROLE_SYSTEM_LIST, win32::WideFromUtf8(kPreviewListName));
 
   auto label = [this](const std::string& name) -> toolkit::Label& { return *labels_.at(name); };
   auto command = [this](const std::string& name) -> toolkit::Command& {

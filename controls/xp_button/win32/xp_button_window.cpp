@@ -7,6 +7,7 @@
 #include "owned_window.h"
 #include "surface_win32.h"
 #include "wide_text.h"
+#include "xp_button_accessible.h"
 
 namespace orindel::controls {
 
@@ -207,7 +208,14 @@ LRESULT XpButtonWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     }
+    case WM_GETOBJECT:
+      if (const LRESULT answer = accessible_.Answer(
+              wparam, lparam, [this] { return new XpButtonAccessible(*this); })) {
+        return answer;
+      }
+      break;
     case WM_NCDESTROY:
+      accessible_.Reset();
       RemoveHooks();
       window_ = nullptr;
       break;
@@ -297,6 +305,11 @@ void XpButtonWindow::SetHeight(int pixels) {
 
 void XpButtonWindow::ShowImage(const surface::Surface& image) {
   image_ = image;
+  const bool pressed = button_.CurrentState() == ButtonState::kPressed;
+  if (pressed != told_pressed_ && window_ != nullptr) {
+    told_pressed_ = pressed;
+    ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
+  }
   if (window_ != nullptr) {
     // At once: a redraw inside a long handler shows before the handler returns.
     ::InvalidateRect(window_, nullptr, FALSE);
@@ -313,10 +326,10 @@ void XpButtonWindow::SetWindowEnabled(bool enabled) {
   ::EnableWindow(window_, enabled ? TRUE : FALSE);
 }
 
-void XpButtonWindow::SetAccessKey(const std::string& key) {
+void XpButtonWindow::SetAccessKey(const std::string& /*key*/) {
   // The caption as the window's text carries the access key to the window's keyboard navigation,
-  // which answers Alt and the key with BM_CLICK; without a key there is nothing to find.
-  const std::wstring text = key.empty() ? std::wstring() : win32::WideFromUtf8(button_.Caption());
+  // which answers Alt and the key with BM_CLICK, and names the window to the system.
+  const std::wstring text = win32::WideFromUtf8(button_.Caption());
   ::SetWindowTextW(window_, text.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "accessible_object.h"
 #include "gdi_text_renderer.h"
 #include "property_store.h"
 #include "win32_window_toolkit.h"
@@ -96,6 +97,9 @@ class XpButtonWindow : private XpButtonHost, private XpButtonEvents {
   bool hooked_ = false;
   bool leave_requested_ = false;
   bool display_as_default_ = false;
+  // What screen readers read of the button, and whether they were last told it is pressed.
+  win32::AccessibleSlot accessible_;
+  bool told_pressed_ = false;
   int dpi_ = 96;
 };
 

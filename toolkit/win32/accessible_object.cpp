@@ -1,0 +1,401 @@
+#include "accessible_object.h"
+
+#include <commctrl.h>
+
+#include <utility>
+#include <vector>
+
+namespace orindel::win32 {
+
+namespace {
+
+// The system's client object, and those it passes on, are reached through their own interface
+// identifier, spelt here: the one mingw-w64's libraries export does not hold it when linked
+// statically.
+const IID kIAccessible = __uuidof(IAccessible);
+
+bool IsSelf(const VARIANT& child) {
+  return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
+}
+
+}  // namespace
+
+BSTR NewText(const std::wstring& text) {
+  return ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
+
+AccessibleObject::AccessibleObject(HWND window) : window_(window) {
+  void* system = nullptr;
+  if (SUCCEEDED(::CreateStdAccessibleObject(window, OBJID_CLIENT, kIAccessible, &system))) {
+    system_ = static_cast<IAccessible*>(system);
+  }
+}
+
+AccessibleObject::~AccessibleObject() {
+  Disconnect();
+}
+
+void AccessibleObject::Disconnect() {
+  window_ = nullptr;
+  if (system_ != nullptr) {
+    system_->Release();
+    system_ = nullptr;
+  }
+}
+
+bool AccessibleObject::ForSelf(const VARIANT& child, HRESULT& result) const {
+  if (window_ == nullptr) {
+    result = RPC_E_DISCONNECTED;
+    return false;
+  }
+  if (!IsSelf(child)) {
+    result = E_INVALIDARG;  // the window of a control of ours has no children of its own
+    return false;
+  }
+  return true;
+}
+
+std::wstring AccessibleObject::Name() const {
+  const int length = ::GetWindowTextLengthW(window_);
+  std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1, L'\0');
+  ::GetWindowTextW(window_, text.data(), length + 1);
+  return text.data();
+}
+
+LONG AccessibleObject::State() const {
+  LONG state = 0;
+  if ((::GetWindowLongPtrW(window_, GWL_STYLE) & WS_TABSTOP) != 0) {
+    state |= STATE_SYSTEM_FOCUSABLE;
+  }
+  if (::GetFocus() == window_) {
+    state |= STATE_SYSTEM_FOCUSED;
+  }
+  if (!::IsWindowEnabled(window_)) {
+    state |= STATE_SYSTEM_UNAVAILABLE;
+  }
+  if (!::IsWindowVisible(window_)) {
+    state |= STATE_SYSTEM_INVISIBLE;
+  }
+  return state;
+}
+
+bool AccessibleObject::Value(std::wstring&) const {
+  return false;
+}
+
+// --- IUnknown
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) {
+    return E_POINTER;
+  }
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kIAccessible) {
+    *object = static_cast<IAccessible*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE AccessibleObject::AddRef() {
+  return static_cast<ULONG>(::InterlockedIncrement(&references_));
+}
+
+ULONG STDMETHODCALLTYPE AccessibleObject::Release() {
+  const LONG left = ::InterlockedDecrement(&references_);
+  if (left == 0) {
+    delete this;
+  }
+  return static_cast<ULONG>(left);
+}
+
+// --- IDispatch
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::GetTypeInfoCount(UINT* count) {
+  if (count == nullptr) {
+    return E_POINTER;
+  }
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  if (info != nullptr) {
+    *info = nullptr;
+  }
+  return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+  return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*,
+                                                   VARIANT*, EXCEPINFO*, UINT*) {
+  return E_NOTIMPL;
+}
+
+// --- IAccessible: what the window itself is
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accName(VARIANT child, BSTR* name) {
+  if (name == nullptr) {
+    return E_POINTER;
+  }
+  *name = nullptr;
+  HRESULT result = S_OK;
+  if (!ForSelf(child, result)) {
+    return result;
+  }
+  const std::wstring text = Name();
+  if (text.empty()) {
+    return S_FALSE;
+  }
+  *name = NewText(text);
+  return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accValue(VARIANT child, BSTR* value) {
+  if (value == nullptr) {
+    return E_POINTER;
+  }
+  *value = nullptr;
+  HRESULT result = S_OK;
+  if (!ForSelf(child, result)) {
+    return result;
+  }
+  std::wstring text;
+  if (!Value(text)) {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  *value = NewText(text);
+  return *value != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accRole(VARIANT child, VARIANT* role) {
+  if (role == nullptr) {
+    return E_POINTER;
+  }
+  ::VariantInit(role);
+  HRESULT result = S_OK;
+  if (!ForSelf(child, result)) {
+    return result;
+  }
+  role->vt = VT_I4;
+  role->lVal = Role();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accState(VARIANT child, VARIANT* state) {
+  if (state == nullptr) {
+    return E_POINTER;
+  }
+  ::VariantInit(state);
+  HRESULT result = S_OK;
+  if (!ForSelf(child, result)) {
+    return result;
+  }
+  state->vt = VT_I4;
+  state->lVal = State();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {
+  if (shortcut == nullptr) {
+    return E_POINTER;
+  }
+  *shortcut = nullptr;
+  HRESULT result = S_OK;
+  if (!ForSelf(child, result)) {
+    return result;
+  }
+  const std::wstring text = KeyboardShortcut();
+  if (text.empty()) {
+    return S_FALSE;
+  }
+  *shortcut = NewText(text);
+  return *shortcut != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accDefaultAction(VARIANT child, BSTR* action) {
+  if (action == nullptr) {
+    return E_POINTER;
+  }
+  *action = nullptr;
+  HRESULT result = S_OK;
+  if (!ForSelf(child, result)) {
+    return result;
+  }
+  const std::wstring text = DefaultAction();
+  if (text.empty()) {
+    return S_FALSE;
+  }
+  *action = NewText(text);
+  return *action != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::accDoDefaultAction(VARIANT child) {
+  HRESULT result = S_OK;
+  if (!ForSelf(child, result)) {
+    return result;
+  }
+  return DoDefaultAction();
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::put_accName(VARIANT, BSTR) {
+  return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::put_accValue(VARIANT, BSTR) {
+  return E_NOTIMPL;
+}
+
+// --- IAccessible: the rest, as the system's client object answers it
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accParent(IDispatch** parent) {
+  return FromSystem([&](IAccessible& system) { return system.get_accParent(parent); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accChildCount(LONG* count) {
+  return FromSystem([&](IAccessible& system) { return system.get_accChildCount(count); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accChild(VARIANT child, IDispatch** object) {
+  return FromSystem([&](IAccessible& system) { return system.get_accChild(child, object); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accDescription(VARIANT child, BSTR* description) {
+  return FromSystem(
+      [&](IAccessible& system) { return system.get_accDescription(child, description); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accHelp(VARIANT child, BSTR* help) {
+  return FromSystem([&](IAccessible& system) { return system.get_accHelp(child, help); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accHelpTopic(BSTR* file, VARIANT child,
+                                                             LONG* topic) {
+  return FromSystem(
+      [&](IAccessible& system) { return system.get_accHelpTopic(file, child, topic); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accFocus(VARIANT* focus) {
+  return FromSystem([&](IAccessible& system) { return system.get_accFocus(focus); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::get_accSelection(VARIANT* selection) {
+  return FromSystem([&](IAccessible& system) { return system.get_accSelection(selection); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::accSelect(LONG flags, VARIANT child) {
+  return FromSystem([&](IAccessible& system) { return system.accSelect(flags, child); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::accLocation(LONG* left, LONG* top, LONG* width,
+                                                        LONG* height, VARIANT child) {
+  return FromSystem(
+      [&](IAccessible& system) { return system.accLocation(left, top, width, height, child); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::accNavigate(LONG direction, VARIANT start,
+                                                        VARIANT* end) {
+  return FromSystem([&](IAccessible& system) { return system.accNavigate(direction, start, end); });
+}
+
+HRESULT STDMETHODCALLTYPE AccessibleObject::accHitTest(LONG x, LONG y, VARIANT* child) {
+  return FromSystem([&](IAccessible& system) { return system.accHitTest(x, y, child); });
+}
+
+// --- AccessibleSlot
+
+LRESULT AccessibleSlot::Answer(WPARAM wparam, LPARAM lparam,
+                               const std::function<AccessibleObject*()>& make) {
+  // The object identifier comes in the low 32 bits, whatever the width of lParam.
+  if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT)) {
+    return 0;
+  }
+  if (object_ == nullptr) {
+    object_ = make();
+  }
+  if (object_ == nullptr) {
+    return 0;
+  }
+  const LRESULT answer = ::LresultFromObject(kIAccessible, wparam, object_);
+  return SUCCEEDED(static_cast<HRESULT>(answer)) ? answer : 0;
+}
+
+void AccessibleSlot::Reset() {
+  if (object_ != nullptr) {
+    object_->Disconnect();
+    object_->Release();
+    object_ = nullptr;
+  }
+}
+
+// --- Describe
+
+namespace {
+
+struct Description {
+  LONG role;
+  std::wstring name;
+  std::function<std::optional<std::wstring>()> value;
+  AccessibleSlot slot;
+};
+
+class DescribedObject : public AccessibleObject {
+ public:
+  DescribedObject(HWND window, const Description& description)
+      : AccessibleObject(window), description_(description) {}
+
+ protected:
+  LONG Role() const override { return description_.role; }
+  std::wstring Name() const override { return description_.name; }
+  bool Value(std::wstring& value) const override {
+    std::optional<std::wstring> now = description_.value ? description_.value() : std::nullopt;
+    if (!now) {
+      return false;
+    }
+    value = std::move(*now);
+    return true;
+  }
+
+ private:
+  const Description& description_;  // lives until the window's WM_NCDESTROY disconnects this
+};
+
+LRESULT CALLBACK DescribedProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                               DWORD_PTR data) {
+  auto* description = reinterpret_cast<Description*>(data);
+  switch (message) {
+    case WM_GETOBJECT:
+      if (const LRESULT answer = description->slot.Answer(
+              wparam, lparam, [&] { return new DescribedObject(window, *description); })) {
+        return answer;
+      }
+      break;
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(window, DescribedProc, id);
+      delete description;
+      break;
+    default:
+      break;
+  }
+  return ::DefSubclassProc(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+void Describe(HWND window, LONG role, const std::wstring& name,
+              std::function<std::optional<std::wstring>()> value) {
+  if (window == nullptr) {
+    return;
+  }
+  ::SetWindowTextW(window, name.c_str());
+  auto* description = new Description{role, name, std::move(value), {}};
+  if (!::SetWindowSubclass(window, DescribedProc, 0, reinterpret_cast<DWORD_PTR>(description))) {
+    delete description;
+  }
+}
+
+}  // namespace orindel::win32
