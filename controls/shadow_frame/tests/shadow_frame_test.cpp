@@ -17,16 +17,50 @@ class TestHost : public ShadowFrameHost {
  public:
   int ClientWidth() const override { return width; }
   int ClientHeight() const override { return height; }
+  surface::Resolution DrawingResolution() const override { return resolution; }
   Colour AmbientBackColour() const override { return container; }
   void PropertyChanged(std::string_view name) override { changed.emplace_back(name); }
   void ShowImage(const surface::Surface&) override { ++repaints; }
 
   int width = 525;
   int height = 289;
+  surface::Resolution resolution;
   Colour container = kWindowGrey;
   std::vector<std::string> changed;
   int repaints = 0;
 };
+
+// The picture is in device pixels: the client size times the scale where the client counts
+// 96-dpi pixels, the client size where it counts device pixels already; either way the frame's
+// outline is a line of the scale.
+TEST(ShadowFrameTest, AtAScaleThePictureIsInDevicePixels) {
+  struct Row {
+    const char* host;
+    surface::Resolution resolution;
+    int client_w, client_h, picture_w, picture_h;
+  };
+  const Row rows[] = {
+      {"a widget at 1.5x", {surface::DeviceScale::FromRatio(1.5), false}, 525, 289, 788, 434},
+      {"a window at 192 dpi", {surface::DeviceScale::FromDpi(192), true}, 1050, 578, 1050, 578},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.host);
+    TestHost host;
+    host.resolution = row.resolution;
+    host.width = row.client_w;
+    host.height = row.client_h;
+    ShadowFrame frame(host);
+    surface::MemoryPropertyStore store;
+    store.Set("shadowdepth", std::int32_t{8});
+    store.Set("backcolouris", std::int32_t{1});
+    frame.Load(store);
+    const surface::Surface& picture = frame.Image();
+    ASSERT_EQ(picture.Width(), row.picture_w);
+    ASSERT_EQ(picture.Height(), row.picture_h);
+    EXPECT_EQ(picture.GetPixel(1, 100), 0u);
+    EXPECT_EQ(picture.GetPixel(2, 100), kWindowGrey);
+  }
+}
 
 TEST(ShadowFrameTest, MainWindowLayoutLoadsItsLowerCaseKeysAndPaintsOnce) {
   surface::MemoryPropertyStore store;

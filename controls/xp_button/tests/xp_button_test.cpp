@@ -32,6 +32,7 @@ class TestHost : public XpButtonHost, public XpButtonEvents {
  public:
   int ClientWidth() const override { return width; }
   int ClientHeight() const override { return height; }
+  surface::Resolution DrawingResolution() const override { return resolution; }
   int Width() const override { return width; }
   int Height() const override { return height; }
   void SetWidth(int pixels) override {
@@ -100,6 +101,7 @@ class TestHost : public XpButtonHost, public XpButtonEvents {
   XpButton* button = nullptr;
   int width = 100;
   int height = 25;
+  surface::Resolution resolution;
   bool display_as_default = false;
   bool run_mode = true;
   bool window_enabled = false;
@@ -339,6 +341,58 @@ TEST(XpButtonTest, ASizeBelowOneHundredTwipsIsRaisedAndSuspendsDrawing) {
   f.Run("enable");
   EXPECT_EQ(f.host.Drawn(), "Hot");
   EXPECT_EQ(f.button.Image().Height(), 7);
+}
+
+// A host at a scale: the image is in device pixels, the shape in the client area's pixels, and
+// the smallest size is 100 twips of the screen's own. One row a kind of host.
+TEST(XpButtonTest, AtAScaleTheImageIsInDevicePixelsAndTheShapeInTheClientsPixels) {
+  struct Row {
+    const char* host;
+    surface::Resolution resolution;
+    int image_w, image_h;
+    surface::Region shape;
+    int smallest;  // 100 twips in the client's pixels
+  };
+  const Row rows[] = {
+      {"a widget at 2x",
+       {surface::DeviceScale::FromRatio(2), false},
+       226,
+       130,
+       ButtonShape(113, 65),
+       7},
+      {"a widget at 1.5x",
+       {surface::DeviceScale::FromRatio(1.5), false},
+       170,
+       98,
+       ButtonShape(113, 65),
+       7},
+      {"a window at 144 dpi",
+       {surface::DeviceScale::FromDpi(144), true},
+       113,
+       65,
+       surface::Region::CornersCut(113, 65, 2),
+       10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.host);
+    Fixture f;
+    f.host.resolution = row.resolution;
+    f.host.width = 113;
+    f.host.height = 65;
+    f.button.Resize();
+    EXPECT_EQ(f.button.Image().Width(), row.image_w);
+    EXPECT_EQ(f.button.Image().Height(), row.image_h);
+    EXPECT_EQ(f.host.shape, row.shape);
+    // Hit-testing stays in the client's pixels: both edges are inside
+    f.Run("active, at 113 65");
+    EXPECT_TRUE(f.button.MouseInside());
+    f.Run("at 114 65");
+    EXPECT_FALSE(f.button.MouseInside());
+    f.host.size_requests.clear();
+    f.host.height = row.smallest - 1;
+    f.button.Resize();
+    EXPECT_EQ(f.host.size_requests, std::vector<int>{row.smallest});
+  }
 }
 
 TEST(XpButtonTest, SnapMouseToMovesThePointerToTheMiddleRoundingHalvesToEven) {
