@@ -77,26 +77,30 @@ void Win32Label::SetCaption(std::string caption) {
     return;
   }
   const std::wstring text = WideFromUtf8(caption_);
+  if (options_.fit == Fit::kSizeToText) {
+    HDC dc = ::GetDC(window_);
+    HGDIOBJ old = options_.font != nullptr ? ::SelectObject(dc, options_.font) : nullptr;
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    if (old != nullptr) {
+      ::SelectObject(dc, old);
+    }
+    ::ReleaseDC(window_, dc);
+    // The outer size: the text and whatever border the label has.
+    RECT outer{0, 0, size.cx, std::max<LONG>(size.cy, metrics.tmHeight)};
+    ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    ::SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The new size comes before the new text, and the whole label is painted again after both: the
+  // system's label paints a new text at once in the size it has, and a resize keeps the pixels
+  // that lie within both sizes, so pieces of the old digits would stay ("00" for 10) or the new
+  // ones be cut away, leaving the label blank.
   ::SetWindowTextW(window_, text.c_str());
-  if (options_.fit != Fit::kSizeToText) {
-    return;
-  }
-  HDC dc = ::GetDC(window_);
-  HGDIOBJ old = options_.font != nullptr ? ::SelectObject(dc, options_.font) : nullptr;
-  SIZE size{0, 0};
-  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  TEXTMETRICW metrics{};
-  ::GetTextMetricsW(dc, &metrics);
-  if (old != nullptr) {
-    ::SelectObject(dc, old);
-  }
-  ::ReleaseDC(window_, dc);
-  // The outer size: the text and whatever border the label has.
-  RECT outer{0, 0, size.cx, std::max<LONG>(size.cy, metrics.tmHeight)};
-  ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
-  ::SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 LRESULT CALLBACK Win32Label::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -243,12 +247,55 @@ Win32ListView::Win32ListView(HWND parent, const Bounds& bounds, HFONT font) {
   if (font != nullptr) {
     ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
+  ::SetWindowSubclass(window_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 Win32ListView::~Win32ListView() {
   if (window_ != nullptr && ::IsWindow(window_)) {
+    ::RemoveWindowSubclass(window_, Proc, 0);
     ::DestroyWindow(window_);
   }
+}
+
+namespace {
+
+// Posted by HoldRedraw: the rows are in, the list may paint again.
+constexpr UINT kRedrawAgain = WM_APP + 0x201;
+
+}  // namespace
+
+// A list that redraws paints itself again for every row it is given, its header with it: filling
+// 99 rows took over a second under Wine, with the list blank meanwhile, and every step of the
+// count a third of a second at 40 rows. Held off, the rows go in at once and paint once.
+void Win32ListView::HoldRedraw() {
+  if (redraw_held_ || window_ == nullptr) {
+    return;
+  }
+  ::SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+  redraw_held_ = ::PostMessageW(window_, kRedrawAgain, 0, 0) != FALSE;
+  if (!redraw_held_) {
+    ::SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+  }
+}
+
+LRESULT CALLBACK Win32ListView::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                     UINT_PTR id, DWORD_PTR data) {
+  auto* self = reinterpret_cast<Win32ListView*>(data);
+  switch (message) {
+    case kRedrawAgain:
+      self->redraw_held_ = false;
+      ::SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+      ::RedrawWindow(window, nullptr, nullptr,
+                     RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+      return 0;
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(window, Proc, id);
+      self->window_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return ::DefSubclassProc(window, message, wparam, lparam);
 }
 
 void Win32ListView::AddColumn(std::string key, std::string header, int width,
@@ -275,10 +322,12 @@ std::string Win32ListView::ColumnKey(int index) const {
 }
 
 void Win32ListView::ClearRows() {
+  HoldRedraw();
   ::SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0);
 }
 
 int Win32ListView::AddRow(std::string text) {
+  HoldRedraw();
   std::wstring wide = WideFromUtf8(text);
   LVITEMW item{};
   item.mask = LVIF_TEXT;
@@ -293,6 +342,7 @@ void Win32ListView::SetSubItem(int row, int sub_item, std::string text) {
   if (row < 1 || row > RowCount() || sub_item < 1 || sub_item >= ColumnCount()) {
     return;
   }
+  HoldRedraw();
   std::wstring wide = WideFromUtf8(text);
   LVITEMW item{};
   item.iSubItem = sub_item;

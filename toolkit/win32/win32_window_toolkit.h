@@ -123,8 +123,15 @@ class Win32ListView : public toolkit::ListView {
   toolkit::ColumnAlignment Alignment(int column) const;
 
  private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                               DWORD_PTR data);
+  // Stops the list's redrawing from the first change of its rows until the handler that makes
+  // the changes has returned to the message loop; the list is then painted once, whole.
+  void HoldRedraw();
+
   HWND window_ = nullptr;
   std::vector<std::string> keys_;
+  bool redraw_held_ = false;
 };
 
 // The window itself.

@@ -183,7 +183,8 @@ LRESULT XpButtonWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case WM_KILLFOCUS:
-      if (SameForm(reinterpret_cast<HWND>(wparam), window_)) {
+      // A disabled window loses the focus to no window at all, with its form still active.
+      if (SameForm(reinterpret_cast<HWND>(wparam), window_) || !::IsWindowEnabled(window_)) {
         button_.FocusOut();
       }
       return 0;

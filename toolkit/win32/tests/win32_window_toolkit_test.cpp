@@ -1,7 +1,9 @@
 #include "win32_window_toolkit.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -108,6 +110,74 @@ TEST(Win32ListView, ShowsRowsAndSubItemsInTheirColumns) {
   EXPECT_EQ(list.ColumnCount(), 2) << "the columns stay";
 }
 
+// What a window and its children do on the screen, counted as they do it: paints, and moves of
+// a child (the list's header).
+class ScreenWork {
+ public:
+  explicit ScreenWork(HWND window) {
+    Watch(window);
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      Watch(child);
+    }
+  }
+  ScreenWork(const ScreenWork&) = delete;
+  ScreenWork& operator=(const ScreenWork&) = delete;
+  ~ScreenWork() {
+    for (HWND window : watched_) {
+      ::RemoveWindowSubclass(window, Proc, 0);
+    }
+  }
+  int paints = 0;
+  int moves = 0;
+
+ private:
+  void Watch(HWND window) {
+    ::SetWindowSubclass(window, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
+    watched_.push_back(window);
+  }
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                               DWORD_PTR data) {
+    auto* self = reinterpret_cast<ScreenWork*>(data);
+    if (message == WM_PAINT || message == WM_NCPAINT) {
+      ++self->paints;
+    } else if (message == WM_WINDOWPOSCHANGING) {
+      ++self->moves;
+    }
+    return ::DefSubclassProc(window, message, wparam, lparam);
+  }
+  std::vector<HWND> watched_;
+};
+
+// The preview is filled as one change: while the rows go in, the list neither paints nor lays
+// out its header again for each (under Wine 99 rows moved the header 600 times, the list blank
+// meanwhile); once the handler has returned, it paints with its rows, and as usual after.
+TEST(Win32ListView, ShowsItsRowsOnlyOnceTheyAreAllIn) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow window(400, 160);
+  Win32ListView list(window.window(), {5, 5, 373, 145}, nullptr);
+  list.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", 267, toolkit::ColumnAlignment::kLeft);
+  list.AddColumn("File_Size", "ｻｲｽﾞ(KB)", 83, toolkit::ColumnAlignment::kRight);
+  Pump(50);
+  for (const int rows : {99, 40, 2}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    ScreenWork work(list.window());
+    list.ClearRows();
+    for (int row = 1; row <= rows; ++row) {
+      list.SetSubItem(list.AddRow("a.bin[" + std::to_string(row) + "].bun"), 1, "1");
+    }
+    EXPECT_EQ(work.paints, 0);
+    EXPECT_EQ(work.moves, 0);
+    Pump(50);
+    EXPECT_GT(work.paints, 0) << "the rows are shown";
+    EXPECT_EQ(list.RowCount(), rows);
+    const int before = work.paints;
+    ::InvalidateRect(list.window(), nullptr, TRUE);
+    Pump(30);
+    EXPECT_GT(work.paints, before) << "the list paints again as usual";
+  }
+}
+
 std::wstring WindowText(HWND window) {
   wchar_t text[512] = {};
   ::GetWindowTextW(window, text, 512);
@@ -152,6 +222,63 @@ TEST(Win32Label, ShowsItsCaptionAndSizesItselfToIt) {
   path.SetCaption("Z:\\データ\\a&b.bin");
   EXPECT_EQ(WindowText(path.window()), L"Z:\\\x30C7\x30FC\x30BF\\a&b.bin");
   EXPECT_EQ(path.Caption(), "Z:\\データ\\a&b.bin");
+}
+
+// What the label's window shows, pixel by pixel, read back from its own drawing.
+std::vector<COLORREF> Shown(HWND window) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  std::vector<COLORREF> pixels;
+  HDC dc = ::GetDC(window);
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      pixels.push_back(::GetPixel(dc, x, y));
+    }
+  }
+  ::ReleaseDC(window, dc);
+  return pixels;
+}
+
+// The count label sizes itself to its digits and keeps its right edge's text whole: every change
+// between one digit and two shows what the label painted afresh would show, never a digit left
+// from the text before it ("00" for 10) nor a blank label.
+TEST(Win32Label, ShowsTheNewDigitsWhenItGrowsAndShrinks) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow window(120, 60);
+  FontCache fonts;
+  surface::FontDescription font;
+  font.name = "ＭＳ ゴシック";
+  font.size = 9.75;
+  font.charset = 128;
+  Win32Label::Options options;
+  options.fit = Win32Label::Fit::kSizeToText;
+  options.alignment = Win32Label::Alignment::kRight;
+  options.back_colour = 0x00E0E0E0;
+  options.text_colour = 0;
+  options.font = fonts.Get(font);
+  Win32Label label(window.window(), {20, 20, 14, 13}, options);
+  const struct {
+    const char* from;
+    const char* to;
+  } rows[] = {{"9", "10"}, {"10", "9"}, {"2", "99"}, {"99", "2"}, {"10", "11"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.from) + " to " + row.to);
+    label.SetCaption(row.from);
+    ::UpdateWindow(window.window());
+    Pump(30);
+    label.SetCaption(row.to);
+    ::UpdateWindow(window.window());
+    Pump(30);
+    const std::vector<COLORREF> shown = Shown(label.window());
+    ::InvalidateRect(label.window(), nullptr, TRUE);
+    ::UpdateWindow(label.window());
+    const std::vector<COLORREF> fresh = Shown(label.window());
+    ASSERT_EQ(shown.size(), fresh.size());
+    EXPECT_GT(std::count(fresh.begin(), fresh.end(), RGB(0, 0, 0)), 0) << "no text";
+    EXPECT_EQ(std::mismatch(shown.begin(), shown.end(), fresh.begin()).first - shown.begin(),
+              static_cast<std::ptrdiff_t>(shown.size()))
+        << "the label shows pixels that a fresh paint does not";
+  }
 }
 
 TEST(Win32Application, TellsTheLocalesSeparatorAndItsOwnFolder) {

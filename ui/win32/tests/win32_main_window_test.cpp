@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,203 @@ TEST(Win32MainWindow, ADropChoosesOneFileAndNothingElse) {
     EXPECT_EQ(::IsWindowEnabled(window.Control("Cmd_Bunkatu")) != FALSE, !row.chosen.empty())
         << row.what;
   }
+}
+
+// A path label's text starts right inside its one-pixel border, as the Linux window's does: the
+// label's ink, border included, lies one pixel right of and below the same text drawn at the
+// corner of a bare bitmap.
+TEST(Win32MainWindow, ThePathLabelsTextStartsRightInsideItsBorder) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TempDir dir;
+  WriteFile(dir / "W.bin", std::string(100, 'w'));
+  win32::Win32Application app("orindel-inset-test");
+  Win32MainWindow window(app);
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.Show(SW_SHOWNOACTIVATE);
+  ::SendMessageW(window.window(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({dir / "W.bin"})),
+                 0);
+  Pump(100);
+  struct Ink {
+    int left = 1 << 20;
+    int top = 1 << 20;
+  };
+  // The first column and row with a pixel unlike `background`, `skip` pixels in from the edge.
+  const auto first_ink = [](HDC dc, int width, int height, COLORREF background, int skip) {
+    Ink ink;
+    for (int y = skip; y < height - skip; ++y) {
+      for (int x = skip; x < width - skip; ++x) {
+        if (::GetPixel(dc, x, y) != background) {
+          ink.left = std::min(ink.left, x);
+          ink.top = std::min(ink.top, y);
+        }
+      }
+    }
+    return ink;
+  };
+  for (const char* name : {"lbl_Bun_File", "lbl_Bun_Folder"}) {
+    SCOPED_TRACE(name);
+    HWND label = window.Control(name);
+    const std::wstring text = win32::WideFromUtf8(TextOf(label));
+    ASSERT_FALSE(text.empty());
+    RECT outer{};
+    ::GetWindowRect(label, &outer);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    HDC shown = ::GetWindowDC(label);
+    const COLORREF background = ::GetPixel(shown, width - 3, height - 3);
+    const Ink in_label = first_ink(shown, width, height, background, 1);
+    ::ReleaseDC(label, shown);
+
+    HDC screen = ::GetDC(nullptr);
+    HDC alone = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old_bitmap = ::SelectObject(alone, bitmap);
+    HGDIOBJ old_font =
+        ::SelectObject(alone, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT all{0, 0, width, height};
+    HBRUSH fill = ::CreateSolidBrush(background);
+    ::FillRect(alone, &all, fill);
+    ::DeleteObject(fill);
+    ::SetBkMode(alone, TRANSPARENT);
+    ::SetTextColor(alone, ::GetSysColor(COLOR_WINDOWTEXT));
+    ::DrawTextW(alone, text.c_str(), -1, &all, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    const Ink in_bitmap = first_ink(alone, width, height, background, 0);
+    ::SelectObject(alone, old_font);
+    ::SelectObject(alone, old_bitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(alone);
+
+    EXPECT_EQ(in_label.left, in_bitmap.left + 1);
+    EXPECT_EQ(in_label.top, in_bitmap.top + 1);
+  }
+}
+
+// A real message box over the window, answered as a user would once it is up: the system
+// deactivates the window beneath while it is open and activates it again as it closes.
+void ShowABoxOver(HWND owner) {
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = ::GetActiveWindow();
+    if (box != nullptr && ::GetWindow(box, GW_OWNER) != nullptr) {
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+      ::KillTimer(nullptr, id);
+    }
+  });
+  ::MessageBoxW(owner, L"box", L"Orindel", MB_OK);
+  ::KillTimer(nullptr, timer);
+}
+
+// The system's message boxes, answered at once, with the texts kept.
+class BoxApplication : public win32::Win32Application {
+ public:
+  BoxApplication() : Win32Application("orindel-focus-test") {}
+  void ShowMessage(std::string_view text, toolkit::MessageStyle, std::string_view) override {
+    messages.emplace_back(text);
+    ShowABoxOver(owner);
+  }
+  std::vector<std::string> messages;
+  HWND owner = nullptr;
+};
+
+// Choosers that are windows over the main window, as the system's are, with answers given.
+class BoxDialogs : public toolkit::FileDialogs {
+ public:
+  std::optional<std::string> OpenFile(const toolkit::OpenFileRequest&) override {
+    ++files_asked;
+    ShowABoxOver(owner);
+    return file;
+  }
+  std::optional<std::string> ChooseFolder(std::string_view, std::string_view) override {
+    ShowABoxOver(owner);
+    return folder;
+  }
+  std::optional<std::string> file;
+  std::optional<std::string> folder;
+  int files_asked = 0;
+  HWND owner = nullptr;
+};
+
+// A command looks focused exactly while it has the keyboard focus, however the focus moved: by
+// Tab, by the window after a split, or by a click after a message box. The look is read from
+// what the button's window shows: the blue inner top line of the Focused state.
+TEST(Win32MainWindow, OnlyTheCommandWithTheFocusLooksFocused) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TempDir dir;
+  WriteFile(dir / "a.bin", std::string(4000, 'a'));
+  fs::create_directory(dir / "out");
+  BoxApplication app;
+  BoxDialogs dialogs;
+  Win32MainWindow window(app, &dialogs);
+  app.owner = dialogs.owner = window.window();
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.Show(SW_SHOW);
+  ::SetForegroundWindow(window.window());
+  ASSERT_TRUE(win32::testing::Eventually([&] { return ::GetActiveWindow() == window.window(); }));
+  const char* const commands[] = {"ccXPButton1", "ccXPButton2", "Cmd_Bunkatu", "Cmd_End"};
+  const auto looking_focused = [&] {
+    Pump(50);
+    std::vector<std::string> names;
+    for (const char* name : commands) {
+      HWND button = window.Control(name);
+      RECT client{};
+      ::GetClientRect(button, &client);
+      HDC dc = ::GetDC(button);
+      const COLORREF pixel = ::GetPixel(dc, client.right / 2, 1);
+      ::ReleaseDC(button, dc);
+      if (pixel == RGB(206, 231, 255)) {
+        names.emplace_back(name);
+      }
+    }
+    return names;
+  };
+  const auto enter_on = [&](const char* name) {
+    ::SetFocus(window.Control(name));
+    ::SendMessageW(window.Control(name), WM_KEYDOWN, VK_RETURN, 0);
+    ::SendMessageW(window.Control(name), WM_KEYUP, VK_RETURN, 0);
+    Pump(50);
+  };
+  const auto expect_one_look = [&](const char* focused) {
+    ASSERT_EQ(::GetFocus(), window.Control(focused));
+    EXPECT_EQ(looking_focused(), std::vector<std::string>{focused});
+  };
+
+  // After a run the focus goes to the file chooser, and the next chooser's window hands the
+  // activation back.
+  dialogs.file = Utf8FromPath(dir / "a.bin");
+  dialogs.folder = Utf8FromPath(dir / "out");
+  enter_on("ccXPButton1");
+  enter_on("ccXPButton2");
+  enter_on("Cmd_Bunkatu");
+  ASSERT_EQ(app.messages.size(), 1u);
+  expect_one_look("ccXPButton1");
+  ::SendMessageW(window.Control("ccXPButton1"), WM_KEYDOWN, VK_RETURN, 0);
+  Pump(50);
+  EXPECT_EQ(dialogs.files_asked, 2);
+  EXPECT_EQ(app.messages.size(), 1u);  // Enter chose a file again and split nothing
+  expect_one_look("ccXPButton1");
+  ShowABoxOver(window.window());  // the window left and come back to
+  expect_one_look("ccXPButton1");
+
+  // After a warning the count bar takes the focus with a click.
+  dialogs.folder = std::nullopt;
+  enter_on("ccXPButton2");
+  enter_on("Cmd_Bunkatu");
+  ASSERT_EQ(app.messages.size(), 2u);
+  const POINT bar = win32::testing::OnScreen(window.Control("V_Bunsu"), 10, 14);
+  win32::testing::Click(bar.x, bar.y);
+  ASSERT_TRUE(
+      win32::testing::Eventually([&] { return ::GetFocus() == window.Control("V_Bunsu"); }, 2000));
+  EXPECT_EQ(looking_focused(), std::vector<std::string>{});
+
+  // Tab and Shift+Tab through the commands and the bar.
+  ::SetFocus(window.Control("Cmd_Bunkatu"));
+  win32::testing::PressKey(VK_TAB);
+  ASSERT_EQ(::GetFocus(), window.Control("V_Bunsu"));
+  EXPECT_EQ(looking_focused(), std::vector<std::string>{});
+  win32::testing::PressKey(VK_TAB, true);
+  expect_one_look("Cmd_Bunkatu");
+  win32::testing::PressKey(VK_TAB, true);
+  expect_one_look("ccXPButton1");
 }
 
 }  // namespace
