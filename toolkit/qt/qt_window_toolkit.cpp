@@ -61,6 +61,9 @@ void QtLabel::SetCaption(std::string caption) {
       break;
     }
   }
+  // A screen reader reads the caption as set, whatever the label shows of it: the whole path,
+  // every "&" in it, which a label's text would lose.
+  label_->setAccessibleName(text);
 }
 
 QtScrollBar::QtScrollBar(QScrollBar* bar, int min, int max, int value)

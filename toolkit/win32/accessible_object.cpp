@@ -338,7 +338,7 @@ namespace {
 
 struct Description {
   LONG role;
-  std::wstring name;
+  std::optional<std::wstring> name;  // the window's text when there is none
   std::function<std::optional<std::wstring>()> value;
   AccessibleSlot slot;
 };
@@ -350,7 +350,9 @@ class DescribedObject : public AccessibleObject {
 
  protected:
   LONG Role() const override { return description_.role; }
-  std::wstring Name() const override { return description_.name; }
+  std::wstring Name() const override {
+    return description_.name ? *description_.name : AccessibleObject::Name();
+  }
   bool Value(std::wstring& value) const override {
     std::optional<std::wstring> now = description_.value ? description_.value() : std::nullopt;
     if (!now) {
@@ -386,13 +388,15 @@ LRESULT CALLBACK DescribedProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 }  // namespace
 
-void Describe(HWND window, LONG role, const std::wstring& name,
+void Describe(HWND window, LONG role, std::optional<std::wstring> name,
               std::function<std::optional<std::wstring>()> value) {
   if (window == nullptr) {
     return;
   }
-  ::SetWindowTextW(window, name.c_str());
-  auto* description = new Description{role, name, std::move(value), {}};
+  if (name) {
+    ::SetWindowTextW(window, name->c_str());
+  }
+  auto* description = new Description{role, std::move(name), std::move(value), {}};
   if (!::SetWindowSubclass(window, DescribedProc, 0, reinterpret_cast<DWORD_PTR>(description))) {
     delete description;
   }

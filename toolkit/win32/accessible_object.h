@@ -118,8 +118,9 @@ class AccessibleSlot {
 
 // Has screen readers read a control of the system's, whose own object would give it no name (or,
 // under Wine, no role), as `role` named `name`, with the value `value` gives when there is one.
-// The name becomes the window's text as well. Holds for as long as the window.
-void Describe(HWND window, LONG role, const std::wstring& name,
+// The name becomes the window's text as well; without one, the name is the window's text as it
+// stands, every ampersand in it included. Holds for as long as the window.
+void Describe(HWND window, LONG role, std::optional<std::wstring> name,
               std::function<std::optional<std::wstring>()> value = {});
 
 // A text for a screen reader, owned by the caller; null when there is no memory.

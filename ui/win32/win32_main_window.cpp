@@ -102,6 +102,12 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
   win32::Describe(count_->window(), ROLE_SYSTEM_SCROLLBAR, win32::WideFromUtf8(kCountBarName),
                   [bar = count_.get()] { return std::to_wstring(bar->Value()); });
   win32::Describe(list_->window(), ROLE_SYSTEM_LIST, win32::WideFromUtf8(kPreviewListName));
+  // The labels by their text as it stands (an "&" in a path marks no access key), and the frame
+  // as the pane that holds every control, with no name of its own.
+  for (const auto& [name, label] : labels_) {
+    win32::Describe(label->window(), ROLE_SYSTEM_STATICTEXT, std::nullopt);
+  }
+  win32::Describe(frame_->window(), ROLE_SYSTEM_PANE, std::nullopt);
 
   auto label = [this](const std::string& name) -> toolkit::Label& { return *labels_.at(name); };
   auto command = [this](const std::string& name) -> toolkit::Command& {

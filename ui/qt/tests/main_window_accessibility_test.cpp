@@ -177,9 +177,19 @@ TEST_F(MainWindowAccessibilityTest, TheListIsNamedAndGivesItsRows) {
   }
 }
 
-TEST_F(MainWindowAccessibilityTest, TheLabelsGiveTheirText) {
-  const std::vector<std::pair<std::string, std::string>> labels = {{"lbl(2)", "分割数"},
-                                                                   {"lbl_Bunsu", CountLabel()}};
+// The labels give their captions as set: a path whole, though the label shows it without its
+// middle, with every "&" in it, which marks no access key there.
+TEST_F(MainWindowAccessibilityTest, TheLabelsGiveTheirCaptions) {
+  const fs::path folder = data_ / std::string(120, 'x') / "Tom & Jerry";
+  fs::create_directories(folder);
+  WriteFile(folder / "a&b.bin", "ab");
+  dialogs_.file_answers = {(folder / "a&b.bin").string()};
+  Press("ccXPButton1");
+  const std::vector<std::pair<std::string, std::string>> labels = {
+      {"lbl(2)", "分割数"},
+      {"lbl_Bunsu", CountLabel()},
+      {"lbl_Bun_File", (folder / "a&b.bin").string()},
+  };
   for (const auto& [control, text] : labels) {
     QAccessibleInterface* label = Read(control);
     ASSERT_NE(label, nullptr) << control;

@@ -189,6 +189,31 @@ TEST_F(Win32MainWindowAccessibilityTest, TheCountBarAndTheListAreNamed) {
   EXPECT_EQ(TextOf(&IAccessible::get_accName, list.get()), "分割ファイル");
 }
 
+// The labels give their captions as set, with every "&" in them, which marks no access key there;
+// the frame that holds them is a pane with no name of its own.
+TEST_F(Win32MainWindowAccessibilityTest, TheLabelsGiveTheirCaptions) {
+  const fs::path folder = data_ / std::string(120, 'x') / "Tom & Jerry";
+  fs::create_directories(folder);
+  WriteFile(folder / "a&b.bin", "ab");
+  dialogs_.file_answers = {Utf8FromPath(folder / "a&b.bin")};
+  Press("ccXPButton1");
+  const std::vector<std::pair<std::string, std::string>> labels = {
+      {"lbl(2)", "分割数"},
+      {"lbl_Bunsu", CountLabel()},
+      {"lbl_Bun_File", Utf8FromPath(folder / "a&b.bin")},
+  };
+  for (const auto& [control, text] : labels) {
+    Object label = Read(control);
+    ASSERT_NE(label, nullptr) << control;
+    EXPECT_EQ(RoleOf(label.get()), ROLE_SYSTEM_STATICTEXT) << control;
+    EXPECT_EQ(TextOf(&IAccessible::get_accName, label.get()), text) << control;
+  }
+  Object frame = Read("GFXFrameX");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(RoleOf(frame.get()), ROLE_SYSTEM_PANE);
+  EXPECT_EQ(TextOf(&IAccessible::get_accName, frame.get()), "");
+}
+
 // The commands pressed by a screen reader do what their clicks do: choose and split; the split
 // command does nothing while it is unavailable, before a file is chosen and after the split.
 TEST_F(Win32MainWindowAccessibilityTest, PressingTheCommandsSplitsAsClickingThemDoes) {
