@@ -45,7 +45,11 @@ struct Resolution {
   int DevicePixels(int client) const {
     return client_in_device_pixels ? client : scale.Length(client);
   }
-  // A one-pixel line of the drawing in the host's units: where a window shape cuts its corners.
+  // A one-pixel line of the drawing in the host's units: how much a window shape cuts at its
+  // corners. A Win32 window cuts squares a line of device pixels wide; a Qt widget cuts one of
+  // its own pixels, which Qt rounds to whole device pixels as a line is rounded, so that at 1.5
+  // and at 2 both are two device pixels (at 1.5 exactly where the widget stands at an even
+  // place with an odd size, as the window's controls do).
   int ClientLine() const { return client_in_device_pixels ? scale.Line() : 1; }
 };
 
