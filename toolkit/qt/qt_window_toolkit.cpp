@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTranslator>
 #include <cmath>
 #include <cstdlib>
@@ -35,10 +36,19 @@ std::string FromQ(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
+// A tooltip that shows `text` as it is. Qt takes a tooltip for markup whenever it looks like
+// some, and the window's tooltips are names, which may hold anything ("<h2>", an image that
+// points at a device): such a text is given as markup that says the text and nothing else.
+QString PlainToolTip(const QString& text) {
+  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+}
+
 }  // namespace
 
 void QtLabel::SetCaption(std::string caption) {
   caption_ = std::move(caption);
+  // Captions are names and counts, never markup, whatever they look like.
+  label_->setTextFormat(Qt::PlainText);
   const QString text = ToQ(caption_);
   switch (fit_) {
     case Fit::kClip:
@@ -57,7 +67,7 @@ void QtLabel::SetCaption(std::string caption) {
                              : 0;
       const int room = label_->contentsRect().width() - 2 * label_->margin() - indent;
       label_->setText(metrics.elidedText(text, Qt::ElideMiddle, room));
-      label_->setToolTip(text);
+      label_->setToolTip(PlainToolTip(text));
       break;
     }
   }
@@ -146,7 +156,7 @@ void QtListView::ClearRows() {
 int QtListView::AddRow(std::string text) {
   auto* item = new QTreeWidgetItem(tree_);
   item->setText(0, ToQ(text));
-  item->setToolTip(0, ToQ(text));
+  item->setToolTip(0, PlainToolTip(ToQ(text)));
   if (!alignments_.empty()) {
     item->setTextAlignment(0, alignments_[0]);
   }
@@ -251,6 +261,8 @@ void QtApplication::ShowMessage(std::string_view text, toolkit::MessageStyle sty
   QMessageBox box(
       style == toolkit::MessageStyle::kWarning ? QMessageBox::Warning : QMessageBox::Information,
       ToQ(title), ToQ(text), QMessageBox::Ok, main_window_);
+  // A message names files and folders, which may look like markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
