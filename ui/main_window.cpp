@@ -8,6 +8,7 @@
 #include "part_plan.h"
 #include "path_text.h"
 #include "refresh_part_preview.h"
+#include "source_file.h"
 #include "split_messages.h"
 #include "twips.h"
 
@@ -48,6 +49,23 @@ std::optional<int> StoredCount(const std::string& text) {
     value = value * 10 + (c - '0');
   }
   return IsValidPartCount(value) ? std::optional<int>(value) : std::nullopt;
+}
+
+// What the split would refuse about the chosen file itself, found as the split finds it and in
+// the same order: a file that cannot be opened for reading as a regular file, then a name the join
+// script could not hold.
+std::optional<SplitError> SourceRefusal(const std::filesystem::path& source) {
+  SourceFile opened;
+  if (const std::error_code error = OpenSourceFile(source, opened)) {
+    return SplitError{SplitFailure::kSourceUnreadable, source, error};
+  }
+  if (const ScriptNameProblem problem = CheckScriptName(Utf8FileName(source));
+      problem != ScriptNameProblem::kNone) {
+    SplitError refused{SplitFailure::kUnsafeName, source, ScriptNameCodePageError()};
+    refused.name_problem = problem;
+    return refused;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -117,15 +135,15 @@ void MainWindow::Choose(const std::string& path) {
   WindowControls& w = parts_.controls;
   w.source_label.SetCaption(path);
   settings_.last_source_folder = settings::FolderOfPath(path);
-  // A name the join script could not hold is told at once, in the split's own words, instead of
-  // after the user has set everything else up; the split command stays disabled for it.
-  const ScriptNameProblem problem = CheckScriptName(Utf8FileName(PathFromUtf8(path)));
-  w.split_command.SetEnabled(problem == ScriptNameProblem::kNone);
+  // What the split would refuse about the file itself (it cannot be read, or the join script
+  // could not hold its name) is told at once, in the split's own words, instead of after the user
+  // has set everything else up; the split command stays disabled for it. The split checks again
+  // when it runs, since the file may change meanwhile.
+  const std::optional<SplitError> refused = SourceRefusal(PathFromUtf8(path));
+  w.split_command.SetEnabled(!refused);
   RefreshPartPreview(w);
-  if (problem != ScriptNameProblem::kNone) {
-    SplitError refused{SplitFailure::kUnsafeName, PathFromUtf8(path), {}};
-    refused.name_problem = problem;
-    w.app.ShowMessage(FailureMessage(refused, w.app.GroupSeparator()),
+  if (refused) {
+    w.app.ShowMessage(FailureMessage(*refused, w.app.GroupSeparator()),
                       toolkit::MessageStyle::kWarning, kMessageTitle);
   }
 }

@@ -197,9 +197,10 @@ QLabel* MainWindowWidget::MakeLabel(const ControlLayout& c, QWidget* parent) {
     label->setFrameShape(QFrame::Box);
     label->setFrameShadow(QFrame::Plain);
     label->setLineWidth(1);
-    // The text starts right inside the border, as in the system's label with a border: no margin,
-    // and none of the half "x" that Qt indents a framed label's text by.
-    label->setContentsMargins(0, 0, 0, 0);
+    // The frame is drawn around the contents, so the contents keep one pixel on each side for it.
+    // The text starts right inside the border, as in the system's label with a border: without
+    // the half "x" that Qt indents a framed label's text by.
+    label->setContentsMargins(1, 1, 1, 1);
     label->setIndent(0);
   }
   auto& adapter = labels_[NameOf(c)];

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +15,17 @@
 #include "headless/headless.h"
 #include "headless_window.h"
 #include "path_text.h"
+#include "split_job.h"
 #include "split_messages.h"
 #include "test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace orindel::ui {
 namespace {
@@ -200,6 +211,127 @@ TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
     EXPECT_EQ(shown.text, FailureMessage(refused, w.app.GroupSeparator()));
     EXPECT_FALSE(w.split_command.Enabled());
     EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / name));
+  }
+}
+
+#ifdef _WIN32
+// The file held open by another program that shares it with no one, for the life of the object.
+class HeldWithoutSharing {
+ public:
+  explicit HeldWithoutSharing(const fs::path& path)
+      : handle_(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~HeldWithoutSharing() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle_);
+    }
+  }
+  HeldWithoutSharing(const HeldWithoutSharing&) = delete;
+  HeldWithoutSharing& operator=(const HeldWithoutSharing&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+#else
+// Root reads any file whatever its permissions; this gives up that right (the thread's own, as
+// capabilities go) for the life of the object, so that another user's file is as closed to this
+// process as it is to a user's.
+class WithoutRootsReadOverride {
+ public:
+  WithoutRootsReadOverride() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) {
+      return;
+    }
+    __user_cap_data_struct fewer[2] = {saved_[0], saved_[1]};
+    fewer[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped_ = ::syscall(SYS_capset, &header_, fewer) == 0;
+  }
+  ~WithoutRootsReadOverride() {
+    if (dropped_) {
+      ::syscall(SYS_capset, &header_, saved_);
+    }
+  }
+  WithoutRootsReadOverride(const WithoutRootsReadOverride&) = delete;
+  WithoutRootsReadOverride& operator=(const WithoutRootsReadOverride&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool dropped_ = false;
+};
+#endif
+
+struct UnopenableCase {
+  const char* label;
+  // Makes `path` a file this process cannot open for reading, for as long as what it gives lives.
+  std::function<std::shared_ptr<void>(const fs::path& path)> make;
+  Systems systems = Systems::kBoth;
+};
+
+// A file the split would not open is told as soon as it is chosen or dropped, in the words the
+// split itself gives, and the split command stays disabled; a file that opens enables it again.
+TEST(MainWindowTest, AFileThatCannotBeOpenedIsToldWhenChosenInTheSplitsWords) {
+  const std::vector<UnopenableCase> cases = {
+      {"a name typed that does not exist", [](const fs::path&) { return nullptr; }},
+#ifdef _WIN32
+      {"a file another program holds open, sharing it with no one",
+       [](const fs::path& path) -> std::shared_ptr<void> {
+         WriteFile(path, PatternBytes(100));
+         return std::make_shared<HeldWithoutSharing>(path);
+       },
+       Systems::kWindows},
+#else
+      {"another user's file that only its owner may read",
+       [](const fs::path& path) -> std::shared_ptr<void> {
+         WriteFile(path, PatternBytes(100));
+         if (::geteuid() != 0) {
+           fs::permissions(path, fs::perms::none, fs::perm_options::replace);
+           return nullptr;
+         }
+         EXPECT_TRUE(orindel::testing::GiveToNobody(path));
+         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
+                         fs::perm_options::replace);
+         return std::make_shared<WithoutRootsReadOverride>();
+       },
+       Systems::kLinux},
+#endif
+  };
+  enum class Way { kChooser, kDrop };
+  for (const UnopenableCase& c : cases) {
+    if (!RunsHere(c.systems)) {
+      continue;
+    }
+    for (const Way way : {Way::kChooser, Way::kDrop}) {
+      SCOPED_TRACE(std::string(c.label) + (way == Way::kChooser ? ", chosen" : ", dropped"));
+      TempDir program;
+      TempDir data;
+      Window w(program.path());
+      w.behaviour.OnLoad();
+      w.save_folder_label.SetCaption(Utf8FromPath(data.path()));
+      WriteFile(data / "ok.bin", PatternBytes(10));
+      w.behaviour.OnFileDropped(Utf8FromPath(data / "ok.bin"));
+      ASSERT_TRUE(w.split_command.Enabled());
+      ASSERT_TRUE(w.app.messages().empty());
+
+      const fs::path path = data / "closed.bin";
+      const std::shared_ptr<void> closed = c.make(path);
+      if (way == Way::kChooser) {
+        w.ChooseFile(Utf8FromPath(path));
+      } else {
+        w.behaviour.OnFileDropped(Utf8FromPath(path));
+      }
+      ASSERT_EQ(w.app.messages().size(), 1u);
+      EXPECT_EQ(w.app.messages()[0].style, toolkit::MessageStyle::kWarning);
+      EXPECT_FALSE(w.split_command.Enabled());
+      EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(path));
+      EXPECT_TRUE(w.preview.Rows().empty());
+
+      // The split, run all the same, says the very same and writes nothing.
+      const std::vector<std::string> files = ListFolder(data.path());
+      SplitJob(w.controls).Run();
+      ASSERT_EQ(w.app.messages().size(), 2u);
+      EXPECT_EQ(w.app.messages()[0].text, w.app.messages()[1].text);
+      EXPECT_EQ(ListFolder(data.path()), files);
+    }
   }
 }
 

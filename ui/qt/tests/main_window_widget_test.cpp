@@ -517,7 +517,8 @@ TEST_F(MainWindowWidgetTest, TheCountBarTakesTheArrowKeysAsTheSystemsBarDoes) {
 }
 
 // A path label's text starts right inside its one-pixel border, as in the system's label with a
-// border: the label's ink lies one pixel right of and below the same text drawn at its corner.
+// border: the border runs along the label's edge, and the label's ink lies one pixel right of and
+// below the same text drawn at its corner.
 TEST_F(MainWindowWidgetTest, ThePathLabelsTextStartsRightInsideItsBorder) {
   MainWindowWidget window(app_, &dialogs_);
   ASSERT_TRUE(window.behaviour().OnLoad());
@@ -554,6 +555,12 @@ TEST_F(MainWindowWidgetTest, ThePathLabelsTextStartsRightInsideItsBorder) {
       painter.setFont(label->font());
       painter.setPen(label->palette().color(QPalette::WindowText));
       painter.drawText(alone.rect(), Qt::AlignLeft | Qt::AlignTop, label->text());
+    }
+    const QRgb border = label->palette().color(QPalette::WindowText).rgb();
+    for (const QPoint& edge : {QPoint(0, label->height() / 2), QPoint(label->width() / 2, 0),
+                               QPoint(label->width() - 1, label->height() / 2),
+                               QPoint(label->width() / 2, label->height() - 1)}) {
+      EXPECT_EQ(shown.pixel(edge), border) << edge.x() << "," << edge.y();
     }
     EXPECT_EQ(first_ink(shown, background, 1), first_ink(alone, background, 0) + QPoint(1, 1));
   }
