@@ -185,6 +185,11 @@ void MainWindow::OnSplitClicked() {
   set_inputs(false);
   split_.Run();
   set_inputs(true);
+  // A file that stays chosen after a failed run may have changed during it (it grew, shrank or
+  // went): its rows are worked out again, so that they never show sizes it no longer has.
+  if (!w.source_label.Caption().empty()) {
+    RefreshPartPreview(w);
+  }
   // Enabled exactly while a file is chosen: after a split the file is gone, after a failure it
   // stays for another try. The focus goes to the file chooser, which is always safe to press.
   w.split_command.SetEnabled(!w.source_label.Caption().empty());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -409,6 +411,49 @@ TEST(MainWindowTest, GreysTheInputsDuringASplitAndLeavesTheWindowReadyAfter) {
     EXPECT_TRUE(w.count_bar.Enabled());
     EXPECT_EQ(w.split_command.Enabled(), c.split_enabled_after);
     EXPECT_EQ(w.focused, &w.choose_file_command);
+  }
+}
+
+// A run that finds its source changed leaves the file chosen for another try; its rows are then
+// those of the file as it is now, not as it was when it was chosen.
+TEST(MainWindowTest, AfterARunThatFoundTheSourceChangedThePreviewShowsItAsItIsNow) {
+  struct Case {
+    const char* label;
+    std::uintmax_t length_during_the_run;
+    headless::ListView::Table rows_after;
+  };
+  const std::vector<Case> cases = {
+      {"shrunk", 6000, {{"a.bin[01].bun", "2"}, {"a.bin[02].bun", "2"}, {"a.bin[03].bun", "2"}}},
+      {"grown", 30000, {{"a.bin[01].bun", "10"}, {"a.bin[02].bun", "10"}, {"a.bin[03].bun", "10"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir program;
+    TempDir data;
+    fs::create_directory(data / "out");
+    WriteFile(data / "a.bin", PatternBytes(15000));
+    Window w(program.path(), {{}, std::chrono::hours(24)});
+    w.behaviour.OnLoad();
+    w.count_bar.SetValue(3);
+    w.behaviour.OnFileDropped(Utf8FromPath(data / "a.bin"));
+    w.save_folder_label.SetCaption(Utf8FromPath(data / "out"));
+    ASSERT_EQ(w.preview.Rows(),
+              (headless::ListView::Table{
+                  {"a.bin[01].bun", "5"}, {"a.bin[02].bun", "5"}, {"a.bin[03].bun", "5"}}));
+    w.app.on_pending_events = [&] {
+      if (w.progress_label.Caption() == "2/3") {
+        fs::resize_file(data / "a.bin", c.length_during_the_run);
+      }
+    };
+
+    w.behaviour.OnSplitClicked();
+
+    ASSERT_EQ(w.app.messages().size(), 1u);
+    EXPECT_EQ(w.app.messages()[0].style, toolkit::MessageStyle::kWarning);
+    EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / "a.bin"));
+    EXPECT_EQ(w.preview.Rows(), c.rows_after);
+    EXPECT_TRUE(w.split_command.Enabled());
+    EXPECT_TRUE(ListFolder(data / "out").empty());
   }
 }
 
