@@ -82,6 +82,14 @@ std::string Aftermath(const SplitError& error) {
   return text;
 }
 
+// The reason for a failure whose headline already says `said`, or none when the reason would
+// only say that again, as "ファイルまたはフォルダが見つかりません。" after
+// "保存フォルダが見つかりません。" would. Each system has codes of its own for it; the
+// comparison takes them all.
+std::string ReasonBeyond(std::errc said, const std::error_code& error) {
+  return error == said ? std::string() : ReasonText(error);
+}
+
 }  // namespace
 
 std::string BusyText(int percent) {
@@ -124,7 +132,8 @@ std::string ReasonText(const std::error_code& error) {
       case std::errc::read_only_file_system:
         return "読み取り専用のドライブです。";
       case std::errc::io_error:
-        return "読み書き中にエラーが発生しました。";
+        // The headline already says that reading or writing failed; this says where.
+        return "ドライブで入出力エラーが起きました (ディスクの傷みや、抜かれたドライブなど)。";
       case std::errc::not_a_directory:
         return "フォルダではありません。";
       case std::errc::is_a_directory:
@@ -154,7 +163,8 @@ std::string FailureMessage(const SplitError& error, std::string_view group_separ
       }
       return Compose("分割するファイルを開けません。", error.path, {reason});
     case SplitFailure::kFolderMissing:
-      return Compose("保存フォルダが見つかりません。", error.path, {reason});
+      return Compose("保存フォルダが見つかりません。", error.path,
+                     {ReasonBeyond(std::errc::no_such_file_or_directory, error.error)});
     case SplitFailure::kFolderNotWritable:
       return Compose("保存フォルダに書き込めません。", error.path, {reason});
     case SplitFailure::kNotEnoughSpace: {

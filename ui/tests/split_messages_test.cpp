@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
@@ -65,6 +66,53 @@ TEST(SplitMessagesTest, GivesTheCommonReasonsInJapanese) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find(c.reason.message()), std::string::npos) << text;
     EXPECT_NE(text.find("。"), std::string::npos) << text;
+  }
+}
+
+// How often `part` stands in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// The reason that follows a headline says something the headline has not said already: the
+// headline's own words stand once in the message, whichever code each system gives for the cause.
+TEST(SplitMessagesTest, AReasonNeverSaysAgainWhatTheHeadlineSays) {
+  struct Case {
+    SplitFailure failure;
+    std::error_code reason;
+    std::string said;  // the headline's words for what went wrong
+    Systems systems = Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      {SplitFailure::kFolderMissing, std::make_error_code(std::errc::no_such_file_or_directory),
+       "見つかりません"},
+      {SplitFailure::kFolderMissing,
+       {ENOENT, std::system_category()},
+       "見つかりません",
+       Systems::kLinux},
+      {SplitFailure::kFolderMissing, Windows(2), "見つかりません", Systems::kWindows},
+      {SplitFailure::kFolderMissing, Windows(3), "見つかりません", Systems::kWindows},
+      {SplitFailure::kReadFailed, std::make_error_code(std::errc::io_error), "読"},
+      {SplitFailure::kWriteFailed, std::make_error_code(std::errc::io_error), "書"},
+      {SplitFailure::kReadFailed, {EIO, std::system_category()}, "読", Systems::kLinux},
+      {SplitFailure::kWriteFailed, {EIO, std::system_category()}, "書", Systems::kLinux},
+  };
+  for (const auto& c : RowsHere(cases)) {
+    const std::string text = FailureMessage({c.failure, "/save/a.bin[01].bun", c.reason}, ",");
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Occurrences(text, c.said), 1u);
+  }
+  // A reason that says more than the headline stays.
+  for (const auto& [failure, reason] :
+       {std::pair{SplitFailure::kFolderMissing, std::make_error_code(std::errc::not_a_directory)},
+        std::pair{SplitFailure::kSourceUnreadable,
+                  std::make_error_code(std::errc::no_such_file_or_directory)}}) {
+    const std::string text = FailureMessage({failure, "/save/a.bin", reason}, ",");
+    EXPECT_NE(text.find(ReasonText(reason)), std::string::npos) << text;
   }
 }
 
