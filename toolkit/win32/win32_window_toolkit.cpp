@@ -103,6 +103,18 @@ void Win32Label::SetCaption(std::string caption) {
   ::InvalidateRect(window_, nullptr, TRUE);
 }
 
+void Win32Label::Relayout(const Bounds& bounds, HFONT font) {
+  if (window_ == nullptr) {
+    return;
+  }
+  options_.font = font;
+  ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ::SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  // The caption again, fitted and painted in the new font.
+  SetCaption(caption_);
+}
+
 LRESULT CALLBACK Win32Label::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                   UINT_PTR id, DWORD_PTR data) {
   auto* self = reinterpret_cast<Win32Label*>(data);
@@ -305,13 +317,32 @@ void Win32ListView::AddColumn(std::string key, std::string header, int width,
   column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
   // The system's list always shows its first column left-aligned, as the layout has it.
   column.fmt = alignment == toolkit::ColumnAlignment::kRight ? LVCFMT_RIGHT : LVCFMT_LEFT;
-  column.cx = width;
+  column.cx = ::MulDiv(width, dpi_, 96);
   column.pszText = text.data();
   column.iSubItem = ColumnCount();
   if (::SendMessageW(window_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(ColumnCount()),
                      reinterpret_cast<LPARAM>(&column)) >= 0) {
     keys_.push_back(std::move(key));
   }
+}
+
+void Win32ListView::SetDpi(int dpi, HFONT font) {
+  dpi = dpi > 0 ? dpi : 96;
+  if (window_ == nullptr) {
+    dpi_ = dpi;
+    return;
+  }
+  if (font != nullptr) {
+    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  // From the widths shown, which the user may have dragged, taken back to 96 dpi first: a width
+  // comes back to what it was when the DPI does.
+  for (int column = 0; column < ColumnCount(); ++column) {
+    const int shown = static_cast<int>(::SendMessageW(window_, LVM_GETCOLUMNWIDTH, column, 0));
+    ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, column,
+                   ::MulDiv(::MulDiv(shown, 96, dpi_), dpi, 96));
+  }
+  dpi_ = dpi;
 }
 
 std::string Win32ListView::ColumnKey(int index) const {

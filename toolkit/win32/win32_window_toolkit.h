@@ -52,6 +52,9 @@ class Win32Label : public toolkit::Label {
   std::string Caption() const override { return caption_; }
   void SetCaption(std::string caption) override;
   HWND window() const { return window_; }
+  // A new place and font, as the window's DPI changes; a label that sizes itself to its text
+  // takes the size of its caption in that font.
+  void Relayout(const Bounds& bounds, HFONT font);
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
@@ -98,7 +101,8 @@ class Win32ScrollBar : public toolkit::ScrollBar {
   int max_;
 };
 
-// A SysListView32 in report view.
+// A SysListView32 in report view. Column widths are given in pixels at 96 dpi and shown at the
+// list's DPI.
 class Win32ListView : public toolkit::ListView {
  public:
   Win32ListView(HWND parent, const Bounds& bounds, HFONT font);
@@ -122,6 +126,10 @@ class Win32ListView : public toolkit::ListView {
   int ColumnWidth(int column) const;
   toolkit::ColumnAlignment Alignment(int column) const;
 
+  // The DPI the list is shown at, with its font at that DPI: the columns are scaled from the
+  // widths they have now.
+  void SetDpi(int dpi, HFONT font);
+
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                DWORD_PTR data);
@@ -131,6 +139,7 @@ class Win32ListView : public toolkit::ListView {
 
   HWND window_ = nullptr;
   std::vector<std::string> keys_;
+  int dpi_ = 96;
   bool redraw_held_ = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include "accessible_names.h"
 #include "accessible_object.h"
+#include "device_scale.h"
 #include "layout_values.h"
 #include "owned_window.h"
 #include "property_store.h"
@@ -28,9 +29,23 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDR
 // Tab and the access keys reach the controls inside the frame; files can be dropped.
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
-win32::Bounds PixelsOf(const ControlLayout& c) {
-  return {surface::TwipsToPixels(c.left), surface::TwipsToPixels(c.top),
-          surface::TwipsToPixels(c.width), surface::TwipsToPixels(c.height)};
+// A place of the layout, in twips, in device pixels at `dpi`: 1440 twips to the inch, 15 to the
+// pixel at 96 dpi. Each edge is rounded once, in the one way the controls round their own sizes,
+// so that controls that meet in the layout meet on the screen and none comes to overlap another.
+int PixelsAt(int twips, int dpi) {
+  return surface::DeviceScale::FromDpi(dpi).Length(twips / double{surface::kTwipsPerPixel});
+}
+
+win32::Bounds PixelsOf(const ControlLayout& c, int dpi) {
+  const int left = PixelsAt(c.left, dpi);
+  const int top = PixelsAt(c.top, dpi);
+  return {left, top, PixelsAt(c.left + c.width, dpi) - left, PixelsAt(c.top + c.height, dpi) - top};
+}
+
+// The DPI the system draws the window at; 96 where it does not say.
+int DpiOf(HWND window) {
+  const UINT dpi = window != nullptr ? ::GetDpiForWindow(window) : 0;
+  return dpi != 0 ? static_cast<int>(dpi) : 96;
 }
 
 win32::Win32Label::Alignment AlignmentOf(TextAlignment alignment) {
@@ -79,13 +94,16 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
     return ::RegisterClassExW(&c) != 0;
   }();
   (void)registered;
-  RECT outer{0, 0, surface::TwipsToPixels(layout.client_width),
-             surface::TwipsToPixels(layout.client_height)};
+  RECT outer{0, 0, PixelsAt(layout.client_width, 96), PixelsAt(layout.client_height, 96)};
   ::AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
   const std::wstring title = win32::WideFromUtf8(layout.caption);
   ::CreateWindowExW(kExStyle, kClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                     outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                     ::GetModuleHandleW(nullptr), this);
+  // The window opens where the system puts it, on a monitor whose DPI is known only now; start-up
+  // centres it afterwards at the size it has at that DPI.
+  dpi_ = DpiOf(window_);
+  FitClientArea();
   if (icon != nullptr) {
     ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -186,15 +204,17 @@ void Win32MainWindow::Build() {
 }
 
 HWND Win32MainWindow::MakeFrame(const ControlLayout& c) {
-  frame_ = std::make_unique<controls::ShadowFrameWindow>(window_, PixelsOf(c),
+  frame_ = std::make_unique<controls::ShadowFrameWindow>(window_, PixelsOf(c, dpi_),
                                                          MainWindowLayout().back_colour);
+  frame_->SetDpi(dpi_);
   frame_->Load(StoreOf(c));
   return frame_->window();
 }
 
 HWND Win32MainWindow::MakeButton(const ControlLayout& c, HWND parent) {
   auto& button = buttons_[NameOf(c)];
-  button = std::make_unique<controls::XpButtonWindow>(parent, PixelsOf(c));
+  button = std::make_unique<controls::XpButtonWindow>(parent, PixelsOf(c, dpi_));
+  button->SetDpi(dpi_);
   button->Load(StoreOf(c));
   return button->window();
 }
@@ -209,24 +229,80 @@ HWND Win32MainWindow::MakeLabel(const ControlLayout& c, HWND parent) {
   options.transparent = c.transparent;
   options.text_colour = c.fore_colour.value_or(kColourWindowText);
   options.back_colour = c.back_colour.value_or(kColourWindow);
-  if (c.font) {
-    options.font = fonts_.Get(FontOf(*c.font));
-  }
+  options.font = FontAt(c, dpi_);
   auto& label = labels_[NameOf(c)];
-  label = std::make_unique<win32::Win32Label>(parent, PixelsOf(c), options);
+  label = std::make_unique<win32::Win32Label>(parent, PixelsOf(c, dpi_), options);
   label->SetCaption(c.text);
   return label->window();
 }
 
 HWND Win32MainWindow::MakeScrollBar(const ControlLayout& c, HWND parent) {
-  count_ = std::make_unique<win32::Win32ScrollBar>(parent, PixelsOf(c), c.min, c.max, c.value);
+  count_ =
+      std::make_unique<win32::Win32ScrollBar>(parent, PixelsOf(c, dpi_), c.min, c.max, c.value);
   return count_->window();
 }
 
 HWND Win32MainWindow::MakeListView(const ControlLayout& c, HWND parent) {
-  list_ = std::make_unique<win32::Win32ListView>(parent, PixelsOf(c),
-                                                 c.font ? fonts_.Get(FontOf(*c.font)) : nullptr);
+  list_ = std::make_unique<win32::Win32ListView>(parent, PixelsOf(c, dpi_), FontAt(c, dpi_));
+  list_->SetDpi(dpi_, FontAt(c, dpi_));
   return list_->window();
+}
+
+HFONT Win32MainWindow::FontAt(const ControlLayout& c, int dpi) {
+  return c.font ? fonts_.Get(FontOf(*c.font), surface::DeviceScale::FromDpi(dpi)) : nullptr;
+}
+
+int Win32MainWindow::ClientWidth() const {
+  return PixelsAt(MainWindowLayout().client_width, dpi_);
+}
+
+int Win32MainWindow::ClientHeight() const {
+  return PixelsAt(MainWindowLayout().client_height, dpi_);
+}
+
+void Win32MainWindow::FitClientArea() {
+  // The difference between the client area there is and the one wanted goes on the outer size,
+  // whatever the title bar and borders take at this DPI; the top-left corner stays.
+  RECT outer{};
+  RECT client{};
+  ::GetWindowRect(window_, &outer);
+  ::GetClientRect(window_, &client);
+  const int more_width = ClientWidth() - client.right;
+  const int more_height = ClientHeight() - client.bottom;
+  if (more_width != 0 || more_height != 0) {
+    ::SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + more_width,
+                   outer.bottom - outer.top + more_height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void Win32MainWindow::Relayout(int dpi) {
+  dpi_ = dpi;
+  for (const ControlLayout& c : MainWindowLayout().controls) {
+    const std::string name = NameOf(c);
+    const win32::Bounds b = PixelsOf(c, dpi_);
+    if (c.kind == ControlKind::kLabel) {
+      // A label that sizes itself to its text takes the size of its text in the new font.
+      labels_.at(name)->Relayout(b, FontAt(c, dpi_));
+      continue;
+    }
+    ::SetWindowPos(Control(name), nullptr, b.left, b.top, b.width, b.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    switch (c.kind) {
+      case ControlKind::kShadowFrame:
+        frame_->SetDpi(dpi_);
+        break;
+      case ControlKind::kButton:
+        buttons_.at(name)->SetDpi(dpi_);
+        break;
+      case ControlKind::kListView:
+        list_->SetDpi(dpi_, FontAt(c, dpi_));
+        break;
+      case ControlKind::kLabel:
+      case ControlKind::kScrollBar:
+        break;
+    }
+  }
 }
 
 HWND Win32MainWindow::Control(const std::string& name) const {
@@ -304,6 +380,46 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         }
       }
       return 0;
+    case WM_GETMINMAXINFO: {
+      // The window keeps the layout's size at its DPI even where that is larger than the screen,
+      // which the system would otherwise cut it down to.
+      LRESULT answer = ::DefWindowProcW(window_, message, wparam, lparam);
+      RECT outer{};
+      RECT client{};
+      ::GetWindowRect(window_, &outer);
+      ::GetClientRect(window_, &client);
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      limits->ptMaxTrackSize.x = std::max<LONG>(
+          limits->ptMaxTrackSize.x, outer.right - outer.left - client.right + ClientWidth());
+      limits->ptMaxTrackSize.y = std::max<LONG>(
+          limits->ptMaxTrackSize.y, outer.bottom - outer.top - client.bottom + ClientHeight());
+      return answer;
+    }
+    case WM_GETDPISCALEDSIZE: {
+      // The outer size whose client area is the layout's at the new DPI, so that the rectangle
+      // the system then suggests needs no correction.
+      const int dpi = static_cast<int>(wparam);
+      RECT outer{0, 0, PixelsAt(MainWindowLayout().client_width, dpi),
+                 PixelsAt(MainWindowLayout().client_height, dpi)};
+      if (!::AdjustWindowRectExForDpi(&outer, kStyle, FALSE, kExStyle, static_cast<UINT>(dpi))) {
+        return FALSE;
+      }
+      auto* size = reinterpret_cast<SIZE*>(lparam);
+      size->cx = outer.right - outer.left;
+      size->cy = outer.bottom - outer.top;
+      return TRUE;
+    }
+    case WM_DPICHANGED: {
+      // The window moved to a monitor of another DPI, or the monitor's DPI changed: it goes where
+      // the system suggests, and the layout is made again at the new DPI.
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      Relayout(LOWORD(wparam));
+      ::SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      FitClientArea();
+      return 0;
+    }
     case WM_DROPFILES:
       Dropped(reinterpret_cast<HDROP>(wparam));
       return 0;

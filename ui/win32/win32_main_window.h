@@ -41,6 +41,9 @@ class Win32MainWindow {
   HWND Control(const std::string& name) const;
 
   void Show(int how);
+  // The DPI the window is laid out at: the system's for it when it was made, then the one each
+  // WM_DPICHANGED gives.
+  int dpi() const { return dpi_; }
 
  private:
   class ButtonCommand;
@@ -53,6 +56,15 @@ class Win32MainWindow {
   HWND MakeLabel(const ControlLayout& c, HWND parent);
   HWND MakeScrollBar(const ControlLayout& c, HWND parent);
   HWND MakeListView(const ControlLayout& c, HWND parent);
+  // A control's font at `dpi`; null for a control the layout gives none.
+  HFONT FontAt(const ControlLayout& c, int dpi);
+  // The layout's client area at the window's DPI, in device pixels.
+  int ClientWidth() const;
+  int ClientHeight() const;
+  // Sizes the window so that its client area is the layout's at its DPI.
+  void FitClientArea();
+  // Places and sizes every control again, with its fonts and pictures, at `dpi`.
+  void Relayout(int dpi);
   void Dropped(HDROP drop);
   void SaveOnce();
 
@@ -60,6 +72,7 @@ class Win32MainWindow {
   std::unique_ptr<win32::Win32FileDialogs> own_dialogs_;
   toolkit::FileDialogs* dialogs_;
   HWND window_ = nullptr;
+  int dpi_ = 96;
   win32::GdiObject<HBRUSH> back_brush_;
   win32::FontCache fonts_;
   std::map<std::string, HWND> windows_;  // every control, by layout name
