@@ -4,16 +4,21 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTranslator>
+#include <QTreeView>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +46,45 @@ std::string FromQ(const QString& text) {
 // points at a device): such a text is given as markup that says the text and nothing else.
 QString PlainToolTip(const QString& text) {
   return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+}
+
+// The columns of the choosers' detail view, as Qt's file list numbers them.
+constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
+constexpr int kDateColumn = 3;
+
+// The choosers' detail view sizes its columns for English texts in the chooser's font
+// ("128.88 GB", "mp3Folder", "10/29/81 02:02PM"); sizes, types and dates as the user's locale
+// writes them ("1,023.99 KiB", "フォルダー", "2026/12/28 23:59") are wider, and showed cut. Each
+// of those columns is made as wide as the widest text it shows (of the types, a folder's, the one
+// most lists show most), in the list's font, with the room a cell keeps beside its text.
+void FitColumns(QFileDialog& dialog, const QAbstractFileIconProvider& types) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (view == nullptr) {
+    return;
+  }
+  QHeaderView* header = view->header();
+  const QLocale locale = QLocale::system();  // the list's own
+  const QFontMetrics metrics = view->fontMetrics();
+  const int margins =
+      2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  const auto fit = [&](int column, const QStringList& widest) {
+    int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
+    for (const QString& text : widest) {
+      width = std::max(width, metrics.horizontalAdvance(text) + margins);
+    }
+    header->resizeSection(column, width);
+  };
+  // The most digits each unit shows: 1,023 bytes, then 1,023.99 of each larger unit.
+  QStringList sizes;
+  for (qint64 unit = 1; unit <= (qint64{1} << 50); unit <<= 10) {
+    sizes << locale.formattedDataSize(1023 * unit + (unit >> 10) * 1013);
+  }
+  fit(kSizeColumn, sizes);
+  fit(kTypeColumn, {types.type(QFileInfo(QDir::rootPath()))});
+  fit(kDateColumn,
+      {locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
+       locale.toString(QDateTime(QDate(2000, 10, 30), QTime(20, 0)), QLocale::ShortFormat)});
 }
 
 }  // namespace
@@ -204,6 +248,7 @@ std::optional<std::string> QtFileDialogs::OpenFile(const toolkit::OpenFileReques
   // preview and the split then tell what they make of it.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(ToQ(request.filter_description) + " (" + ToQ(request.filter_pattern) + ")");
+  FitColumns(dialog, icons);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }
@@ -217,6 +262,7 @@ std::optional<std::string> QtFileDialogs::ChooseFolder(std::string_view title,
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   dialog.setIconProvider(&icons);
+  FitColumns(dialog, icons);
   // Opened on the folder's parent with the folder itself selected, so that accepting at once
   // keeps it.
   const std::filesystem::path initial(initial_folder);
