@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -279,6 +280,57 @@ TEST(Win32Label, ShowsTheNewDigitsWhenItGrowsAndShrinks) {
               static_cast<std::ptrdiff_t>(shown.size()))
         << "the label shows pixels that a fresh paint does not";
   }
+}
+
+// The right-most column of a window's client area, as on the screen, that holds a pixel of
+// another colour than its top-left one; -1 when there is none.
+int RightmostInk(HWND window) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  const int width = client.right;
+  const int height = client.bottom;
+  HDC screen = ::GetDC(window);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  ::SelectObject(memory, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(window, screen);
+  int rightmost = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = rightmost + 1; x < width; ++x) {
+      if (pixels[static_cast<std::size_t>(y) * width + x] != pixels[0]) {
+        rightmost = x;
+      }
+    }
+  }
+  return rightmost;
+}
+
+// A caption is a name, never one with an access key: "&" shows as it is, and takes room.
+TEST(Win32Label, ShowsAnAmpersandAsItIs) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow window(300, 100);
+  Win32Label with(window.window(), {5, 5, 200, 20}, {});
+  Win32Label without(window.window(), {5, 40, 200, 20}, {});
+  with.SetCaption("W&W");
+  without.SetCaption("WW");
+  Pump(100);
+  const int ampersand = RightmostInk(with.window());
+  const int none = RightmostInk(without.window());
+  ASSERT_GT(none, 0) << "nothing drawn";
+  EXPECT_GT(ampersand, none) << "the \"&\" took no room";
 }
 
 TEST(Win32Application, TellsTheLocalesSeparatorAndItsOwnFolder) {
