@@ -273,5 +273,30 @@ TEST(Win32MainWindowDpi, LaysItselfOutAgainAtEveryDpiItIsTold) {
   }
 }
 
+// A column the user has dragged keeps the width given it, scaled with the DPI and back, rather
+// than the layout's.
+TEST(Win32MainWindowDpi, AColumnKeepsTheWidthItWasDraggedToAcrossDpis) {
+  ORINDEL_REQUIRE_DESKTOP();
+  PerMonitorAware aware;
+  win32::Win32Application app("orindel-dpi-test");
+  Win32MainWindow window(app);
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.Show(SW_SHOWNOACTIVATE);
+  Pump(50);
+  TellDpi(window.window(), window.dpi(), 96, {40, 30});
+  HWND list = window.Control("ListV");
+  ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 300);
+  const struct {
+    int dpi;
+    int name_column;
+  } rows[] = {{144, 450}, {192, 600}, {96, 300}};
+  int from = 96;
+  for (const auto& row : rows) {
+    TellDpi(window.window(), from, row.dpi, {40, 30});
+    from = row.dpi;
+    EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), row.name_column) << row.dpi << " dpi";
+  }
+}
+
 }  // namespace
 }  // namespace orindel::ui
