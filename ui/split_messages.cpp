@@ -133,7 +133,7 @@ std::string ReasonText(const std::error_code& error) {
         return "読み取り専用のドライブです。";
       case std::errc::io_error:
         // The headline already says that reading or writing failed; this says where.
-        return "ドライブで入出力エラーが起きました (ディスクの傷みや、抜かれたドライブなど)。";
+        return "ドライブが入出力エラーを返しました (ディスクの傷み、取り外されたドライブなど)。";
       case std::errc::not_a_directory:
         return "フォルダではありません。";
       case std::errc::is_a_directory:

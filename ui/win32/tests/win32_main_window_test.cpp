@@ -225,8 +225,12 @@ TEST(Win32MainWindow, OnlyTheCommandWithTheFocusLooksFocused) {
       HWND button = window.Control(name);
       RECT client{};
       ::GetClientRect(button, &client);
+      // The first inner line lies one line below the border; a line is whole device pixels,
+      // scaled from one pixel at 96 dpi with halves going up.
+      const UINT dpi = std::max<UINT>(::GetDpiForWindow(button), 96);
+      const int line = static_cast<int>((dpi + 48) / 96);
       HDC dc = ::GetDC(button);
-      const COLORREF pixel = ::GetPixel(dc, client.right / 2, 1);
+      const COLORREF pixel = ::GetPixel(dc, client.right / 2, line + line / 2);
       ::ReleaseDC(button, dc);
       if (pixel == RGB(206, 231, 255)) {
         names.emplace_back(name);
