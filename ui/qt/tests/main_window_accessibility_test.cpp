@@ -16,6 +16,7 @@
 
 #include "headless/headless.h"
 #include "main_window_widget.h"
+#include "recording_application.h"
 #include "test_support.h"
 
 namespace orindel::ui {
@@ -27,25 +28,7 @@ using orindel::testing::PatternBytes;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 
-// The Qt services with the program's folder in the test's own folder, and the message boxes
-// answered at once.
-class TestApplication : public qt::QtApplication {
- public:
-  explicit TestApplication(std::string folder)
-      : QtApplication("orindel-test"), folder_(std::move(folder)) {}
-  std::string ProgramFolder() const override { return folder_; }
-  bool PreviousInstanceRunning() override { return false; }
-  void ShowMessage(std::string_view text, toolkit::MessageStyle, std::string_view) override {
-    messages.emplace_back(text);
-  }
-  void EndProcess() override { ended = true; }
-
-  std::vector<std::string> messages;
-  bool ended = false;
-
- private:
-  std::string folder_;
-};
+using TestApplication = testing::RecordingApplication<qt::QtApplication>;
 
 class MainWindowAccessibilityTest : public ::testing::Test {
  protected:
@@ -89,7 +72,7 @@ class MainWindowAccessibilityTest : public ::testing::Test {
 
   TempDir program_;
   TempDir data_;
-  TestApplication app_{program_.path().string()};
+  TestApplication app_{program_.path().string(), "orindel-test"};
   headless::FileDialogs dialogs_;
   MainWindowWidget window_{app_, &dialogs_};
 };

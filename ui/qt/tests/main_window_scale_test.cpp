@@ -17,6 +17,7 @@
 #include "layout_values.h"
 #include "main_window_widget.h"
 #include "qt_window_toolkit.h"
+#include "recording_application.h"
 #include "test_support.h"
 
 namespace orindel::ui {
@@ -24,18 +25,7 @@ namespace {
 
 using orindel::testing::TempDir;
 
-class TestApplication : public qt::QtApplication {
- public:
-  explicit TestApplication(std::string folder)
-      : QtApplication("orindel-scale-test"), folder_(std::move(folder)) {}
-  std::string ProgramFolder() const override { return folder_; }
-  bool PreviousInstanceRunning() override { return false; }
-  void ShowMessage(std::string_view, toolkit::MessageStyle, std::string_view) override {}
-  void EndProcess() override {}
-
- private:
-  std::string folder_;
-};
+using TestApplication = testing::RecordingApplication<qt::QtApplication>;
 
 // The scale the run was started with.
 double ScaleFactor() {
@@ -56,7 +46,7 @@ std::string Text(const QRect& r) {
 TEST(MainWindowAtScale, FillsTheScaledClientAreaWithNothingClipped) {
   const double scale = ScaleFactor();
   TempDir program;
-  TestApplication app(program.path().string());
+  TestApplication app(program.path().string(), "orindel-scale-test");
   headless::FileDialogs dialogs;
   MainWindowWidget window(app, &dialogs);
   ASSERT_TRUE(window.behaviour().OnLoad());

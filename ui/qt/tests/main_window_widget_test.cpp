@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "headless/headless.h"
+#include "recording_application.h"
 #include "test_support.h"
 #include "xp_button_widget.h"
 
@@ -47,42 +48,13 @@ using orindel::testing::ScopedEnvironment;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 
-// The Qt services with the program's folder in the test's own folder, and the message boxes
-// answered at once.
-class TestApplication : public qt::QtApplication {
- public:
-  explicit TestApplication(std::string folder)
-      : QtApplication("orindel-test"), folder_(std::move(folder)) {}
-  std::string ProgramFolder() const override { return folder_; }
-  bool PreviousInstanceRunning() override { return false; }
-  void ShowMessage(std::string_view text, toolkit::MessageStyle, std::string_view) override {
-    messages.emplace_back(text);
-    if (box_over) {
-      box_over();
-    }
-  }
-  void EndProcess() override { ended = true; }
-  void RunPendingEvents() override {
-    QtApplication::RunPendingEvents();
-    if (during_events) {
-      during_events();
-    }
-  }
-
-  std::vector<std::string> messages;
-  bool ended = false;
-  std::function<void()> during_events;  // what the user does while a split lets events run
-  std::function<void()> box_over;       // what a message box does to the window beneath it
-
- private:
-  std::string folder_;
-};
+using TestApplication = testing::RecordingApplication<qt::QtApplication>;
 
 class MainWindowWidgetTest : public ::testing::Test {
  protected:
   TempDir program_;
   TempDir data_;
-  TestApplication app_{program_.path().string()};
+  TestApplication app_{program_.path().string(), "orindel-test"};
   headless::FileDialogs dialogs_;
 };
 

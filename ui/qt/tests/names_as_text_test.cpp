@@ -28,6 +28,7 @@
 #include "headless/headless.h"
 #include "main_window_widget.h"
 #include "qt_window_toolkit.h"
+#include "recording_application.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -91,23 +92,7 @@ std::string ShownIn(const QLabel* label) {
   return Shown(label->text(), label->textFormat());
 }
 
-// The Qt services with the program's folder in the test's own, and the messages recorded.
-class TestApplication : public qt::QtApplication {
- public:
-  explicit TestApplication(std::string folder)
-      : QtApplication("orindel-test"), folder_(std::move(folder)) {}
-  std::string ProgramFolder() const override { return folder_; }
-  bool PreviousInstanceRunning() override { return false; }
-  void ShowMessage(std::string_view text, toolkit::MessageStyle, std::string_view) override {
-    messages.emplace_back(text);
-  }
-  void EndProcess() override {}
-
-  std::vector<std::string> messages;
-
- private:
-  std::string folder_;
-};
+using TestApplication = testing::RecordingApplication<qt::QtApplication>;
 
 std::string SettingsWithSaveFolder(const fs::path& folder) {
   return "[Section]\r\n分割保存フォルダ=" + folder.string() + "\r\n分割数= 2\r\n";
@@ -122,7 +107,7 @@ TEST(NamesAsTextTest, TheWindowShowsNamesThatLookLikeMarkupAsTheyAre) {
   fs::create_directory(folder);
   WriteFile(file, PatternBytes(100));
   WriteFile(program / "Orindel.ini", SettingsWithSaveFolder(folder));
-  TestApplication app(program.path().string());
+  TestApplication app(program.path().string(), "orindel-test");
   headless::FileDialogs dialogs;
   {
     MainWindowWidget window(app, &dialogs);

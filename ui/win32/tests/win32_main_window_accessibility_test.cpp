@@ -14,6 +14,8 @@
 #include "headless/headless.h"
 #include "message_pump.h"
 #include "path_text.h"
+#include "recording_application.h"
+#include "screen_reader_client.h"
 #include "test_desktop.h"
 #include "test_support.h"
 #include "wide_text.h"
@@ -27,64 +29,15 @@ using orindel::testing::ListFolder;
 using orindel::testing::PatternBytes;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
+using win32::testing::ComThread;
+using win32::testing::Object;
+using win32::testing::ObjectOf;
+using win32::testing::RoleOf;
+using win32::testing::Self;
+using win32::testing::StateOf;
+using win32::testing::TextOf;
 
-// The Win32 services with the program's folder in the test's own folder, and the message boxes
-// answered at once.
-class TestApplication : public win32::Win32Application {
- public:
-  explicit TestApplication(std::string folder)
-      : Win32Application("orindel-accessibility-test"), folder_(std::move(folder)) {}
-  std::string ProgramFolder() const override { return folder_; }
-  bool PreviousInstanceRunning() override { return false; }
-  void ShowMessage(std::string_view text, toolkit::MessageStyle, std::string_view) override {
-    messages.emplace_back(text);
-  }
-  void EndProcess() override {}
-
-  std::vector<std::string> messages;
-
- private:
-  std::string folder_;
-};
-
-// COM for the test's thread, which screen readers' objects go through.
-class ComThread {
- public:
-  ComThread() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ComThread(const ComThread&) = delete;
-  ComThread& operator=(const ComThread&) = delete;
-  ~ComThread() {
-    if (ok_) {
-      ::CoUninitialize();
-    }
-  }
-
- private:
-  bool ok_;
-};
-
-struct Released {
-  void operator()(IAccessible* object) const { object->Release(); }
-};
-using Object = std::unique_ptr<IAccessible, Released>;
-
-VARIANT Self() {
-  VARIANT self;
-  ::VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  return self;
-}
-
-std::string TextOf(HRESULT (IAccessible::*get)(VARIANT, BSTR*), IAccessible* object) {
-  BSTR text = nullptr;
-  if (FAILED((object->*get)(Self(), &text)) || text == nullptr) {
-    return {};
-  }
-  std::string utf8 = win32::Utf8FromWide(std::wstring_view(text, ::SysStringLen(text)));
-  ::SysFreeString(text);
-  return utf8;
-}
+using TestApplication = testing::RecordingApplication<win32::Win32Application>;
 
 std::string WindowText(HWND window) {
   wchar_t text[256] = {};
@@ -103,27 +56,7 @@ class Win32MainWindowAccessibilityTest : public ::testing::Test {
   }
 
   // What a screen reader gets for the client area of a control.
-  Object Read(const std::string& control) const {
-    void* object = nullptr;
-    if (FAILED(::AccessibleObjectFromWindow(window_->Control(control),
-                                            static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                            &object))) {
-      return nullptr;
-    }
-    return Object(static_cast<IAccessible*>(object));
-  }
-
-  static LONG RoleOf(IAccessible* object) {
-    VARIANT role;
-    ::VariantInit(&role);
-    return SUCCEEDED(object->get_accRole(Self(), &role)) && role.vt == VT_I4 ? role.lVal : -1;
-  }
-
-  static LONG StateOf(IAccessible* object) {
-    VARIANT state;
-    ::VariantInit(&state);
-    return SUCCEEDED(object->get_accState(Self(), &state)) && state.vt == VT_I4 ? state.lVal : -1;
-  }
+  Object Read(const std::string& control) const { return ObjectOf(window_->Control(control)); }
 
   // The default action a screen reader asks for, and the messages that carry it out.
   void Press(const std::string& command) {
@@ -138,7 +71,7 @@ class Win32MainWindowAccessibilityTest : public ::testing::Test {
   const ComThread com_;
   TempDir program_;
   TempDir data_;
-  TestApplication app_{program_.path().string()};
+  TestApplication app_{program_.path().string(), "orindel-accessibility-test"};
   headless::FileDialogs dialogs_;
   std::unique_ptr<Win32MainWindow> window_;
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "message_pump.h"
+#include "screen_reader_client.h"
 #include "test_desktop.h"
 #include "wide_text.h"
 #include "xp_button_window.h"
@@ -18,69 +19,15 @@
 namespace orindel::controls {
 namespace {
 
+using win32::testing::ComThread;
+using win32::testing::Object;
+using win32::testing::ObjectOf;
 using win32::testing::Pump;
+using win32::testing::RoleOf;
+using win32::testing::Self;
+using win32::testing::StateOf;
 using win32::testing::TestWindow;
-
-// COM for the test's thread, which screen readers' objects go through.
-class ComThread {
- public:
-  ComThread() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ComThread(const ComThread&) = delete;
-  ComThread& operator=(const ComThread&) = delete;
-  ~ComThread() {
-    if (ok_) {
-      ::CoUninitialize();
-    }
-  }
-
- private:
-  bool ok_;
-};
-
-struct Released {
-  void operator()(IAccessible* object) const { object->Release(); }
-};
-using Object = std::unique_ptr<IAccessible, Released>;
-
-// What a screen reader gets for the client area of `window`.
-Object ObjectOf(HWND window) {
-  void* object = nullptr;
-  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                          __uuidof(IAccessible), &object))) {
-    return nullptr;
-  }
-  return Object(static_cast<IAccessible*>(object));
-}
-
-VARIANT Self() {
-  VARIANT self;
-  ::VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  return self;
-}
-
-LONG RoleOf(IAccessible* object) {
-  VARIANT role;
-  ::VariantInit(&role);
-  return SUCCEEDED(object->get_accRole(Self(), &role)) && role.vt == VT_I4 ? role.lVal : -1;
-}
-
-LONG StateOf(IAccessible* object) {
-  VARIANT state;
-  ::VariantInit(&state);
-  return SUCCEEDED(object->get_accState(Self(), &state)) && state.vt == VT_I4 ? state.lVal : -1;
-}
-
-std::string TextOf(HRESULT (IAccessible::*get)(VARIANT, BSTR*), IAccessible* object) {
-  BSTR text = nullptr;
-  if (FAILED((object->*get)(Self(), &text)) || text == nullptr) {
-    return {};
-  }
-  std::string utf8 = win32::Utf8FromWide(std::wstring_view(text, ::SysStringLen(text)));
-  ::SysFreeString(text);
-  return utf8;
-}
+using win32::testing::TextOf;
 
 std::unique_ptr<XpButtonWindow> MakeButton(HWND parent, const std::string& caption) {
   auto button = std::make_unique<XpButtonWindow>(parent, win32::Bounds{12, 12, 113, 25});
