@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "layout_store.h"
+
 namespace orindel::controls {
 namespace {
 
@@ -50,10 +52,7 @@ TEST(ShadowFrameTest, AtAScaleThePictureIsInDevicePixels) {
     host.width = row.client_w;
     host.height = row.client_h;
     ShadowFrame frame(host);
-    surface::MemoryPropertyStore store;
-    store.Set("shadowdepth", std::int32_t{8});
-    store.Set("backcolouris", std::int32_t{1});
-    frame.Load(store);
+    frame.Load(testing::LayoutStore());
     const surface::Surface& picture = frame.Image();
     ASSERT_EQ(picture.Width(), row.picture_w);
     ASSERT_EQ(picture.Height(), row.picture_h);

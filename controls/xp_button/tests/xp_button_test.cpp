@@ -8,18 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "layout_font.h"
 #include "xp_button_painter.h"
 
 namespace orindel::controls {
 namespace {
 
-surface::FontDescription LayoutFont() {
-  surface::FontDescription font;
-  font.name = "ＭＳ Ｐゴシック";
-  font.size = 9.75;
-  font.charset = 128;
-  return font;
-}
+using testing::LayoutFont;
 
 const char* Name(ButtonState s) {
   static const char* names[] = {"Disabled", "Normal", "Focused", "Hot", "Pressed"};

@@ -12,22 +12,17 @@
 #include <vector>
 
 #include "frame_painter.h"
+#include "layout_store.h"
 #include "shadow_frame_widget.h"
 #include "surface_qt.h"
+#include "three_screens.h"
 
 namespace orindel::controls {
 namespace {
 
-constexpr Colour kWindowGrey = 0x00E0E0E0;
+using qt::testing::Screens;
 
-std::vector<QScreen*> Screens() {
-  const QList<QScreen*> all = QGuiApplication::screens();
-  std::vector<QScreen*> screens(all.begin(), all.end());
-  std::sort(screens.begin(), screens.end(), [](const QScreen* a, const QScreen* b) {
-    return a->devicePixelRatio() < b->devicePixelRatio();
-  });
-  return screens;
-}
+constexpr Colour kWindowGrey = 0x00E0E0E0;
 
 // The main window's frame, 525 x 289 at (12, 12), loaded from the layout's two stored values.
 TEST(FrameOnScreensTest, PaintsForThePixelsOfTheScreenItIsOn) {
@@ -39,10 +34,7 @@ TEST(FrameOnScreensTest, PaintsForThePixelsOfTheScreenItIsOn) {
   window.resize(545, 312);
   auto* frame = new ShadowFrameWidget(&window);
   frame->setGeometry(12, 12, 525, 289);
-  surface::MemoryPropertyStore store;
-  store.Set("shadowdepth", std::int32_t{8});
-  store.Set("backcolouris", std::int32_t{1});
-  frame->Load(store);
+  frame->Load(testing::LayoutStore());
   window.show();
   QCoreApplication::processEvents();
   for (QScreen* screen : {Screens()[2], Screens()[0], Screens()[1]}) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "layout_store.h"
 #include "surface_qt.h"
 #include "xp_button_widget.h"
 
@@ -24,10 +25,7 @@ class FrameWindowTest : public ::testing::Test {
     window_.resize(545, 312);
     frame_ = new ShadowFrameWidget(&window_);
     frame_->setGeometry(12, 12, 525, 289);
-    surface::MemoryPropertyStore store;
-    store.Set("shadowdepth", std::int32_t{8});
-    store.Set("backcolouris", std::int32_t{1});
-    frame_->Load(store);
+    frame_->Load(testing::LayoutStore());
     window_.show();
   }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame_painter.h"
+#include "layout_store.h"
 #include "test_desktop.h"
 
 namespace orindel::controls {
@@ -23,10 +24,7 @@ TEST(ShadowFrameWindow, ShowsItsPictureBehindItsChildren) {
   ORINDEL_REQUIRE_DESKTOP();
   TestWindow form(300, 200);
   ShadowFrameWindow frame(form.window(), {12, 12, 240, 150}, 0x00E0E0E0);
-  surface::MemoryPropertyStore store;
-  store.Set("shadowdepth", std::int32_t{8});
-  store.Set("backcolouris", std::int32_t{1});
-  frame.Load(store);
+  frame.Load(testing::LayoutStore());
   // A label without a background of its own, over the frame's body and its shadow.
   win32::Win32Label::Options options;
   options.transparent = true;
@@ -56,10 +54,7 @@ TEST(ShadowFrameWindow, PaintsAtItsDpiOnTheWindowsOwnPixels) {
   ORINDEL_REQUIRE_DESKTOP();
   TestWindow form(500, 320);
   ShadowFrameWindow frame(form.window(), {12, 12, 240, 150}, 0x00E0E0E0);
-  surface::MemoryPropertyStore store;
-  store.Set("shadowdepth", std::int32_t{8});
-  store.Set("backcolouris", std::int32_t{1});
-  frame.Load(store);
+  frame.Load(testing::LayoutStore());
   struct Row {
     int dpi;
     int w, h;  // the 240 x 150 frame at that DPI

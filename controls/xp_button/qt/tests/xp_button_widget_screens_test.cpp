@@ -14,31 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "layout_font.h"
 #include "qt_text_renderer.h"
 #include "surface_qt.h"
+#include "three_screens.h"
 #include "xp_button_painter.h"
 #include "xp_button_widget.h"
 
 namespace orindel::controls {
 namespace {
 
-surface::FontDescription LayoutFont() {
-  surface::FontDescription font;
-  font.name = "ＭＳ Ｐゴシック";
-  font.size = 9.75;
-  font.charset = 128;
-  return font;
-}
-
-// The screens by their ratio, lowest first.
-std::vector<QScreen*> Screens() {
-  const QList<QScreen*> all = QGuiApplication::screens();
-  std::vector<QScreen*> screens(all.begin(), all.end());
-  std::sort(screens.begin(), screens.end(), [](const QScreen* a, const QScreen* b) {
-    return a->devicePixelRatio() < b->devicePixelRatio();
-  });
-  return screens;
-}
+using qt::testing::Screens;
+using testing::LayoutFont;
 
 // A window holding the quit button, 77 x 25 at (12, 12), shown and active.
 class ButtonOnScreensTest : public ::testing::Test {

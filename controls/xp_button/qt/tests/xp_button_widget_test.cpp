@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "layout_font.h"
 #include "surface_qt.h"
 
 namespace orindel::controls {
@@ -24,11 +25,7 @@ class ButtonWindowTest : public ::testing::Test {
     button_->setGeometry(12, 12, 113, 25);
     surface::MemoryPropertyStore store;
     store.Set("caption", std::string("&Apply"));
-    surface::FontDescription font;
-    font.name = "ＭＳ Ｐゴシック";
-    font.size = 9.75;
-    font.charset = 128;
-    store.Set("font", font);
+    store.Set("font", testing::LayoutFont());
     button_->Load(store);
     window_.show();
     Activate(window_);

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "gdi_text_renderer.h"
+#include "layout_font.h"
 #include "test_desktop.h"
 #include "xp_button_painter.h"
 
 namespace orindel::controls {
 namespace {
 
+using testing::LayoutFont;
 using win32::testing::Eventually;
 using win32::testing::MovePointer;
 using win32::testing::OnScreen;
@@ -25,14 +27,6 @@ using win32::testing::ScreenPixel;
 using win32::testing::TestWindow;
 
 constexpr int kLeft = 12, kTop = 12, kWidth = 77, kHeight = 25;
-
-surface::FontDescription LayoutFont() {
-  surface::FontDescription font;
-  font.name = "ＭＳ Ｐゴシック";
-  font.size = 9.75;
-  font.charset = 128;
-  return font;
-}
 
 surface::MemoryPropertyStore Stored(const std::string& caption) {
   surface::MemoryPropertyStore store;
