@@ -185,12 +185,9 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-// A caption reads back as set and reaches the system's control as UTF-16; a label that sizes
-// itself to its text keeps its left and top edges.
-TEST(Win32Label, ShowsItsCaptionAndSizesItselfToIt) {
-  ORINDEL_REQUIRE_DESKTOP();
-  TestWindow window(300, 100);
-  FontCache fonts;
+// The count label's kind: sized to its digits from its left edge, its text on the right, in the
+// layout's 9.75-point MS Gothic.
+Win32Label::Options CountLabelOptions(FontCache& fonts) {
   surface::FontDescription font;
   font.name = "ＭＳ ゴシック";
   font.size = 9.75;
@@ -199,7 +196,16 @@ TEST(Win32Label, ShowsItsCaptionAndSizesItselfToIt) {
   options.fit = Win32Label::Fit::kSizeToText;
   options.alignment = Win32Label::Alignment::kRight;
   options.font = fonts.Get(font);
-  Win32Label label(window.window(), {84, 92, 14, 13}, options);
+  return options;
+}
+
+// A caption reads back as set and reaches the system's control as UTF-16; a label that sizes
+// itself to its text keeps its left and top edges.
+TEST(Win32Label, ShowsItsCaptionAndSizesItselfToIt) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TestWindow window(300, 100);
+  FontCache fonts;
+  Win32Label label(window.window(), {84, 92, 14, 13}, CountLabelOptions(fonts));
   label.SetCaption("99");
   EXPECT_EQ(label.Caption(), "99");
   EXPECT_EQ(WindowText(label.window()), L"99");
@@ -247,16 +253,9 @@ TEST(Win32Label, ShowsTheNewDigitsWhenItGrowsAndShrinks) {
   ORINDEL_REQUIRE_DESKTOP();
   TestWindow window(120, 60);
   FontCache fonts;
-  surface::FontDescription font;
-  font.name = "ＭＳ ゴシック";
-  font.size = 9.75;
-  font.charset = 128;
-  Win32Label::Options options;
-  options.fit = Win32Label::Fit::kSizeToText;
-  options.alignment = Win32Label::Alignment::kRight;
+  Win32Label::Options options = CountLabelOptions(fonts);
   options.back_colour = 0x00E0E0E0;
   options.text_colour = 0;
-  options.font = fonts.Get(font);
   Win32Label label(window.window(), {20, 20, 14, 13}, options);
   const struct {
     const char* from;

@@ -117,6 +117,21 @@ RECT TellDpi(HWND window, int from, int to, POINT at) {
   return suggested;
 }
 
+// The window as Orindel.exe makes it, aware of each monitor's DPI.
+struct AwareWindow {
+  PerMonitorAware aware;
+  win32::Win32Application app{"orindel-dpi-test"};
+  Win32MainWindow window{app};
+};
+
+// Shows the started window without taking the focus, and tells it the DPI is 96, whatever its
+// monitor's, so that a test's steps start from the layout's own pixels.
+void ShowAt96(Win32MainWindow& window) {
+  window.Show(SW_SHOWNOACTIVATE);
+  Pump(50);
+  TellDpi(window.window(), window.dpi(), 96, {40, 30});
+}
+
 // Every control's place, by its layout name.
 std::map<std::string, RECT> Places(const Win32MainWindow& window) {
   std::map<std::string, RECT> places;
@@ -179,9 +194,8 @@ void ExpectNothingClipped(const Win32MainWindow& window, int dpi) {
 // whose LogPixels says so) and centres itself at the size it has there.
 TEST(Win32MainWindowDpi, OpensAtItsMonitorsDpiAndCentresItselfThere) {
   ORINDEL_REQUIRE_DESKTOP();
-  PerMonitorAware aware;
-  win32::Win32Application app("orindel-dpi-test");
-  Win32MainWindow window(app);
+  AwareWindow aware;
+  Win32MainWindow& window = aware.window;
   const int dpi = static_cast<int>(::GetDpiForWindow(window.window()));
   ASSERT_GT(dpi, 0);
   EXPECT_EQ(window.dpi(), dpi);
@@ -214,14 +228,11 @@ TEST(Win32MainWindowDpi, OpensAtItsMonitorsDpiAndCentresItselfThere) {
 // control is where it started.
 TEST(Win32MainWindowDpi, LaysItselfOutAgainAtEveryDpiItIsTold) {
   ORINDEL_REQUIRE_DESKTOP();
-  PerMonitorAware aware;
-  win32::Win32Application app("orindel-dpi-test");
-  Win32MainWindow window(app);
+  AwareWindow aware;
+  Win32MainWindow& window = aware.window;
   ASSERT_TRUE(window.behaviour().OnLoad());
-  window.Show(SW_SHOWNOACTIVATE);
-  Pump(50);
   // From 96 dpi, whatever the monitor's: the table's last row comes back to it.
-  TellDpi(window.window(), window.dpi(), 96, {40, 30});
+  ShowAt96(window);
   const std::map<std::string, RECT> at_96 = Places(window);
   HWND list = window.Control("ListV");
 
@@ -277,13 +288,10 @@ TEST(Win32MainWindowDpi, LaysItselfOutAgainAtEveryDpiItIsTold) {
 // than the layout's.
 TEST(Win32MainWindowDpi, AColumnKeepsTheWidthItWasDraggedToAcrossDpis) {
   ORINDEL_REQUIRE_DESKTOP();
-  PerMonitorAware aware;
-  win32::Win32Application app("orindel-dpi-test");
-  Win32MainWindow window(app);
+  AwareWindow aware;
+  Win32MainWindow& window = aware.window;
   ASSERT_TRUE(window.behaviour().OnLoad());
-  window.Show(SW_SHOWNOACTIVATE);
-  Pump(50);
-  TellDpi(window.window(), window.dpi(), 96, {40, 30});
+  ShowAt96(window);
   HWND list = window.Control("ListV");
   ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 300);
   const struct {
