@@ -55,6 +55,24 @@ bool AccessibleObject::ForSelf(const VARIANT& child, HRESULT& result) const {
   return true;
 }
 
+HRESULT AccessibleObject::TextOfSelf(const VARIANT& child, BSTR* out,
+                                     std::wstring (AccessibleObject::*text_of)() const) const {
+  if (out == nullptr) {
+    return E_POINTER;
+  }
+  *out = nullptr;
+  HRESULT result = S_OK;
+  if (!ForSelf(child, result)) {
+    return result;
+  }
+  const std::wstring text = (this->*text_of)();
+  if (text.empty()) {
+    return S_FALSE;
+  }
+  *out = NewText(text);
+  return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
 std::wstring AccessibleObject::Name() const {
   const int length = ::GetWindowTextLengthW(window_);
   std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1, L'\0');
@@ -139,20 +157,7 @@ HRESULT STDMETHODCALLTYPE AccessibleObject::Invoke(DISPID, REFIID, LCID, WORD, D
 // --- IAccessible: what the window itself is
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accName(VARIANT child, BSTR* name) {
-  if (name == nullptr) {
-    return E_POINTER;
-  }
-  *name = nullptr;
-  HRESULT result = S_OK;
-  if (!ForSelf(child, result)) {
-    return result;
-  }
-  const std::wstring text = Name();
-  if (text.empty()) {
-    return S_FALSE;
-  }
-  *name = NewText(text);
-  return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+  return TextOfSelf(child, name, &AccessibleObject::Name);
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accValue(VARIANT child, BSTR* value) {
@@ -201,37 +206,11 @@ HRESULT STDMETHODCALLTYPE AccessibleObject::get_accState(VARIANT child, VARIANT*
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {
-  if (shortcut == nullptr) {
-    return E_POINTER;
-  }
-  *shortcut = nullptr;
-  HRESULT result = S_OK;
-  if (!ForSelf(child, result)) {
-    return result;
-  }
-  const std::wstring text = KeyboardShortcut();
-  if (text.empty()) {
-    return S_FALSE;
-  }
-  *shortcut = NewText(text);
-  return *shortcut != nullptr ? S_OK : E_OUTOFMEMORY;
+  return TextOfSelf(child, shortcut, &AccessibleObject::KeyboardShortcut);
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accDefaultAction(VARIANT child, BSTR* action) {
-  if (action == nullptr) {
-    return E_POINTER;
-  }
-  *action = nullptr;
-  HRESULT result = S_OK;
-  if (!ForSelf(child, result)) {
-    return result;
-  }
-  const std::wstring text = DefaultAction();
-  if (text.empty()) {
-    return S_FALSE;
-  }
-  *action = NewText(text);
-  return *action != nullptr ? S_OK : E_OUTOFMEMORY;
+  return TextOfSelf(child, action, &AccessibleObject::DefaultAction);
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::accDoDefaultAction(VARIANT child) {

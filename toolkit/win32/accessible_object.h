@@ -84,6 +84,10 @@ class AccessibleObject : public IAccessible {
   // Whether a call is about the window itself and the window is still there; `result` is what
   // to answer otherwise.
   bool ForSelf(const VARIANT& child, HRESULT& result) const;
+  // One of the window's texts (`text_of`: its name, shortcut or default action) as a screen reader
+  // asks it: S_FALSE with no text when it has none.
+  HRESULT TextOfSelf(const VARIANT& child, BSTR* out,
+                     std::wstring (AccessibleObject::*text_of)() const) const;
   // What the system's client object answers, while the window is there.
   template <typename Call>
   HRESULT FromSystem(const Call& call) const {
