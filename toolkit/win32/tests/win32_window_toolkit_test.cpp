@@ -76,14 +76,19 @@ TEST(Win32ScrollBar, TheUpArrowRaisesAValueWhoseMinIsAboveItsMax) {
   EXPECT_EQ(bar.Value(), 10);
 }
 
+// The preview's two columns, as the layout gives them at 96 dpi.
+void AddPreviewColumns(Win32ListView& list) {
+  list.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", 267, toolkit::ColumnAlignment::kLeft);
+  list.AddColumn("File_Size", "ｻｲｽﾞ(KB)", 83, toolkit::ColumnAlignment::kRight);
+}
+
 // Columns and sub-items count as in the system's list: columns from 1, sub-item k in column
 // k + 1; what the list shows is read back from the system's control.
 TEST(Win32ListView, ShowsRowsAndSubItemsInTheirColumns) {
   ORINDEL_REQUIRE_DESKTOP();
   TestWindow window(400, 160);
   Win32ListView list(window.window(), {5, 5, 373, 145}, nullptr);
-  list.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", 267, toolkit::ColumnAlignment::kLeft);
-  list.AddColumn("File_Size", "ｻｲｽﾞ(KB)", 83, toolkit::ColumnAlignment::kRight);
+  AddPreviewColumns(list);
   EXPECT_EQ(list.ColumnCount(), 2);
   EXPECT_EQ(list.ColumnKey(1), "File_Name");
   EXPECT_EQ(list.ColumnKey(2), "File_Size");
@@ -157,8 +162,7 @@ TEST(Win32ListView, ShowsItsRowsOnlyOnceTheyAreAllIn) {
   ORINDEL_REQUIRE_DESKTOP();
   TestWindow window(400, 160);
   Win32ListView list(window.window(), {5, 5, 373, 145}, nullptr);
-  list.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", 267, toolkit::ColumnAlignment::kLeft);
-  list.AddColumn("File_Size", "ｻｲｽﾞ(KB)", 83, toolkit::ColumnAlignment::kRight);
+  AddPreviewColumns(list);
   Pump(50);
   for (const int rows : {99, 40, 2}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands_at_start.h"
 #include "headless/headless.h"
 #include "message_pump.h"
 #include "path_text.h"
@@ -77,17 +78,7 @@ class Win32MainWindowAccessibilityTest : public ::testing::Test {
 };
 
 TEST_F(Win32MainWindowAccessibilityTest, TheCommandsArePushButtonsNamedByTheirCaptions) {
-  const struct {
-    const char* control;
-    const char* name;
-    bool available;  // after start-up only a chosen file can be split
-  } rows[] = {
-      {"ccXPButton1", "分割するﾌｧｲﾙ...", true},
-      {"ccXPButton2", "保存ﾌｫﾙﾀﾞ...", true},
-      {"Cmd_Bunkatu", "分割実行", false},
-      {"Cmd_End", "終了", true},
-  };
-  for (const auto& row : rows) {
+  for (const auto& row : testing::kCommandsAtStart) {
     SCOPED_TRACE(row.control);
     Object command = Read(row.control);
     ASSERT_NE(command, nullptr);

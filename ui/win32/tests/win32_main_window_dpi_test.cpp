@@ -124,12 +124,17 @@ struct AwareWindow {
   Win32MainWindow window{app};
 };
 
-// Shows the started window without taking the focus, and tells it the DPI is 96, whatever its
-// monitor's, so that a test's steps start from the layout's own pixels.
-void ShowAt96(Win32MainWindow& window) {
+// Starts the window, shows it without taking the focus, and tells it the DPI is 96, whatever its
+// monitor's, so that a test's steps start from the layout's own pixels. False when the start-up
+// failed.
+bool StartAt96(Win32MainWindow& window) {
+  if (!window.behaviour().OnLoad()) {
+    return false;
+  }
   window.Show(SW_SHOWNOACTIVATE);
   Pump(50);
   TellDpi(window.window(), window.dpi(), 96, {40, 30});
+  return true;
 }
 
 // Every control's place, by its layout name.
@@ -230,9 +235,8 @@ TEST(Win32MainWindowDpi, LaysItselfOutAgainAtEveryDpiItIsTold) {
   ORINDEL_REQUIRE_DESKTOP();
   AwareWindow aware;
   Win32MainWindow& window = aware.window;
-  ASSERT_TRUE(window.behaviour().OnLoad());
   // From 96 dpi, whatever the monitor's: the table's last row comes back to it.
-  ShowAt96(window);
+  ASSERT_TRUE(StartAt96(window));
   const std::map<std::string, RECT> at_96 = Places(window);
   HWND list = window.Control("ListV");
 
@@ -290,8 +294,7 @@ TEST(Win32MainWindowDpi, AColumnKeepsTheWidthItWasDraggedToAcrossDpis) {
   ORINDEL_REQUIRE_DESKTOP();
   AwareWindow aware;
   Win32MainWindow& window = aware.window;
-  ASSERT_TRUE(window.behaviour().OnLoad());
-  ShowAt96(window);
+  ASSERT_TRUE(StartAt96(window));
   HWND list = window.Control("ListV");
   ::SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 300);
   const struct {
