@@ -73,6 +73,21 @@ HRESULT AccessibleObject::TextOfSelf(const VARIANT& child, BSTR* out,
   return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT AccessibleObject::NumberOfSelf(const VARIANT& child, VARIANT* out,
+                                       LONG (AccessibleObject::*number_of)() const) const {
+  if (out == nullptr) {
+    return E_POINTER;
+  }
+  ::VariantInit(out);
+  HRESULT result = S_OK;
+  if (!ForSelf(child, result)) {
+    return result;
+  }
+  out->vt = VT_I4;
+  out->lVal = (this->*number_of)();
+  return S_OK;
+}
+
 std::wstring AccessibleObject::Name() const {
   const int length = ::GetWindowTextLengthW(window_);
   std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1, L'\0');
@@ -178,31 +193,11 @@ HRESULT STDMETHODCALLTYPE AccessibleObject::get_accValue(VARIANT child, BSTR* va
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accRole(VARIANT child, VARIANT* role) {
-  if (role == nullptr) {
-    return E_POINTER;
-  }
-  ::VariantInit(role);
-  HRESULT result = S_OK;
-  if (!ForSelf(child, result)) {
-    return result;
-  }
-  role->vt = VT_I4;
-  role->lVal = Role();
-  return S_OK;
+  return NumberOfSelf(child, role, &AccessibleObject::Role);
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accState(VARIANT child, VARIANT* state) {
-  if (state == nullptr) {
-    return E_POINTER;
-  }
-  ::VariantInit(state);
-  HRESULT result = S_OK;
-  if (!ForSelf(child, result)) {
-    return result;
-  }
-  state->vt = VT_I4;
-  state->lVal = State();
-  return S_OK;
+  return NumberOfSelf(child, state, &AccessibleObject::State);
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {

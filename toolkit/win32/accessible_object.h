@@ -88,6 +88,9 @@ class AccessibleObject : public IAccessible {
   // asks it: S_FALSE with no text when it has none.
   HRESULT TextOfSelf(const VARIANT& child, BSTR* out,
                      std::wstring (AccessibleObject::*text_of)() const) const;
+  // Likewise its role or state (`number_of`), as a number.
+  HRESULT NumberOfSelf(const VARIANT& child, VARIANT* out,
+                       LONG (AccessibleObject::*number_of)() const) const;
   // What the system's client object answers, while the window is there.
   template <typename Call>
   HRESULT FromSystem(const Call& call) const {
