@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "com_scope.h"
 #include "message_pump.h"
 #include "reflected_messages.h"
 #include "wide_text.h"
@@ -456,22 +457,6 @@ int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM data) {
   return 0;
 }
 
-// The shell's browser needs COM on its thread; whoever set it up first keeps it.
-class ComScope {
- public:
-  ComScope() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  ~ComScope() {
-    if (ok_) {
-      ::CoUninitialize();
-    }
-  }
-
- private:
-  bool ok_;
-};
-
 }  // namespace
 
 std::optional<std::string> Win32FileDialogs::OpenFile(const toolkit::OpenFileRequest& request) {
@@ -506,7 +491,7 @@ std::optional<std::string> Win32FileDialogs::OpenFile(const toolkit::OpenFileReq
 
 std::optional<std::string> Win32FileDialogs::ChooseFolder(std::string_view title,
                                                           std::string_view initial_folder) {
-  const ComScope com;
+  const ComScope com;  // the shell's browser needs COM on its thread
   const std::wstring wide_title = WideFromUtf8(title);
   const std::wstring initial = WideFromUtf8(initial_folder);
   BROWSEINFOW info{};

@@ -11,25 +11,9 @@
 #include "wide_text.h"
 
 // A screen reader's side of the accessibility objects, for the Windows tests that read the
-// controls as one does: COM on the test's thread, the object the system hands out for a window,
-// and its role, state and texts as a reader asks them.
+// controls as one does (with a ComScope for the test's thread): the object the system hands out
+// for a window, and its role, state and texts as a reader asks them.
 namespace orindel::win32::testing {
-
-// COM for the test's thread, which screen readers' objects go through.
-class ComThread {
- public:
-  ComThread() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ComThread(const ComThread&) = delete;
-  ComThread& operator=(const ComThread&) = delete;
-  ~ComThread() {
-    if (ok_) {
-      ::CoUninitialize();
-    }
-  }
-
- private:
-  bool ok_;
-};
 
 struct Released {
   void operator()(IAccessible* object) const { object->Release(); }

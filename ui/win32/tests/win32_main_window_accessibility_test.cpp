@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "com_scope.h"
 #include "commands_at_start.h"
 #include "headless/headless.h"
 #include "message_pump.h"
@@ -30,7 +31,6 @@ using orindel::testing::ListFolder;
 using orindel::testing::PatternBytes;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
-using win32::testing::ComThread;
 using win32::testing::Object;
 using win32::testing::ObjectOf;
 using win32::testing::RoleOf;
@@ -69,7 +69,7 @@ class Win32MainWindowAccessibilityTest : public ::testing::Test {
 
   std::string CountLabel() const { return WindowText(window_->Control("lbl_Bunsu")); }
 
-  const ComThread com_;
+  const win32::ComScope com_;
   TempDir program_;
   TempDir data_;
   TestApplication app_{program_.path().string(), "orindel-accessibility-test"};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "com_scope.h"
 #include "message_pump.h"
 #include "screen_reader_client.h"
 #include "test_desktop.h"
@@ -19,7 +20,6 @@
 namespace orindel::controls {
 namespace {
 
-using win32::testing::ComThread;
 using win32::testing::Object;
 using win32::testing::ObjectOf;
 using win32::testing::Pump;
@@ -39,7 +39,7 @@ std::unique_ptr<XpButtonWindow> MakeButton(HWND parent, const std::string& capti
 
 TEST(XpButtonAccessible, IsAPushButtonNamedByItsCaptionAsDrawn) {
   ORINDEL_REQUIRE_DESKTOP();
-  const ComThread com;
+  const win32::ComScope com;
   TestWindow form(200, 60);
   const struct {
     const char* caption;
@@ -66,7 +66,7 @@ TEST(XpButtonAccessible, IsAPushButtonNamedByItsCaptionAsDrawn) {
 // disabled; and an object a screen reader still holds after the button is gone says so.
 TEST(XpButtonAccessible, StatesFollowTheFocusThePressAndEnabled) {
   ORINDEL_REQUIRE_DESKTOP();
-  const ComThread com;
+  const win32::ComScope com;
   TestWindow form(200, 60);
   auto button = MakeButton(form.window(), "終了");
   ::SetForegroundWindow(form.window());
@@ -102,7 +102,7 @@ TEST(XpButtonAccessible, StatesFollowTheFocusThePressAndEnabled) {
 // not a disabled one, nor one whose window a message box holds disabled.
 TEST(XpButtonAccessible, TheDefaultActionClicksAButtonThatTakesInput) {
   ORINDEL_REQUIRE_DESKTOP();
-  const ComThread com;
+  const win32::ComScope com;
   TestWindow form(200, 60);
   auto button = MakeButton(form.window(), "分割実行");
   int clicks = 0;
