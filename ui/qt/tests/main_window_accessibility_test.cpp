@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "active_window.h"
 #include "commands_at_start.h"
 #include "headless/headless.h"
 #include "main_window_widget.h"
@@ -33,12 +34,7 @@ using TestApplication = testing::RecordingApplication<qt::QtApplication>;
 
 class MainWindowAccessibilityTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(window_.behaviour().OnLoad());
-    window_.show();
-    window_.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
-  }
+  void SetUp() override { ASSERT_TRUE(testing::StartedAndActive(window_)); }
 
   QAccessibleInterface* Read(const std::string& control) const {
     QWidget* widget = window_.Control(control);

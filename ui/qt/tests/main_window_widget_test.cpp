@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "active_window.h"
 #include "headless/headless.h"
 #include "recording_application.h"
 #include "test_support.h"
@@ -273,10 +274,7 @@ TEST_F(MainWindowWidgetTest, OnlyTheCommandWithTheFocusLooksFocused) {
   WindowedDialogs dialogs;
   MainWindowWidget window(app_, &dialogs);
   dialogs.over = &window;
-  ASSERT_TRUE(window.behaviour().OnLoad());
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(testing::StartedAndActive(window));
   fs::create_directory(data_ / "out");
   WriteFile(data_ / "a.bin", PatternBytes(4000));
   auto* bar = static_cast<QScrollBar*>(window.Control("V_Bunsu"));
@@ -386,10 +384,7 @@ QImage OnScreen(QWidget* window, QWidget* widget) {
 // the same place shows: no piece of the dotted rectangle moved across the rows, none missing.
 TEST_F(MainWindowWidgetTest, TheListLeavesNoTraceWhenScrolled) {
   MainWindowWidget window(app_, &dialogs_);
-  ASSERT_TRUE(window.behaviour().OnLoad());
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(testing::StartedAndActive(window));
   WriteFile(data_ / "a.bin", PatternBytes(99000));
   dialogs_.file_answers = {(data_ / "a.bin").string()};
   Click(window.Control("ccXPButton1"));
@@ -460,10 +455,7 @@ TEST_F(MainWindowWidgetTest, TheListsColumnsKeepTheirWidths) {
 // and Right as Down.
 TEST_F(MainWindowWidgetTest, TheCountBarTakesTheArrowKeysAsTheSystemsBarDoes) {
   MainWindowWidget window(app_, &dialogs_);
-  ASSERT_TRUE(window.behaviour().OnLoad());
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(testing::StartedAndActive(window));
   auto* bar = static_cast<QScrollBar*>(window.Control("V_Bunsu"));
   auto* number = static_cast<QLabel*>(window.Control("lbl_Bunsu"));
   bar->setFocus(Qt::TabFocusReason);
@@ -493,10 +485,7 @@ TEST_F(MainWindowWidgetTest, TheCountBarTakesTheArrowKeysAsTheSystemsBarDoes) {
 // below the same text drawn at its corner.
 TEST_F(MainWindowWidgetTest, ThePathLabelsTextStartsRightInsideItsBorder) {
   MainWindowWidget window(app_, &dialogs_);
-  ASSERT_TRUE(window.behaviour().OnLoad());
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(testing::StartedAndActive(window));
   WriteFile(data_ / "W.bin", PatternBytes(100));
   dialogs_.file_answers = {(data_ / "W.bin").string()};
   Click(window.Control("ccXPButton1"));
