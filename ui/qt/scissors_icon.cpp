@@ -5,11 +5,13 @@
 
 namespace orindel::ui {
 
-QImage ScissorsIcon() {
-  QImage image(32, 32, QImage::Format_RGB888);
+QImage ScissorsIcon(int size) {
+  QImage image(size, size, QImage::Format_RGB888);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
+  // The coordinates below are those of the 32-pixel grid; the pens scale with them.
+  painter.scale(size / 32.0, size / 32.0);
 
   // Blades: two long wedges crossing at the pivot, tips spread apart at the top.
   const QColor blade(150, 150, 150);
