@@ -86,6 +86,7 @@ int Run(const std::vector<std::string>& arguments) {
   // Set before the subcommands exist, which copy it when they are made.
   app.failure_message(UsageFailure);
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string(orindel::cli::kProgramName) + " " ORINDEL_VERSION);
   app.footer(
       "Exit status: 0 when done, 1 when the work failed (the message says why), 2 for a usage "
       "error.");

@@ -159,6 +159,23 @@ TEST(HelpTest, PrintsUsageAndExitsWithZero) {
   EXPECT_NE(split.out.find("removes every file"), std::string::npos) << split.out;
 }
 
+// The version is the project's, the one the programs' resources and the zip's name carry. It is
+// printed alone, with no command needed, whatever language the user reads.
+TEST(VersionTest, PrintsTheProgramAndItsVersionAndExitsWithZero) {
+  for (const char* language : {"C", "ja_JP.UTF-8"}) {
+    SCOPED_TRACE(language);
+    TempDir dir;
+    ProcessOptions options = In(dir.path());
+    options.variables["LC_ALL"] = language;
+    options.variables["LANG"] = language;
+    const ProcessResult result = RunSplitter({"--version"}, options);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out, "orindel-split " ORINDEL_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(ListFolder(dir.path()).empty());
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // plan: one row a piece, name TAB bytes TAB kilobytes.
 
