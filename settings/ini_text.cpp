@@ -18,11 +18,15 @@ struct Line {
   bool readable = true;
   // The bytes of a code page 932 line as the file holds them, until the line is rewritten.
   // Decoding and encoding again need not give them back (two forms of one character become
-  // one), so a line the write does not own is copied, not converted.
+  // one), so a line the write does not own is copied, not converted. Also the bytes of a line
+  // of a marked UTF-8 file that are no UTF-8, which stay as they were.
   std::optional<std::string> original{};
 };
 
-enum class Encoding { kUtf8, kCp932, kUtf16Le };
+// kUtf8Marked: UTF-8 after its byte-order mark, as Notepad saves a file "UTF-8 with BOM".
+enum class Encoding { kUtf8, kUtf8Marked, kCp932, kUtf16Le };
+
+constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf";
 
 struct ParsedFile {
   std::vector<Line> lines;
@@ -33,11 +37,15 @@ struct ParsedFile {
 // text, and so does this program under Windows' rule: code page 932 bytes can also be valid
 // UTF-8 ("ﾃｱ" is C3 B1, which is "ñ"), and there a file without the mark is Windows' own. Under
 // Linux's rule text that is valid UTF-8 is taken as UTF-8 (files this program starts), the rest
-// as code page 932 (what earlier runs on Windows wrote).
+// as code page 932 (what earlier runs on Windows wrote). A UTF-8 byte-order mark says UTF-8 under
+// either rule: no code page 932 text starts with those bytes (EF BB is no character there).
 ParsedFile Parse(std::string_view file, SystemTextEncoding rule) {
   ParsedFile parsed;
   std::string converted;
-  if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
+  if (file.starts_with(kUtf8Mark)) {
+    file.remove_prefix(kUtf8Mark.size());
+    parsed.encoding = Encoding::kUtf8Marked;
+  } else if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
     // The mark alone decides, as it does for Windows: a file of odd length is still UTF-16LE, and
     // its last byte, half a character, is no text. Taken otherwise, a write that adds lines could
     // give it an even length, and the next read would find the mark and lose the values.
@@ -50,7 +58,7 @@ ParsedFile Parse(std::string_view file, SystemTextEncoding rule) {
     file = converted;
     parsed.encoding = Encoding::kUtf16Le;
   }
-  if (parsed.encoding != Encoding::kUtf16Le) {
+  if (parsed.encoding == Encoding::kUtf8) {
     parsed.encoding =
         rule == SystemTextEncoding::kUtf8 && IsValidUtf8(file) ? Encoding::kUtf8 : Encoding::kCp932;
   }
@@ -68,7 +76,12 @@ ParsedFile Parse(std::string_view file, SystemTextEncoding rule) {
       line.ending = std::string(file.substr(end, ending));
       start = end + ending;
     }
-    if (parsed.encoding != Encoding::kCp932) {
+    if (parsed.encoding == Encoding::kUtf8Marked && !IsValidUtf8(raw)) {
+      // Another program's line that is no text: never a section or a key, and kept as it is.
+      line.text = std::string(raw);
+      line.original = std::string(raw);
+      line.readable = false;
+    } else if (parsed.encoding != Encoding::kCp932) {
       line.text = std::string(raw);
     } else {
       line.original = std::string(raw);
@@ -222,9 +235,9 @@ std::string Cut(std::string_view value, std::size_t buffer_size, Encoding encodi
 // The lines as a file in `encoding`, or nothing when a line's text cannot be written in it
 // exactly. A line that is not text stays only where its own bytes can be copied.
 std::optional<std::string> Serialise(const std::vector<Line>& lines, Encoding encoding) {
-  std::string out;
+  std::string out(encoding == Encoding::kUtf8Marked ? kUtf8Mark : std::string_view());
   for (const auto& line : lines) {
-    if (encoding == Encoding::kCp932 && line.original) {
+    if ((encoding == Encoding::kCp932 || encoding == Encoding::kUtf8Marked) && line.original) {
       out += *line.original;
     } else if (!line.readable) {
       continue;
@@ -270,6 +283,11 @@ bool IsAscii(std::string_view bytes) {
 // The lines as a file, in the encoding `rule` chooses for a file that was in `encoding`.
 std::optional<std::string> Encoded(const std::vector<Line>& lines, Encoding encoding,
                                    SystemTextEncoding rule) {
+  if (encoding == Encoding::kUtf8Marked) {
+    // The mark says how the file is to be read, on either system, and every character has a
+    // place in UTF-8: the file stays as it was saved, mark and all.
+    return Serialise(lines, encoding);
+  }
   if (rule == SystemTextEncoding::kAnsiOrUtf16) {
     // What Windows' profile functions read: code page 932, or UTF-16LE where a line does not fit
     // it. Code page 932 bytes that are other UTF-8 text would read back wrongly here.

@@ -72,5 +72,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !ChangedWithinOneLine(file, *written)) {
     std::abort();
   }
+  // A file with a UTF-8 byte-order mark is UTF-8 under either system's rule: it keeps the mark,
+  // and what is written reads back.
+  constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf";
+  if (file.starts_with(kUtf8Mark)) {
+    for (const auto rule :
+         {orindel::SystemTextEncoding::kUtf8, orindel::SystemTextEncoding::kAnsiOrUtf16}) {
+      const auto marked = WriteProfileValue(file, "Section", "分割保存フォルダ", value, rule);
+      if (marked && !marked->starts_with(kUtf8Mark)) {
+        std::abort();
+      }
+      if (marked && Storable(value) && value.size() < kProfileBufferSize && IsValidUtf8(value) &&
+          ReadProfileValue(*marked, "Section", "分割保存フォルダ", kProfileBufferSize, rule) !=
+              value) {
+        std::abort();
+      }
+    }
+  }
   return 0;
 }

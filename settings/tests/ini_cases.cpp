@@ -44,9 +44,11 @@ std::vector<ReadCase> ReadCases() {
       {"equals in value", "[S]\r\nk=a=b\r\n", "S", "k", "a=b"},
       {"cut to 255 bytes", "[S]\r\nk=" + long_value + "\r\n", "S", "k", std::string(255, 'x')},
       {"UTF-8 key and value", "[Section]\r\n分割数= 7\r\n", "Section", "分割数", "7", ""},
-      // Wine, unlike Windows, understands the mark.
-      {"UTF-8 BOM hides the first section", "\xef\xbb\xbf[S]\r\nk=v\r\n", "S", "k", "",
-       std::nullopt, "v"},
+      // As Notepad saves "UTF-8 with BOM". Windows' own functions take the mark for code page
+      // 932 text and so miss the first section; ours, and Wine's, read the file as UTF-8.
+      {"UTF-8 BOM says UTF-8", "\xef\xbb\xbf[S]\r\nk=v\r\n", "S", "k", "v"},
+      {"UTF-8 BOM says UTF-8 under Windows' rule too", "\xef\xbb\xbf[S]\r\nk=\xc3\xb1\r\n", "S",
+       "k", "ñ"},
       // "ﾃｱ" is C3 B1 in code page 932, which is also "ñ" in UTF-8.
       {"code page 932 that is also UTF-8", "[S]\r\nk=\xc3\xb1\r\n", "S", "k", "ñ", "ﾃｱ"},
       {"code page 932 key and value", "[Section]\r\n\x95\xaa\x8a\x84\x90\x94=\x83\x5c\x95\x5c\r\n",

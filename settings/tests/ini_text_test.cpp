@@ -91,5 +91,49 @@ TEST(IniTextTest, ReadsBackWhatItWrites) {
   }
 }
 
+// A UTF-8 byte-order mark says UTF-8 under either system's rule, though Windows' own profile
+// functions would read the bytes as code page 932; a write keeps the mark and writes UTF-8,
+// whatever the value holds, and a line of another program that is no UTF-8 keeps its bytes.
+TEST(IniTextTest, AMarkedUtf8FileIsUtf8UnderEitherRule) {
+  const std::string mark = "\xef\xbb\xbf";
+  const std::string notepad = mark + "[Section]\r\n分割数= 5\r\nbad=\x81\x7f\r\n";
+  struct Case {
+    std::string label;
+    std::string before;
+    std::string key;
+    std::string value;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"an existing key keeps its place", notepad, "分割数", " 7",
+       mark + "[Section]\r\n分割数= 7\r\nbad=\x81\x7f\r\n"},
+      {"a new key goes into the section, not a second one", notepad, "分割保存フォルダ",
+       "C:\\Données 😀",
+       mark + "[Section]\r\n分割数= 5\r\nbad=\x81\x7f\r\n分割保存フォルダ=C:\\Données 😀\r\n"},
+      {"the mark alone", mark, "k", "ソ", mark + "[Section]\r\nk=ソ\r\n"},
+  };
+  for (const auto rule : {SystemTextEncoding::kUtf8, SystemTextEncoding::kAnsiOrUtf16}) {
+    SCOPED_TRACE(rule == SystemTextEncoding::kUtf8 ? "Linux's rule" : "Windows' rule");
+    EXPECT_EQ(ReadProfileValue(notepad, "Section", "分割数", kProfileBufferSize, rule), "5");
+    // The key is found past the mark, and the line that is no text is no key.
+    EXPECT_EQ(ReadProfileValue(mark + "分割数=1\r\n[Section]\r\n", "Section", "分割数",
+                               kProfileBufferSize, rule),
+              "");
+    EXPECT_EQ(ReadProfileValue(notepad, "Section", "bad", kProfileBufferSize, rule), "");
+    // A cut counts UTF-8 bytes: 253 and then a character of three, which does not fit.
+    EXPECT_EQ(ReadProfileValue(mark + "[S]\r\nk=" + std::string(253, 'a') + "表\r\n", "S", "k",
+                               kProfileBufferSize, rule),
+              std::string(253, 'a'));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      const auto after = WriteProfileValue(c.before, "Section", c.key, c.value, rule);
+      ASSERT_TRUE(after.has_value());
+      EXPECT_EQ(*after, c.after);
+      EXPECT_EQ(ReadProfileValue(*after, "Section", c.key, kProfileBufferSize, rule),
+                c.value == " 7" ? "7" : c.value);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orindel::settings
