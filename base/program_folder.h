@@ -1,11 +1,23 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace orindel {
 
 // The folder that holds the running program file, as UTF-8, without a trailing separator (but
 // for a root: "/", "C:\"); empty when the system cannot tell.
 std::string ProgramFolder();
+
+// The user's own folder for this program's settings, as UTF-8, whether it exists yet or not:
+// $XDG_CONFIG_HOME/orindel on Linux ($HOME/.config/orindel when that is unset, empty or not an
+// absolute path), %APPDATA%\Orindel on Windows (the roaming application data the system names).
+// Empty when the system cannot tell.
+std::string UserSettingsFolder();
+
+// Makes the folder at `path` (UTF-8, absolute), with whatever of its parents is missing, each
+// open to this user alone on Linux (0700) and with its parent's access list on Windows. Nothing
+// to do, and success, when a folder already stands there; an error when anything else does.
+std::error_code MakeUserFolder(const std::string& path);
 
 }  // namespace orindel

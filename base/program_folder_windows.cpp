@@ -1,7 +1,12 @@
+// windows.h first: the others need its types.
 #include <windows.h>
+//
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "path_text.h"
 #include "program_folder.h"
@@ -29,6 +34,53 @@ std::string ProgramFolder() {
     buffer.resize(buffer.size() * 2);
   }
   return Utf8FromPath(std::filesystem::path(buffer).parent_path());
+}
+
+std::string UserSettingsFolder() {
+  // The folder the system names, not %APPDATA%: the variable is only a copy of it, which any
+  // parent process may have changed.
+  PWSTR roaming = nullptr;
+  const HRESULT found =
+      ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &roaming);
+  std::string folder;
+  if (SUCCEEDED(found) && roaming != nullptr && roaming[0] != L'\0') {
+    folder = Utf8FromPath(std::filesystem::path(roaming) / L"Orindel");
+  }
+  ::CoTaskMemFree(roaming);
+  return folder;
+}
+
+std::error_code MakeUserFolder(const std::string& path) {
+  const std::filesystem::path target = PathFromUtf8(path).lexically_normal();
+  if (!target.is_absolute()) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  // One folder at a time from the drive down; each new one takes its parent's access list, which
+  // for the user's profile is the user's own.
+  std::filesystem::path made;
+  for (const auto& part : target) {
+    if (part.empty()) {
+      continue;
+    }
+    made /= part;
+    if (made == made.root_path() || made == made.root_name()) {
+      continue;
+    }
+    if (::CreateDirectoryW(made.c_str(), nullptr)) {
+      continue;
+    }
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(made.c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      continue;
+    }
+    if (error == ERROR_ALREADY_EXISTS) {
+      return std::make_error_code(std::errc::not_a_directory);
+    }
+    return {static_cast<int>(error), std::system_category()};
+  }
+  return {};
 }
 
 }  // namespace orindel

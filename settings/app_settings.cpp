@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "file_system.h"
 #include "folders.h"
 #include "ini_file.h"
+#include "path_text.h"
+#include "program_folder.h"
 
 namespace orindel::settings {
 
@@ -24,6 +27,34 @@ std::string SettingsFilePath(const std::string& program_folder) {
   std::string path = WithTrailingSeparator(program_folder);
   path += kSettingsFileName;
   return path;
+}
+
+namespace {
+
+// Whether this user may make files in the folder: the system's own answer, which takes in a
+// read-only mount, an immutable folder and, on Windows, the folder's access list.
+bool CanWriteFolder(const std::string& path) {
+  Folder folder;
+  return !folder.Open(PathFromUtf8(path)) && !CheckWritable(folder);
+}
+
+// Whether anything at all, a link included, stands at the settings file's name in the folder.
+bool SettingsFileStandsIn(const std::string& path) {
+  Folder folder;
+  return !folder.Open(PathFromUtf8(path)) &&
+         EntryFacts(folder, std::string(kSettingsFileName)).has_value();
+}
+
+}  // namespace
+
+SettingsFiles ChooseSettingsFiles(const std::string& program_folder,
+                                  const std::string& user_folder) {
+  const std::string beside = SettingsFilePath(program_folder);
+  if (user_folder.empty() || CanWriteFolder(program_folder)) {
+    return {beside, beside};
+  }
+  const std::string own = SettingsFilePath(user_folder);
+  return {SettingsFileStandsIn(user_folder) ? own : beside, own};
 }
 
 namespace {
@@ -91,7 +122,12 @@ std::optional<std::string> PartCountFromText(std::string_view text) {
 }
 
 void LoadSettings(AppSettings& settings, const std::string& program_folder) {
-  const std::string file = SettingsFilePath(program_folder);
+  LoadSettings(settings, program_folder, UserSettingsFolder());
+}
+
+void LoadSettings(AppSettings& settings, const std::string& program_folder,
+                  const std::string& user_folder) {
+  const std::string file = ChooseSettingsFiles(program_folder, user_folder).read;
   const std::string section(kSettingsSection);
   settings.last_source_folder =
       UsableFolder(ReadIniString(section, std::string(kLastSourceFolderKey), file), program_folder);
@@ -107,7 +143,18 @@ void LoadSettings(AppSettings& settings, const std::string& program_folder) {
 
 void SaveSettings(const std::string& program_folder, const std::string& last_source_folder,
                   const std::string& shown_save_folder, int part_count) {
-  const std::string file = SettingsFilePath(program_folder);
+  SaveSettings(program_folder, UserSettingsFolder(), last_source_folder, shown_save_folder,
+               part_count);
+}
+
+void SaveSettings(const std::string& program_folder, const std::string& user_folder,
+                  const std::string& last_source_folder, const std::string& shown_save_folder,
+                  int part_count) {
+  const std::string file = ChooseSettingsFiles(program_folder, user_folder).write;
+  if (file != SettingsFilePath(program_folder)) {
+    // Made when it is first needed; should that fail, the writes below fail too, unreported.
+    MakeUserFolder(user_folder);
+  }
   const std::string section(kSettingsSection);
   WriteIniString(section, std::string(kLastSourceFolderKey), last_source_folder, file);
   WriteIniString(section, std::string(kSaveFolderKey), shown_save_folder, file);

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "path_text.h"
 #include "temp_folder.h"
+#include "test_support.h"
 
 namespace orindel {
 namespace {
@@ -57,6 +63,80 @@ TEST(ProgramFolderTest, FollowsTheProgramIntoAnyFolder) {
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.output, Utf8FromPath(folder) + "\n");
   }
+}
+
+#ifdef _WIN32
+// The roaming application data the system names, which exists for every user who has logged on.
+TEST(UserSettingsFolderTest, IsOrindelInTheRoamingApplicationData) {
+  const fs::path folder = PathFromUtf8(UserSettingsFolder());
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_EQ(folder.filename(), L"Orindel");
+  EXPECT_TRUE(fs::is_directory(folder.parent_path())) << folder;
+}
+#else
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config; HOME itself only when absolute.
+TEST(UserSettingsFolderTest, FollowsTheBaseDirectoryRules) {
+  const struct {
+    const char* xdg_config_home;
+    const char* home;
+    std::string folder;
+  } cases[] = {
+      {"/srv/設定 x", "/home/u", "/srv/設定 x/orindel"},
+      {"/srv/conf/", "/home/u", "/srv/conf/orindel"},
+      {nullptr, "/home/u", "/home/u/.config/orindel"},
+      {"", "/home/u", "/home/u/.config/orindel"},
+      {"relative/conf", "/home/u", "/home/u/.config/orindel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdg_config_home == nullptr ? "(unset)" : c.xdg_config_home);
+    const testing::ScopedEnvironment config("XDG_CONFIG_HOME", c.xdg_config_home);
+    const testing::ScopedEnvironment home("HOME", c.home);
+    EXPECT_EQ(UserSettingsFolder(), c.folder);
+  }
+  // Without a usable HOME the user's home comes from the user database, never from the current
+  // folder.
+  const testing::ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+  const testing::ScopedEnvironment home("HOME", "not/absolute");
+  const std::string folder = UserSettingsFolder();
+  EXPECT_TRUE(folder.empty() || (folder.starts_with("/") && folder.ends_with("/.config/orindel")))
+      << folder;
+}
+#endif
+
+// Made with whatever is missing above it, each new folder the user's alone; what stands is kept.
+TEST(UserSettingsFolderTest, IsMadeWithItsParentsWhenFirstNeeded) {
+  const testing::TempFolder temporary;
+  const fs::path existing = temporary.path() / "existing";
+  fs::create_directory(existing);
+  const fs::path folder = existing / PathFromUtf8("設定") / "orindel";
+
+  ASSERT_FALSE(MakeUserFolder(Utf8FromPath(folder)));
+  EXPECT_TRUE(fs::is_directory(folder));
+  fs::create_directory(folder / "kept");
+  // A second time there is nothing to do.
+  EXPECT_FALSE(MakeUserFolder(Utf8FromPath(folder)));
+  EXPECT_TRUE(fs::is_directory(folder / "kept"));
+#ifndef _WIN32
+  const auto mode = [](const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  };
+  EXPECT_EQ(mode(folder.parent_path()), 0700u);
+  EXPECT_EQ(mode(folder), 0700u);
+  EXPECT_NE(mode(existing), 0700u) << "a folder that stood there is not changed";
+  {
+    // Not loosened by a strict file-creation mask, nor by a lax one.
+    const testing::ScopedFileCreationMask strict(0277);
+    ASSERT_FALSE(MakeUserFolder(Utf8FromPath(existing / "strict")));
+    EXPECT_EQ(mode(existing / "strict"), 0700u);
+  }
+#endif
+  // A file where a folder must be is an error, and it stays.
+  const fs::path file = temporary.path() / "file";
+  std::ofstream(file) << "x";
+  EXPECT_TRUE(MakeUserFolder(Utf8FromPath(file / "orindel")));
+  EXPECT_TRUE(MakeUserFolder(Utf8FromPath(file)));
+  EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/mount.h>
+#include <sys/stat.h>
+#endif
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,6 +27,7 @@ namespace fs = std::filesystem;
 
 using orindel::testing::ReadFile;
 using orindel::testing::RunsHere;
+using orindel::testing::ScratchMount;
 using orindel::testing::Systems;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
@@ -271,6 +277,184 @@ TEST_F(LoadSettingsTest, SavingKeepsTheFilesEncodingAndTheBytesOfOtherSections) 
     EXPECT_EQ(settings.save_folder, c.folder);
     EXPECT_EQ(settings.part_count_text, "4");
     EXPECT_EQ(ReadIniString("Other", "x", Utf8FromPath(ini_)), c.before ? "纊" : "");
+  }
+}
+
+// A file saved from Notepad as "UTF-8 with BOM" is read as UTF-8 on both systems, and a save
+// keeps it so: the mark stays, the keys are found in their section rather than added again (in
+// another encoding, under a second "[Section]"), and the other lines keep their bytes.
+TEST_F(LoadSettingsTest, ANotepadUtf8FileKeepsItsValuesAndItsEncoding) {
+  const std::string japanese = Utf8FromPath(dir_ / "分割 ソ表");
+  const std::string latin = Utf8FromPath(dir_ / "Données");  // "é" is not in code page 932
+  fs::create_directory(PathFromUtf8(japanese));
+  fs::create_directory(PathFromUtf8(latin));
+  const std::string mark = "\xef\xbb\xbf";
+  // The section right after the mark, where Windows' own functions miss it.
+  const std::string other = "[Other]\r\nx=纊\r\n; メモ帳\r\n";
+  WriteFile(ini_, mark + "[Section]\r\n分割ファィルパス=" + japanese +
+                      "\r\n分割保存フォルダ=" + latin + "\r\n分割数= 5\r\n" + other);
+
+  AppSettings settings;
+  LoadSettings(settings, program_);
+  EXPECT_EQ(settings.last_source_folder, japanese);
+  EXPECT_EQ(settings.save_folder, latin);
+  EXPECT_EQ(settings.part_count_text, "5");
+
+  SaveSettings(program_, latin, japanese, 8);
+  EXPECT_EQ(ReadFile(ini_), mark + "[Section]\r\n分割ファィルパス=" + latin +
+                                "\r\n分割保存フォルダ=" + japanese + "\r\n分割数= 8\r\n" + other);
+  LoadSettings(settings, program_);
+  EXPECT_EQ(settings.last_source_folder, latin);
+  EXPECT_EQ(settings.save_folder, japanese);
+  EXPECT_EQ(settings.part_count_text, "8");
+}
+
+// The program's folder made read-only with a settings file in it: a tmpfs, filled and then
+// mounted again read-only, so that nobody, root included, may write there.
+class ReadOnlyProgramFolder {
+ public:
+  explicit ReadOnlyProgramFolder(const std::optional<std::string>& settings_file)
+      : mount_(1 << 20) {
+#ifndef _WIN32
+    if (!mount_.mounted()) {
+      return;
+    }
+    if (settings_file) {
+      WriteFile(mount_.path() / "Orindel.ini", *settings_file);
+    }
+    read_only_ =
+        ::mount(nullptr, mount_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+#else
+    static_cast<void>(settings_file);
+#endif
+  }
+
+  bool read_only() const {
+    return read_only_;
+  }
+  std::string folder() const {
+    return Utf8FromPath(mount_.path());
+  }
+
+ private:
+  ScratchMount mount_;
+  bool read_only_ = false;
+};
+
+// Which file is read and which is written, by whether the program's folder can be written and
+// what stands where.
+struct ChoiceCase {
+  const char* label;
+  bool program_writable;
+  bool file_beside;
+  bool file_in_users_folder;
+  bool users_folder_known;
+  bool reads_users_file;
+  bool writes_users_file;
+};
+
+const ChoiceCase kChoiceCases[] = {
+    {"a folder that can be written, no file yet", true, false, false, true, false, false},
+    {"a folder that can be written keeps its own file", true, true, true, true, false, false},
+    {"read-only, no file anywhere", false, false, false, true, false, true},
+    {"read-only, the file that came with the program is read first", false, true, false, true,
+     false, true},
+    {"read-only, what the user saved since is read", false, true, true, true, true, true},
+    {"read-only, the user's file alone", false, false, true, true, true, true},
+    {"read-only, and no user's folder known", false, true, false, false, false, false},
+};
+
+// Checks the rows whose program's folder can be written or not as `writable` says.
+void CheckChoices(bool writable) {
+  for (const ChoiceCase& c : kChoiceCases) {
+    if (c.program_writable != writable) {
+      continue;
+    }
+    SCOPED_TRACE(c.label);
+    TempDir user;
+    const std::string user_folder = c.users_folder_known ? Utf8FromPath(user.path()) : "";
+    if (c.file_in_users_folder) {
+      WriteFile(user / "Orindel.ini", "[Section]\r\n");
+    }
+    std::optional<TempDir> can_write;
+    std::optional<ReadOnlyProgramFolder> read_only;
+    std::string program;
+    const std::optional<std::string> beside =
+        c.file_beside ? std::optional<std::string>("[Section]\r\n") : std::nullopt;
+    if (c.program_writable) {
+      can_write.emplace();
+      program = Utf8FromPath(can_write->path());
+      if (beside) {
+        WriteFile(can_write->path() / "Orindel.ini", *beside);
+      }
+    } else {
+      read_only.emplace(beside);
+      if (!read_only->read_only()) {
+        GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+      }
+      program = read_only->folder();
+    }
+
+    const SettingsFiles files = ChooseSettingsFiles(program, user_folder);
+
+    const std::string own = SettingsFilePath(user_folder);
+    const std::string by_program = SettingsFilePath(program);
+    EXPECT_EQ(files.read, c.reads_users_file ? own : by_program);
+    EXPECT_EQ(files.write, c.writes_users_file ? own : by_program);
+  }
+}
+
+TEST(ChooseSettingsFilesTest, AProgramFolderThatCanBeWrittenHoldsTheOneFile) {
+  CheckChoices(/*writable=*/true);
+}
+
+TEST(ChooseSettingsFilesTest, WhereItCannotBeWrittenTheUsersFileIsWritten) {
+  CheckChoices(/*writable=*/false);
+}
+
+// With the program's folder read-only, the settings are kept in the user's folder, made when the
+// first save needs it (open to the user alone on Linux), and the next start reads them back from
+// there; the file beside the program gives the first start's values and stays as it was.
+TEST(ChooseSettingsFilesTest, AReadOnlyProgramFolderKeepsTheSettingsInTheUsersFolder) {
+  TempDir folders;
+  const std::string first = Utf8FromPath(folders / "first");
+  const std::string second = Utf8FromPath(folders / "二番目");
+  fs::create_directory(PathFromUtf8(first));
+  fs::create_directory(PathFromUtf8(second));
+  const std::string beside = SystemText("[Section]\r\n分割ファィルパス=" + first +
+                                        "\r\n分割保存フォルダ=" + first + "\r\n分割数= 5\r\n");
+  const ReadOnlyProgramFolder program(beside);
+  if (!program.read_only()) {
+    GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+  }
+  TempDir home;
+  const fs::path user = home / "config" / "orindel";
+
+  AppSettings settings;
+  LoadSettings(settings, program.folder(), Utf8FromPath(user));
+  EXPECT_EQ(settings.last_source_folder, first);
+  EXPECT_EQ(settings.part_count_text, "5");
+  EXPECT_FALSE(fs::exists(user)) << "the user's folder is made only when a save needs it";
+
+  SaveSettings(program.folder(), Utf8FromPath(user), second, second, 7);
+  ASSERT_TRUE(fs::is_regular_file(user / "Orindel.ini"));
+#ifndef _WIN32
+  for (const fs::path& made : {user.parent_path(), user}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+  }
+#endif
+  EXPECT_EQ(ReadFile(PathFromUtf8(program.folder()) / "Orindel.ini"), beside);
+
+  // The next start, and a save after it, keep to the user's file.
+  for (const int count : {7, 9}) {
+    AppSettings next;
+    LoadSettings(next, program.folder(), Utf8FromPath(user));
+    EXPECT_EQ(next.last_source_folder, second);
+    EXPECT_EQ(next.save_folder, second);
+    EXPECT_EQ(next.part_count_text, std::to_string(count));
+    SaveSettings(program.folder(), Utf8FromPath(user), second, second, count + 2);
   }
 }
 
