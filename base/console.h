@@ -24,9 +24,12 @@ bool IsTerminal(StandardStream stream);
 bool EnableTerminalEscapes(StandardStream stream);
 
 // Writes the UTF-8 `text` to `stream`. A Windows console is given the characters themselves, as
-// UTF-16, since it would read bytes in its own code page; files and pipes get the UTF-8 bytes
-// everywhere. Bytes that are not UTF-8 reach a Windows console as U+FFFD. False when the write
-// failed (errno tells why, for the C runtime's stream).
+// UTF-16, since it would read bytes in its own code page; bytes that are not UTF-8 reach it as
+// U+FFFD. A file or a pipe gets the UTF-8 bytes on Linux, and on Windows the bytes of the code
+// page cmd's own commands write there: the console's output code page, or without a console the
+// OEM code page (932 on Japanese Windows). A character that page lacks is written "<U+XXXX>", a
+// byte that is not UTF-8 "\xNN". False when the write failed (errno tells why, for the C
+// runtime's stream).
 bool WriteText(StandardStream stream, std::string_view text);
 
 // The program's arguments as UTF-8, its own name first. On Windows main's argv is in the ANSI

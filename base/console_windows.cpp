@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "console.h"
 #include "utf8.h"
@@ -56,6 +58,69 @@ std::u16string WideText(std::string_view text) {
   return Utf16FromUtf8(valid).value_or(u"");
 }
 
+// What cmd's own commands write to a file or a pipe in: the console's output code page, or the
+// OEM code page for a process without a console (GetConsoleOutputCP then gives 0).
+UINT RedirectedCodePage() {
+  const UINT console = ::GetConsoleOutputCP();
+  return console != 0 ? console : ::GetOEMCP();
+}
+
+// One character in `code_page`, or nothing when the page lacks it. Only an exact mapping counts:
+// no best fit ("é" as "e"), no default character.
+std::optional<std::string> CharacterInCodePage(std::u16string_view character, UINT code_page) {
+  char bytes[16];
+  const auto convert = [&](DWORD flags, BOOL* used_default) {
+    return ::WideCharToMultiByte(
+        code_page, flags, reinterpret_cast<const wchar_t*>(character.data()),
+        static_cast<int>(character.size()), bytes, sizeof bytes, nullptr, used_default);
+  };
+  BOOL used_default = FALSE;
+  int length = convert(WC_NO_BEST_FIT_CHARS, &used_default);
+  if (length <= 0 && ::GetLastError() == ERROR_INVALID_FLAGS) {
+    // Pages such as the ISO-2022 ones take no flags, nor the default-character question.
+    length = convert(0, nullptr);
+  }
+  if (length <= 0 || used_default) {
+    return std::nullopt;
+  }
+  return std::string(bytes, static_cast<std::size_t>(length));
+}
+
+// The UTF-8 `text` in `code_page`. A character the page lacks is written "<U+XXXX>", as the
+// messages name a character, and a byte that starts no UTF-8 character "\xNN", as they show it.
+std::string TextInCodePage(std::string_view text, UINT code_page) {
+  if (code_page == CP_UTF8) {
+    return std::string(text);
+  }
+  std::string converted;
+  converted.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t length = Utf8CharacterLength(text);
+    char escape[16];
+    if (length == 0) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[0]));
+      converted += escape;
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::string_view character = text.substr(0, length);
+    text.remove_prefix(length);
+    if (static_cast<unsigned char>(character[0]) < 0x80) {
+      converted += character;  // ASCII is the same in every code page a console takes
+      continue;
+    }
+    const std::u16string wide = Utf16FromUtf8(character).value_or(u"");
+    if (const std::optional<std::string> bytes = CharacterInCodePage(wide, code_page)) {
+      converted += *bytes;
+    } else {
+      std::snprintf(escape, sizeof escape, "<U+%04X>",
+                    static_cast<unsigned>(Utf8CodePoint(character)));
+      converted += escape;
+    }
+  }
+  return converted;
+}
+
 }  // namespace
 
 void PrepareStandardStreams() {
@@ -82,7 +147,8 @@ bool WriteText(StandardStream stream, std::string_view text) {
   std::FILE* file = StreamFile(stream);
   const HANDLE console = ConsoleOf(stream);
   if (console == nullptr) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const std::string bytes = TextInCodePage(text, RedirectedCodePage());
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   }
   // What went through the C runtime's stream before comes first.
   if (std::fflush(file) != 0) {

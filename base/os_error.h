@@ -24,6 +24,12 @@ std::string ErrorText(const std::error_code& error);
 // final full stop ("." or "。"), and blanks before it.
 std::string TrimmedErrorText(std::string_view text);
 
+// The portable condition that `error` stands for, as its reason is told to the user: the
+// library's own mapping of the system's codes, and on Windows also those it leaves out or maps
+// elsewhere (a sharing violation is a file in use, a name that cannot be resolved a loop of
+// links, a CRC error an I/O error).
+std::error_condition CommonCondition(const std::error_code& error);
+
 // Whether `error` says that the user's disk quota is used up, a reason that the portable error
 // conditions have no name for.
 bool IsDiskQuotaExceeded(const std::error_code& error);

@@ -12,6 +12,10 @@ std::string ErrorText(const std::error_code& error) {
   return TrimmedErrorText(error.message());
 }
 
+std::error_condition CommonCondition(const std::error_code& error) {
+  return error.default_error_condition();
+}
+
 bool IsDiskQuotaExceeded(const std::error_code& error) {
   return error.value() == EDQUOT && (error.category() == std::system_category() ||
                                      error.category() == std::generic_category());

@@ -35,6 +35,47 @@ std::string ErrorText(const std::error_code& error) {
   return TrimmedErrorText(text);
 }
 
+std::error_condition CommonCondition(const std::error_code& error) {
+  if (error.category() == std::system_category()) {
+    switch (static_cast<DWORD>(error.value())) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_DRIVE:
+      case ERROR_BAD_NETPATH:
+        return std::errc::no_such_file_or_directory;
+      case ERROR_ACCESS_DENIED:
+        return std::errc::permission_denied;
+      case ERROR_DIRECTORY:  // "the directory name is invalid": a file where a folder is named
+        return std::errc::not_a_directory;
+      case ERROR_CANT_RESOLVE_FILENAME:
+        return std::errc::too_many_symbolic_link_levels;
+      case ERROR_FILENAME_EXCED_RANGE:
+        return std::errc::filename_too_long;
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL:
+        return std::errc::no_space_on_device;
+      case ERROR_WRITE_PROTECT:
+        return std::errc::read_only_file_system;
+      case ERROR_CRC:
+      case ERROR_IO_DEVICE:
+      case ERROR_SECTOR_NOT_FOUND:
+      case ERROR_READ_FAULT:
+      case ERROR_WRITE_FAULT:
+        return std::errc::io_error;
+      case ERROR_FILE_EXISTS:
+      case ERROR_ALREADY_EXISTS:
+        return std::errc::file_exists;
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION:
+      case ERROR_BUSY:
+        return std::errc::device_or_resource_busy;
+      default:
+        break;
+    }
+  }
+  return error.default_error_condition();
+}
+
 bool IsDiskQuotaExceeded(const std::error_code& error) {
   // ERROR_DISK_QUOTA_EXCEEDED, which mingw's headers lack.
   constexpr int kDiskQuotaExceeded = 1295;

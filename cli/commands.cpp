@@ -41,8 +41,8 @@ SourceLength ReadSourceLength(const fs::path& path) {
 }
 
 // The user's thousands separator, as the preview shows it; "," where the locale has none. Only
-// the numeric category follows the user's locale, and only while it is read: messages stay in
-// English and the system's reasons in the C locale's words.
+// the numeric category follows the user's locale, and only while it is read: the system's reasons
+// stay in the C locale's words, and the messages choose their language themselves.
 std::string UserGroupSeparator() {
   std::string separator = ",";
   if (std::setlocale(LC_NUMERIC, "") != nullptr) {
@@ -57,7 +57,7 @@ std::string UserGroupSeparator() {
 
 bool FlushStandardOutput() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintError("cannot write to standard output: " + ErrorText(LastError()));
+    PrintError(StandardOutputFailure(LastError()));
     return false;
   }
   return true;
@@ -120,10 +120,8 @@ int RunSplit(const SplitCommand& command) {
     const SplitError& error = prepared.error();
     if (error.failure == SplitFailure::kNoCountFits) {
       // Say how small the pieces can get, so the user knows what to ask for instead.
-      PrintError("no count from 2 to 99 cuts " + QuotedPath(error.path) + " (" +
-                 std::to_string(run.source_length()) + " bytes) into pieces of at most " +
-                 std::to_string(error.available) + " bytes; the largest piece is at least " +
-                 std::to_string(error.needed) + " bytes");
+      PrintError(
+          NoCountFitsMessage(error.path, run.source_length(), error.available, error.needed));
       return kExitUsage;
     }
     PrintError(SplitErrorMessage(error));
@@ -132,7 +130,7 @@ int RunSplit(const SplitCommand& command) {
 
   if (StopRequested()) {
     // The claim on the name goes with the run; nothing else was touched.
-    PrintError("stopped by " + StopRequestName() + " before anything was written");
+    PrintError(StoppedBeforeWritingMessage(StopRequestName()));
     return kExitFailed;
   }
 
@@ -194,7 +192,7 @@ int RunJoin(const std::string& script, const std::string& folder) {
                                   [](std::int64_t, std::int64_t) { return !StopRequested(); });
   if (!outcome) {
     if (outcome.error().failure == JoinFailure::kCancelled && StopRequested()) {
-      PrintError("stopped by " + StopRequestName() + "; nothing was written");
+      PrintError(StoppedJoinMessage(StopRequestName()));
     } else {
       PrintError(JoinErrorMessage(outcome.error()));
     }

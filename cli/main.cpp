@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +14,23 @@
 #include "messages.h"
 #include "path_text.h"
 #include "stop_request.h"
+#include "user_language.h"
 
 namespace {
 
 using orindel::cli::kExitDone;
 using orindel::cli::kExitUsage;
+
+// The text in the user's language; every text of the command line stands here in both.
+std::string Say(std::string_view english, std::string_view japanese) {
+  return std::string(orindel::InLanguage(orindel::cli::MessageLanguage(), english, japanese));
+}
+
+std::string HelpHint() {
+  const std::string name(orindel::cli::kProgramName);
+  return Say("Run '" + name + " --help' for more information.\n",
+             "詳しくは '" + name + " --help' を実行してください。\n");
+}
 
 // CLI11 reads integers with strtoll's base 0, which takes "010" for eight; counts and sizes are
 // read here instead, in decimal only.
@@ -26,7 +39,9 @@ CLI::Validator PartCountValidator() {
       [](const std::string& text) -> std::string {
         return orindel::cli::ParsePartCount(text)
                    ? std::string()
-                   : "'" + text + "' is not a piece count: a whole number from 2 to 99";
+                   : "'" + text + "'" +
+                         Say(" is not a piece count: a whole number from 2 to 99",
+                             " は分割数ではありません: 2 から 99 までの整数を指定してください");
       },
       "");
 }
@@ -36,9 +51,11 @@ CLI::Validator ByteSizeValidator() {
       [](const std::string& text) -> std::string {
         return orindel::cli::ParseByteSize(text)
                    ? std::string()
-                   : "'" + text +
-                         "' is not a size: a number of bytes above 0, optionally followed by K, M, "
-                         "G or T (powers of 1024)";
+                   : "'" + text + "'" +
+                         Say(" is not a size: a number of bytes above 0, optionally followed by K, "
+                             "M, G or T (powers of 1024)",
+                             " は大きさではありません: 1 以上のバイト数を、必要なら K、M、G、T "
+                             "(1024 の累乗) を付けて指定してください");
       },
       "");
 }
@@ -48,15 +65,92 @@ CLI::Validator ByteSizeValidator() {
 CLI::Validator FolderValidator() {
   return CLI::Validator(
       [](const std::string& text) -> std::string {
-        return text.empty() ? "an empty name is no folder; leave the option out for the default"
+        return text.empty() ? Say("an empty name is no folder; leave the option out for the "
+                                  "default",
+                                  "空の名前はフォルダではありません。既定のフォルダにするには、"
+                                  "このオプションを省いてください")
                             : std::string();
       },
       "");
 }
 
+// CLI11's own words for a usage error, in Japanese where the user reads Japanese. Its errors
+// carry only an English text, so that text is read back by the kind of error; one of a kind that
+// is not known here stays as CLI11 words it.
+std::string UsageErrorText(const CLI::Error& error) {
+  const std::string text = error.what();
+  if (orindel::cli::MessageLanguage() != orindel::Language::kJapanese) {
+    return text;
+  }
+  const std::string name = error.get_name();
+  const auto after = [&](std::string_view marker) -> std::optional<std::string> {
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? std::nullopt : std::optional(text.substr(at + marker.size()));
+  };
+  const auto before = [&](std::string_view marker) -> std::optional<std::string> {
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? std::nullopt : std::optional(text.substr(0, at));
+  };
+  if (name == "RequiredError") {
+    if (text.starts_with("A subcommand")) {
+      return "コマンド (split、plan、join) を指定してください";
+    }
+    if (std::optional<std::string> what = before(" is required")) {
+      if (const std::size_t at = what->find(" or "); at != std::string::npos) {
+        what->replace(at, 4, " か ");
+      }
+      return *what + " を指定してください";
+    }
+  }
+  if (name == "ExtrasError") {
+    if (const std::optional<std::string> words = after(" not expected: ")) {
+      return "次の引数は使えません: " + *words;
+    }
+  }
+  if (name == "ExcludesError") {
+    if (const std::optional<std::string> first = before(" excludes ")) {
+      return *first + " と " + *after(" excludes ") + " は一緒に指定できません";
+    }
+  }
+  if (name == "ArgumentMismatch") {
+    // "--parts: 1 required N missing", "Expected exactly 1 arguments to --to, got 0"
+    if (const std::optional<std::string> option = after(" arguments to ")) {
+      return option->substr(0, option->find(',')) + " の値の数が正しくありません";
+    }
+    if (const std::optional<std::string> option = before(": ")) {
+      return *option + " には値を指定してください";
+    }
+  }
+  return text;
+}
+
 std::string UsageFailure(const CLI::App* /*app*/, const CLI::Error& error) {
-  return std::string(orindel::cli::kProgramName) + ": " + orindel::cli::TerminalText(error.what()) +
-         "\nRun '" + std::string(orindel::cli::kProgramName) + " --help' for more information.\n";
+  return std::string(orindel::cli::kProgramName) + ": " +
+         orindel::cli::TerminalText(UsageErrorText(error)) + "\n" + HelpHint();
+}
+
+// The headings and labels of --help in the user's language.
+std::shared_ptr<CLI::Formatter> HelpFormatter() {
+  auto formatter = std::make_shared<CLI::Formatter>();
+  if (orindel::cli::MessageLanguage() == orindel::Language::kJapanese) {
+    formatter->label("Usage", "使い方");
+    formatter->label("OPTIONS", "オプション");
+    formatter->label("SUBCOMMAND", "コマンド");
+    formatter->label("SUBCOMMANDS", "コマンド");
+    formatter->label("Positionals", "引数");
+    formatter->label("REQUIRED", "(必須)");
+    formatter->label("Excludes", "併用不可");
+    formatter->label("Needs", "必要なもの");
+  }
+  return formatter;
+}
+
+// A subcommand's help option and group of options, in the user's language; a subcommand takes
+// its help option from its parent before it takes the parent's option defaults.
+void UseHelpWords(CLI::App* app) {
+  app->option_defaults()->group(Say("Options", "オプション"));
+  app->set_help_flag("-h,--help",
+                     Say("Print this help message and exit", "このヘルプを表示して終了します"));
 }
 
 // A first word that is no command is named as such; the parser would only say that a command is
@@ -71,66 +165,98 @@ bool IsUnknownCommand(const std::vector<std::string>& arguments) {
 
 int Run(const std::vector<std::string>& arguments) {
   if (IsUnknownCommand(arguments)) {
-    orindel::cli::PrintError("unknown command " +
-                             orindel::cli::QuotedPath(orindel::PathFromUtf8(arguments[1])) +
-                             "; the commands are split, plan and join");
-    orindel::WriteText(
-        orindel::StandardStream::kError,
-        "Run '" + std::string(orindel::cli::kProgramName) + " --help' for more information.\n");
+    const std::string word = orindel::cli::QuotedPath(orindel::PathFromUtf8(arguments[1]));
+    orindel::cli::PrintError(
+        Say("unknown command " + word + "; the commands are split, plan and join",
+            word + " はコマンドではありません。コマンドは split、plan、join です"));
+    orindel::WriteText(orindel::StandardStream::kError, HelpHint());
     return kExitUsage;
   }
   CLI::App app(
-      "Cuts a file into 2 to 99 pieces NAME[01].bun .. NAME[NN].bun of nearly equal size and "
-      "writes NAME.bat beside them, a script that rebuilds the file with COPY /B on Windows.",
+      Say("Cuts a file into 2 to 99 pieces NAME[01].bun .. NAME[NN].bun of nearly equal size and "
+          "writes NAME.bat beside them, a script that rebuilds the file with COPY /B on Windows.",
+          "ファイルを 2 から 99 個の、ほぼ同じ大きさの分割ファイル NAME[01].bun .. "
+          "NAME[NN].bun に分け、その横に NAME.bat を書きます。NAME.bat は Windows の COPY /B "
+          "で元のファイルに戻すバッチファイルです。"),
       std::string(orindel::cli::kProgramName));
-  // Set before the subcommands exist, which copy it when they are made.
+  // Set before the subcommands exist, which copy them when they are made.
   app.failure_message(UsageFailure);
+  app.formatter(HelpFormatter());
+  UseHelpWords(&app);
+  app.group(Say("Subcommands", "コマンド"));
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string(orindel::cli::kProgramName) + " " ORINDEL_VERSION);
   app.footer(
-      "Exit status: 0 when done, 1 when the work failed (the message says why), 2 for a usage "
-      "error.");
+      Say("Exit status: 0 when done, 1 when the work failed (the message says why), 2 for "
+          "a usage error.",
+          "終了ステータス: 0 は完了、1 は失敗 (メッセージが理由を示します)、2 "
+          "はコマンドラインの誤りです。"));
 
   orindel::cli::SplitCommand split;
   std::string split_parts;
   std::string split_max_size;
   CLI::App* split_app = app.add_subcommand(
-      "split", "Write the pieces and the join script, replacing those of an earlier split.");
-  split_app->footer(
+      "split", Say("Write the pieces and the join script, replacing those of an earlier split.",
+                   "分割ファイルと結合用のバッチファイルを書きます。前回の分割ファイルは置き換えま"
+                   "す。"));
+  UseHelpWords(split_app);
+  const std::string stops = orindel::cli::StopRequestText(orindel::StopRequestsShown());
+  split_app->footer(Say(
       "The script NAME.bat is put in place only once every piece is whole and on the disk, and "
       "the split ends then. A split stopped by " +
-      std::string(orindel::StopRequestsShown()) +
-      ", or one that fails, removes every file it has written and leaves no script. Only one split "
-      "of a name into a folder runs at a time.");
-  split_app->add_option("SOURCE", split.source, "The file to cut")->required()->type_name("FILE");
+          stops +
+          ", or one that fails, removes every file it has written and leaves no script. Only one "
+          "split of a name into a folder runs at a time.",
+      "バッチファイル NAME.bat は、すべての分割ファイルがそろってディスクに書かれてから置かれ、"
+      "分割はそこで終わります。" +
+          stops +
+          " で中止した分割や失敗した分割は、書き込んだファイルをすべて削除し、バッチファイルを"
+          "残しません。同じ名前の同じフォルダへの分割は、一度に一つだけ実行されます。"));
+  split_app->add_option("SOURCE", split.source, Say("The file to cut", "分割するファイル"))
+      ->required()
+      ->type_name("FILE");
   CLI::Option* parts_option =
-      split_app->add_option("--parts", split_parts, "How many pieces, 2 to 99")
+      split_app
+          ->add_option("--parts", split_parts,
+                       Say("How many pieces, 2 to 99", "分割数 (2 から 99)"))
           ->check(PartCountValidator())
           ->type_name("N");
   CLI::Option* size_option =
       split_app
           ->add_option("--max-size", split_max_size,
-                       "Cut into the fewest pieces (2 to 99) that are none larger than SIZE "
-                       "bytes; a K, M, G or T suffix counts in powers of 1024")
+                       Say("Cut into the fewest pieces (2 to 99) that are none larger than SIZE "
+                           "bytes; a K, M, G or T suffix counts in powers of 1024",
+                           "どの分割ファイルも SIZE バイト以下になる、最も少ない分割数 (2 から "
+                           "99) で分割します。K、M、G、T は 1024 の累乗です"))
           ->check(ByteSizeValidator())
           ->type_name("SIZE");
   size_option->excludes(parts_option);
-  split_app->add_option("--to", split.folder, "The folder to write into (default: the current one)")
+  split_app
+      ->add_option("--to", split.folder,
+                   Say("The folder to write into (default: the current one)",
+                       "書き込むフォルダ (既定: 現在のフォルダ)"))
       ->check(FolderValidator())
       ->type_name("FOLDER");
-  split_app->add_flag("--quiet,-q", split.quiet, "No progress line on a terminal");
+  split_app->add_flag("--quiet,-q", split.quiet,
+                      Say("No progress line on a terminal", "端末に進み具合を表示しません"));
   bool no_sync = false;
   split_app->add_flag("--no-sync", no_sync,
-                      "End once the files are written, without waiting for them to reach the "
-                      "disk (after a power cut the script may then stand beside pieces that are "
-                      "cut short)");
+                      Say("End once the files are written, without waiting for them to reach the "
+                          "disk (after a power cut the script may then stand beside pieces that "
+                          "are cut short)",
+                          "ファイルを書いたら、ディスクに届くのを待たずに終わります (停電のあとで"
+                          "は、途中までの分割ファイルの横にバッチファイルがあることがあります)"));
 
   std::string plan_source;
   std::string plan_parts;
-  CLI::App* plan_app =
-      app.add_subcommand("plan", "Show each piece's file name, size in bytes and size in KB.");
-  plan_app->add_option("SOURCE", plan_source, "The file to cut")->required()->type_name("FILE");
-  plan_app->add_option("--parts", plan_parts, "How many pieces, 2 to 99")
+  CLI::App* plan_app = app.add_subcommand(
+      "plan", Say("Show each piece's file name, size in bytes and size in KB.",
+                  "分割ファイルごとに、ファイル名、バイト数、KB 単位の大きさを表示します。"));
+  UseHelpWords(plan_app);
+  plan_app->add_option("SOURCE", plan_source, Say("The file to cut", "分割するファイル"))
+      ->required()
+      ->type_name("FILE");
+  plan_app->add_option("--parts", plan_parts, Say("How many pieces, 2 to 99", "分割数 (2 から 99)"))
       ->check(PartCountValidator())
       ->type_name("N")
       ->required();
@@ -138,15 +264,20 @@ int Run(const std::vector<std::string>& arguments) {
   std::string join_script;
   std::string join_folder;
   CLI::App* join_app = app.add_subcommand(
-      "join",
-      "Rebuild the file that a join script names from its pieces, without a command interpreter. "
-      "Refuses when the file already exists.");
-  join_app->add_option("SCRIPT", join_script, "NAME.bat, beside its pieces")
+      "join", Say("Rebuild the file that a join script names from its pieces, without a command "
+                  "interpreter. Refuses when the file already exists.",
+                  "結合用のバッチファイルが名指すファイルを、コマンドインタープリターを使わずに分割"
+                  "ファイルから元に戻します。そのファイルがすでにあるときは戻しません。"));
+  UseHelpWords(join_app);
+  join_app
+      ->add_option("SCRIPT", join_script,
+                   Say("NAME.bat, beside its pieces", "分割ファイルの横にある NAME.bat"))
       ->required()
       ->type_name("FILE");
   join_app
       ->add_option("--to", join_folder,
-                   "The folder to write the file into (default: the script's folder)")
+                   Say("The folder to write the file into (default: the script's folder)",
+                       "元に戻したファイルを書くフォルダ (既定: バッチファイルのフォルダ)"))
       ->check(FolderValidator())
       ->type_name("FOLDER");
 
@@ -160,8 +291,16 @@ int Run(const std::vector<std::string>& arguments) {
     if (split_app->parsed() && parts_option->count() == 0 && size_option->count() == 0) {
       throw CLI::RequiredError("--parts or --max-size");
     }
+  } catch (const CLI::CallForHelp& /*request*/) {
+    // Through WriteText, as every other text, so that it reaches a console and a file alike.
+    orindel::WriteText(orindel::StandardStream::kOutput, app.help());
+    return kExitDone;
   } catch (const CLI::ParseError& error) {
-    return app.exit(error) == kExitDone ? kExitDone : kExitUsage;
+    if (error.get_exit_code() == kExitDone) {
+      return app.exit(error);
+    }
+    orindel::WriteText(orindel::StandardStream::kError, UsageFailure(&app, error));
+    return kExitUsage;
   }
 
   if (split_app->parsed()) {
@@ -190,7 +329,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     orindel::cli::PrintError(error.what());
   } catch (...) {
-    orindel::cli::PrintError("an unexpected failure ended the work");
+    orindel::cli::PrintError(
+        Say("an unexpected failure ended the work", "予期しない失敗で処理が終わりました"));
   }
   return orindel::cli::kExitFailed;
 }

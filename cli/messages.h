@@ -1,17 +1,32 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "join_run.h"
 #include "split_run.h"
+#include "user_language.h"
 
 namespace orindel::cli {
 
-// English sentences for the user, without the program's name in front. Paths stand in single
-// quotes as the system gives them; the system's reason follows after a colon.
+// Sentences for the user in the user's language (MessageLanguage), without the program's name in
+// front. Paths stand in single quotes as the system gives them; the reason follows after a colon,
+// in our own words where we have them (FailureReason), otherwise in the system's.
+//
+// The messages of each failure stand here in both languages side by side, one table for the
+// whole program: the Windows build has no gettext to take a catalogue from.
+
+// The language the user reads (UserLanguage), taken once.
+Language MessageLanguage();
+
+// A stop request or the list of them, as base names them ("SIGINT", "logging off"), in the
+// user's language.
+std::string StopRequestText(std::string_view english);
+
 std::string QuotedPath(const std::filesystem::path& path);
 
 // `text` as it may go to a terminal: control characters (C0, DEL, C1) and bytes that are not
@@ -23,6 +38,17 @@ std::string SplitErrorMessage(const SplitError& error);
 // For a split that a stop request stopped: which one ("SIGINT", "Ctrl+C"), and what became of
 // the files.
 std::string StoppedMessage(const SplitError& error, std::string_view stopped_by);
+// For a split that a stop request stopped before it wrote anything.
+std::string StoppedBeforeWritingMessage(std::string_view stopped_by);
+// For a join that a stop request stopped, which removed its temporary file.
+std::string StoppedJoinMessage(std::string_view stopped_by);
+// Standard output could not be written.
+std::string StandardOutputFailure(const std::error_code& error);
+// No count from 2 to 99 gives pieces of at most `max_size` bytes; with the source's length when
+// known.
+std::string NoCountFitsMessage(const std::filesystem::path& source,
+                               std::optional<std::int64_t> source_length, std::int64_t max_size,
+                               std::int64_t smallest_largest);
 std::string JoinErrorMessage(const JoinError& error);
 
 }  // namespace orindel::cli

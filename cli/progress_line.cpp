@@ -1,6 +1,9 @@
 #include "progress_line.h"
 
 #include <array>
+#include <string>
+
+#include "messages.h"
 
 namespace orindel::cli {
 
@@ -22,7 +25,8 @@ void ProgressLine::Show(int index, int count, std::int64_t done_bytes, bool forc
   const int percent = total_bytes_ > 0 ? static_cast<int>(static_cast<double>(done_bytes) * 100.0 /
                                                           static_cast<double>(total_bytes_))
                                        : 100;
-  std::string line = "\rpiece " + std::to_string(index) + "/" + std::to_string(count) + "  " +
+  std::string line = std::string(InLanguage(MessageLanguage(), "\rpiece ", "\r分割ファイル ")) +
+                     std::to_string(index) + "/" + std::to_string(count) + "  " +
                      ByteText(done_bytes) + " / " + ByteText(total_bytes_) + "  " +
                      std::to_string(percent) + "%";
   const double seconds = std::chrono::duration<double>(now - start_).count();

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "errors.h"
+#include "failure_reason.h"
 #include "os_error.h"
 #include "path_text.h"
 
@@ -105,53 +106,7 @@ std::string CompletionMessage(int count) {
 }
 
 std::string ReasonText(const std::error_code& error) {
-  if (error == EngineErrc::kSourceShrunk) {
-    return "読み込み中にファイルが短くなりました。";
-  }
-  if (error == EngineErrc::kNotARegularFile) {
-    return "通常のファイルではありません。";
-  }
-  if (error == EngineErrc::kSizeUnknown) {
-    return "ファイルのサイズがわかりません (/proc や /sys のファイルなど)。";
-  }
-  if (IsDiskQuotaExceeded(error)) {
-    return "ディスクの使用量が上限に達しました。";
-  }
-  // Each system's own codes (errno here, Windows' error codes there) stand for the same portable
-  // conditions.
-  const std::error_condition condition = error.default_error_condition();
-  if (condition.category() == std::generic_category()) {
-    switch (static_cast<std::errc>(condition.value())) {
-      case std::errc::no_such_file_or_directory:
-        return "ファイルまたはフォルダが見つかりません。";
-      case std::errc::permission_denied:
-      case std::errc::operation_not_permitted:
-        return "アクセスが拒否されました。";
-      case std::errc::no_space_on_device:
-        return "ディスクの空き容量が不足しています。";
-      case std::errc::read_only_file_system:
-        return "読み取り専用のドライブです。";
-      case std::errc::io_error:
-        // The headline already says that reading or writing failed; this says where.
-        return "ドライブが入出力エラーを返しました (ディスクの傷み、取り外されたドライブなど)。";
-      case std::errc::not_a_directory:
-        return "フォルダではありません。";
-      case std::errc::is_a_directory:
-        return "ファイルではなくフォルダです。";
-      case std::errc::file_too_large:
-        return "ファイルが大きすぎます。";
-      case std::errc::filename_too_long:
-        return "ファイル名が長すぎます。";
-      case std::errc::file_exists:
-        return "同じ名前のファイルがあります。";
-      case std::errc::too_many_files_open:
-      case std::errc::too_many_files_open_in_system:
-        return "開いているファイルが多すぎます。";
-      default:
-        break;
-    }
-  }
-  return error ? ErrorText(error) : std::string();
+  return FailureReason(error, Language::kJapanese);
 }
 
 std::string FailureMessage(const SplitError& error, std::string_view group_separator) {

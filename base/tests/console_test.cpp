@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "code_page.h"
 #include "path_text.h"
 #include "program_folder.h"
 
@@ -38,6 +39,12 @@ TEST(ConsoleTest, ArgumentsArriveAsTheyWereGiven) {
   for (const std::string& argument : arguments) {
     expected += argument + "\n";
   }
+#ifdef _WIN32
+  // Back through the pipe in code page 932, each character it lacks named by its code point.
+  expected = *EncodeCp932(
+      "plain\n分割.bin\ncaf<U+00E9> <U+1F600> <U+D55C><U+AD6D>.txt\na b\n\nquote\"inside\n"
+      "back\\slash\ntrailing\\\ntwo\\\\\"quoted\\\"\n50% & ^ (x) !y\n");
+#endif
 
   const testing::ChildResult result = testing::RunChild(Probe(), command);
 
@@ -45,12 +52,17 @@ TEST(ConsoleTest, ArgumentsArriveAsTheyWereGiven) {
   EXPECT_EQ(result.output, expected);
 }
 
-// Output that goes to a file or a pipe is the program's UTF-8 with one byte a line end, on every
-// system, so that what a command prints reads the same wherever it is read.
-TEST(ConsoleTest, AFileOrPipeGetsTheBytesAsTheyAre) {
+// Output that goes to a file or a pipe has one byte a line end, and is in the encoding the
+// system's own commands write there: UTF-8 on Linux; on Windows, for a program without a console,
+// the OEM code page, 932 in the tests' prefix ("表" and "ソ" end in the byte of "\\").
+TEST(ConsoleTest, AFileOrPipeGetsTheTextInTheSystemsEncoding) {
   const testing::ChildResult result = testing::RunChild(Probe(), {"lines"});
   EXPECT_EQ(result.exit_status, 0);
+#ifdef _WIN32
+  EXPECT_EQ(result.output, "\x95\xaa\x8a\x84\n\x95\x5c\x83\x5c\n");
+#else
   EXPECT_EQ(result.output, "分割\n表ソ\n");
+#endif
 }
 
 // A pipe is no terminal, and nor is the null device, which the C runtime on Windows takes for

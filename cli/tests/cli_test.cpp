@@ -15,10 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "code_page.h"
 #include "join_script.h"
 #include "os_error.h"
 #include "path_text.h"
@@ -159,6 +161,150 @@ TEST(HelpTest, PrintsUsageAndExitsWithZero) {
   EXPECT_NE(split.out.find("removes every file"), std::string::npos) << split.out;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The user's language: a failure's message, a usage error and --help are all Japanese or all
+// English, as the locale variables choose in POSIX's order (LC_ALL, LC_MESSAGES, LANG), on both
+// systems; with none of them set, English on Linux and the user's interface language on Windows
+// (Japanese in the tests' Wine prefix).
+
+struct LanguageCase {
+  const char* label;
+  std::map<std::string, std::string> variables;
+  bool japanese;  // with none set: on Windows, whether the interface language is Japanese
+};
+
+bool SystemDefaultIsJapanese() {
+#ifdef _WIN32
+  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+#else
+  return false;
+#endif
+}
+
+void PrintTo(const LanguageCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class LanguageTest : public ::testing::TestWithParam<LanguageCase> {
+ protected:
+  ProcessResult Run(const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.working_folder = dir_.path();
+    // Every variable of the row, the others empty, which counts as unset.
+    options.variables = {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", ""}};
+    for (const auto& [name, value] : GetParam().variables) {
+      options.variables[name] = value;
+    }
+    return RunSplitter(args, options);
+  }
+
+  TempDir dir_;
+};
+
+TEST_P(LanguageTest, MessagesUsageErrorsAndHelpSpeakTheUsersLanguage) {
+  WriteFile(dir_.path() / "src.bin", PatternBytes(990));
+  const bool ja = GetParam().variables.empty() ? SystemDefaultIsJapanese() : GetParam().japanese;
+  struct Expected {
+    std::vector<std::string> args;
+    int status;
+    bool on_error;
+    std::vector<std::string> parts;
+  };
+  const std::vector<Expected> runs = {
+      // A missing folder is called a folder, and the reason does not say so again.
+      {{"split", "src.bin", "--parts", "2", "--to", "出力 フォルダ"},
+       1,
+       true,
+       ja ? std::vector<std::string>{"orindel-split: フォルダ '出力 フォルダ' がありません\n"}
+          : std::vector<std::string>{"orindel-split: the folder '出力 フォルダ' does not exist\n"}},
+      {{"split", "missing.bin", "--parts", "2"},
+       1,
+       true,
+       {ja ? "'missing.bin' を開けません: ファイルまたはフォルダが見つかりません\n"
+           : "cannot open 'missing.bin': no such file or folder\n"}},
+      {{"split", "src.bin", "--parts", "1"},
+       2,
+       true,
+       ja ? std::vector<std::string>{"'1' は分割数ではありません",
+                                     "詳しくは 'orindel-split --help'"}
+          : std::vector<std::string>{"'1' is not a piece count",
+                                     "Run 'orindel-split --help' for more information."}},
+      {{"split", "src.bin"},
+       2,
+       true,
+       {ja ? "--parts か --max-size を指定してください" : "--parts or --max-size is required"}},
+      {{"split", "--help"},
+       0,
+       false,
+       ja ? std::vector<std::string>{"使い方: orindel-split split [オプション] SOURCE",
+                                     "分割するファイル", "このヘルプを表示して終了します"}
+          : std::vector<std::string>{"Usage: orindel-split split [OPTIONS] SOURCE",
+                                     "The file to cut"}},
+  };
+  for (const Expected& run : runs) {
+    SCOPED_TRACE(run.args.front() + " " + run.args.back());
+    const ProcessResult result = Run(run.args);
+    EXPECT_EQ(result.exit_status, run.status) << result.err;
+    const std::string& text = run.on_error ? result.err : result.out;
+    for (const std::string& part : run.parts) {
+      EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+    // Nothing of the other language, and none of the system's own words.
+    EXPECT_EQ(text.find(ja ? " the " : "ません"), std::string::npos) << text;
+  }
+  EXPECT_EQ(ListFolder(dir_.path()), std::vector<std::string>{"src.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageTest,
+    ::testing::Values(
+        LanguageCase{"LANG Japanese", {{"LANG", "ja_JP.UTF-8"}}, true},
+        LanguageCase{"LANG C", {{"LANG", "C"}}, false}, LanguageCase{"nothing set", {}, false},
+        LanguageCase{"LANG Japanese without a region", {{"LANG", "ja"}}, true},
+        LanguageCase{
+            "LC_ALL C over LANG Japanese", {{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", "C"}}, false},
+        LanguageCase{
+            "LC_ALL Japanese over LANG C", {{"LANG", "C"}, {"LC_ALL", "ja_JP.UTF-8"}}, true},
+        LanguageCase{"LC_MESSAGES Japanese over LANG C",
+                     {{"LANG", "C"}, {"LC_MESSAGES", "ja_JP.eucJP"}},
+                     true},
+        LanguageCase{"LC_ALL C over LC_MESSAGES Japanese",
+                     {{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LC_ALL", "C"}},
+                     false},
+        LanguageCase{"LANG Javanese", {{"LANG", "jv_ID.UTF-8"}}, false}),
+    [](const auto& test) { return TestName(test.param.label); });
+
+#ifdef _WIN32
+// A file or a pipe gets the program's text in the code page cmd's own commands write there: for
+// a program without a console, the OEM code page, 932 in the tests' prefix. A character it lacks
+// is written as the messages name it, in either language.
+TEST(RedirectedOutputTest, IsWrittenInTheOemCodePage) {
+  ASSERT_EQ(::GetOEMCP(), 932u) << "the tests' Wine prefix is Japanese";
+  TempDir dir;
+  WriteFile(dir.path() / PathFromUtf8("データé.bin"), PatternBytes(990));
+  struct Row {
+    const char* language;
+    std::string lc_all;
+    std::string message;
+  };
+  for (const Row& row : {Row{"English", "C", "the name 'データ<U+00E9>.bin' holds '<U+00E9>'"},
+                         Row{"Japanese", "ja_JP.UTF-8", "名前 'データ<U+00E9>.bin' には"}}) {
+    SCOPED_TRACE(row.language);
+    ProcessOptions options = In(dir.path());
+    options.variables["LC_ALL"] = row.lc_all;
+    // The bytes as written, not as the tests' helper decodes them.
+    const ProcessResult raw =
+        RunProcess({SplitterPath(), "plan", "データé.bin", "--parts", "2"}, options);
+    EXPECT_EQ(raw.exit_status, 1) << raw.err;
+    const std::optional<std::string> out = DecodeCp932(raw.out);
+    const std::optional<std::string> err = DecodeCp932(raw.err);
+    ASSERT_TRUE(out && err) << raw.out << raw.err;
+    EXPECT_EQ(out->rfind("データ<U+00E9>.bin[01].bun\t495\t", 0), 0u) << *out;
+    EXPECT_NE(err->find(row.message), std::string::npos) << *err;
+  }
+}
+#endif
+
 // The version is the project's, the one the programs' resources and the zip's name carry. It is
 // printed alone, with no command needed, whatever language the user reads.
 TEST(VersionTest, PrintsTheProgramAndItsVersionAndExitsWithZero) {
@@ -206,13 +352,13 @@ TEST_P(PlanTest, PrintsTheRowsOfThePreview) {
       RunSplitter({"plan", Utf8FromPath(dir.path() / PathFromUtf8(row.name)), "--parts", row.parts},
                   In(dir.path()));
 
-  EXPECT_EQ(result.out, row.expected);
+  EXPECT_EQ(result.out, AsWrittenToAPipe(row.expected));
   if (row.refusal.empty()) {
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(result.err, "");
   } else {
     EXPECT_EQ(result.exit_status, 1) << result.err;
-    EXPECT_EQ(result.err, "orindel-split: " + row.refusal + "\n");
+    EXPECT_EQ(result.err, AsWrittenToAPipe("orindel-split: " + row.refusal + "\n"));
   }
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{row.name});
 }
@@ -451,17 +597,11 @@ bool MakeLinkLoop(const fs::path& dir) {
 // A name longer than any file system takes for one component.
 const std::string kOverlongName(300, 'x');
 
-// What the system says of a file that is not there, of a loop of links and of a name too long, in
-// its own words.
-#ifdef _WIN32
-const std::string kNoSuchFile = ErrorText({ERROR_FILE_NOT_FOUND, std::system_category()});
-const std::string kLoopOfLinks = ErrorText({ERROR_CANT_RESOLVE_FILENAME, std::system_category()});
-const std::string kNameTooLong = ErrorText({ERROR_FILENAME_EXCED_RANGE, std::system_category()});
-#else
-const std::string kNoSuchFile = "No such file or directory";
-const std::string kLoopOfLinks = "Too many levels of symbolic links";
-const std::string kNameTooLong = "File name too long";
-#endif
+// Our own words for a file that is not there, a loop of links and a name too long, the same for
+// every system's code of them.
+const std::string kNoSuchFile = "no such file or folder";
+const std::string kLoopOfLinks = "a loop of links, or too many links in a row";
+const std::string kNameTooLong = "the name is too long";
 
 void PrintTo(const FailureCase& row, std::ostream* out) {
   *out << row.label;
@@ -487,7 +627,7 @@ TEST_P(FailureTest, ExitsWithOneNamingTheProblem) {
   EXPECT_EQ(result.exit_status, 1) << result.err;
   EXPECT_EQ(result.err.rfind("orindel-split: ", 0), 0u) << result.err;
   for (const std::string& part : row.message_parts) {
-    EXPECT_NE(result.err.find(part), std::string::npos)
+    EXPECT_NE(result.err.find(AsWrittenToAPipe(part)), std::string::npos)
         << "no \"" << part << "\" in " << result.err;
   }
   // A name never reaches the terminal with its control characters.
@@ -625,7 +765,7 @@ TEST(FolderFailureTest, AFailureAfterTheEarlierSplitWasRemovedSaysSo) {
       RunSplitter({"split", "data.bin", "--parts", "3", "--to", folder}, In(dir.path()));
 
   EXPECT_EQ(result.exit_status, 1) << result.err;
-  EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(": the disk is full"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("; the earlier split there was removed"), std::string::npos)
       << result.err;
   EXPECT_TRUE(ListFolder(mount.path()).empty());
@@ -685,7 +825,7 @@ TEST(DescriptorLimitTest, AConversionThatCannotBeSetUpIsNotBlamedOnTheName) {
   EXPECT_EQ(result.exit_status, 1) << result.err;
   EXPECT_NE(result.err.find("cannot set up the conversion into code page 932"), std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("Too many open files"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(": too many files are open"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("'data.bin' holds"), std::string::npos) << result.err;
   EXPECT_TRUE(ListFolder(dir / "out").empty());
 }
@@ -749,7 +889,7 @@ TEST_P(JoinRefusalTest, ExitsWithOneAndLeavesTheFolderAsItWas) {
 
   EXPECT_EQ(result.exit_status, 1) << result.err;
   for (const std::string& part : GetParam().message_parts) {
-    EXPECT_NE(result.err.find(part), std::string::npos)
+    EXPECT_NE(result.err.find(AsWrittenToAPipe(part)), std::string::npos)
         << "no \"" << part << "\" in " << result.err;
   }
   // No rebuilt file, no temporary one, and a file that was there is untouched.

@@ -55,7 +55,10 @@ std::string SplitterPath() {
 ProcessResult RunSplitter(const std::vector<std::string>& args, const ProcessOptions& options) {
   std::vector<std::string> argv = {SplitterPath()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(argv, options);
+  ProcessResult result = RunProcess(argv, options);
+  result.out = TextFromPipe(result.out);
+  result.err = TextFromPipe(result.err);
+  return result;
 }
 
 }  // namespace orindel::testing

@@ -31,7 +31,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 // The one run, as the system starts it.
 ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const ProcessOptions& options);
 
-// orindel-split, as built next to the tests, with `args`.
+// What a program wrote to a pipe, as UTF-8: the bytes themselves on Linux; on Windows, where a
+// program without a console writes to a pipe in the OEM code page as cmd's commands do, decoded
+// from that page.
+std::string TextFromPipe(const std::string& bytes);
+
+// The UTF-8 `text` as TextFromPipe reads it back after a program wrote it to a pipe: the same on
+// Linux; on Windows each character that the OEM code page lacks as "<U+XXXX>".
+std::string AsWrittenToAPipe(const std::string& text);
+
+// orindel-split, as built next to the tests, with `args`; its output as TextFromPipe reads it.
 ProcessResult RunSplitter(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
 // The orindel-split built beside the tests (one folder up from them), as UTF-8.

@@ -117,4 +117,12 @@ ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const Process
   return result;
 }
 
+std::string TextFromPipe(const std::string& bytes) {
+  return bytes;
+}
+
+std::string AsWrittenToAPipe(const std::string& text) {
+  return text;
+}
+
 }  // namespace orindel::testing

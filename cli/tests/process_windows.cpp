@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <map>
 #include <stdexcept>
@@ -139,6 +141,43 @@ ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const Process
   ::CloseHandle(info.hProcess);
   result.exit_status = static_cast<int>(code);
   return result;
+}
+
+std::string AsWrittenToAPipe(const std::string& text) {
+  std::string shown;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = std::max<std::size_t>(Utf8CharacterLength(text.substr(at)), 1);
+    const std::string character = text.substr(at, length);
+    at += length;
+    const std::u16string wide = Utf16FromUtf8(character).value_or(u"");
+    char bytes[8];
+    BOOL used_default = FALSE;
+    const int written = ::WideCharToMultiByte(
+        CP_OEMCP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(wide.data()),
+        static_cast<int>(wide.size()), bytes, sizeof bytes, nullptr, &used_default);
+    if (written > 0 && !used_default) {
+      shown += character;
+    } else {
+      char escape[16];
+      std::snprintf(escape, sizeof escape, "<U+%04X>",
+                    static_cast<unsigned>(Utf8CodePoint(character)));
+      shown += escape;
+    }
+  }
+  return shown;
+}
+
+std::string TextFromPipe(const std::string& bytes) {
+  if (bytes.empty()) {
+    return bytes;
+  }
+  const int length =
+      ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                        length);
+  return Utf8FromUtf16(
+      std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
 }  // namespace orindel::testing

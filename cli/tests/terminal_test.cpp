@@ -13,10 +13,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "process.h"
 #include "test_support.h"
+
+extern char** environ;
 
 namespace orindel::testing {
 namespace {
@@ -40,6 +43,19 @@ TerminalResult RunOnTerminal(const std::vector<std::string>& args, const fs::pat
   }
   pointers.push_back(nullptr);
   const std::string working_folder = folder.string();
+  // The progress line in English, whatever the language of the tests' user.
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).substr(0, 7) != "LC_ALL=") {
+      environment.emplace_back(*entry);
+    }
+  }
+  environment.emplace_back("LC_ALL=C");
+  std::vector<char*> environment_pointers;
+  for (std::string& entry : environment) {
+    environment_pointers.push_back(entry.data());
+  }
+  environment_pointers.push_back(nullptr);
 
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -51,7 +67,7 @@ TerminalResult RunOnTerminal(const std::vector<std::string>& args, const fs::pat
     if (::chdir(working_folder.c_str()) != 0) {
       ::_exit(126);
     }
-    ::execv(pointers[0], pointers.data());
+    ::execve(pointers[0], pointers.data(), environment_pointers.data());
     ::_exit(127);
   }
   TerminalResult result;

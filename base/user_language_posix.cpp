@@ -1,0 +1,9 @@
+#include "user_language.h"
+
+namespace orindel {
+
+Language UserLanguage() {
+  return LanguageOfVariables().value_or(Language::kEnglish);
+}
+
+}  // namespace orindel

@@ -1,0 +1,118 @@
+#include "failure_reason.h"
+
+#include <optional>
+#include <string_view>
+
+#include "errors.h"
+#include "os_error.h"
+
+namespace orindel {
+namespace {
+
+struct Words {
+  std::string_view english;
+  std::string_view japanese;
+};
+
+std::optional<Words> EngineWords(const std::error_code& error) {
+  if (error.category() != EngineCategory()) {
+    return std::nullopt;
+  }
+  switch (static_cast<EngineErrc>(error.value())) {
+    case EngineErrc::kSourceShrunk:
+      return Words{"the source ended before all of its bytes were read",
+                   "読み込み中にファイルが短くなりました。"};
+    case EngineErrc::kCancelled:
+      return Words{"stopped on request", "中止しました。"};
+    case EngineErrc::kNotAJoinScript:
+      return Words{"not a join script that Orindel wrote",
+                   "このプログラムが書いた結合用のバッチファイルではありません。"};
+    case EngineErrc::kNotARegularFile:
+      return Words{"not a regular file", "通常のファイルではありません。"};
+    case EngineErrc::kSizeUnknown:
+      return Words{"its size is not known (a file of /proc or /sys, say)",
+                   "ファイルのサイズがわかりません (/proc や /sys のファイルなど)。"};
+    case EngineErrc::kSplitUnderWay:
+      return Words{"another split of the same name into the same folder is under way",
+                   "同じ名前のファイルの分割が、同じフォルダで実行中です。"};
+    case EngineErrc::kNotOurs:
+      return Words{"not a file that Orindel wrote",
+                   "このプログラムが作ったファイルではありません。"};
+    case EngineErrc::kPiecesDoNotFit:
+      return Words{"the pieces' sizes do not fit one split",
+                   "分割ファイルの大きさが、一度の分割で作られたものと合いません。"};
+    case EngineErrc::kOtherOwner:
+      return Words{"it belongs to another user", "ほかのユーザーのファイルです。"};
+    case EngineErrc::kOtherNames:
+      return Words{"it has other names (hard links) elsewhere",
+                   "ほかの名前 (ハードリンク) も持つファイルです。"};
+    case EngineErrc::kSourceChanged:
+      return Words{"the source changed while it was split", "分割中にファイルが変更されました。"};
+  }
+  return std::nullopt;
+}
+
+std::optional<Words> SystemWords(const std::error_code& error) {
+  if (IsDiskQuotaExceeded(error)) {
+    return Words{"the disk quota is used up", "ディスクの使用量が上限に達しました。"};
+  }
+  const std::error_condition condition = CommonCondition(error);
+  if (condition.category() != std::generic_category()) {
+    return std::nullopt;
+  }
+  switch (static_cast<std::errc>(condition.value())) {
+    case std::errc::no_such_file_or_directory:
+      return Words{"no such file or folder", "ファイルまたはフォルダが見つかりません。"};
+    case std::errc::permission_denied:
+    case std::errc::operation_not_permitted:
+      return Words{"access is denied", "アクセスが拒否されました。"};
+    case std::errc::not_a_directory:
+      return Words{"not a folder", "フォルダではありません。"};
+    case std::errc::too_many_symbolic_link_levels:
+      return Words{"a loop of links, or too many links in a row",
+                   "リンクが循環しているか、リンクをたどる回数が多すぎます。"};
+    case std::errc::filename_too_long:
+      return Words{"the name is too long", "ファイル名が長すぎます。"};
+    case std::errc::no_space_on_device:
+      return Words{"the disk is full", "ディスクの空き容量が不足しています。"};
+    case std::errc::read_only_file_system:
+      return Words{"the drive is read-only", "読み取り専用のドライブです。"};
+    case std::errc::io_error:
+      // The headline already says that reading or writing failed; this says where.
+      return Words{
+          "the drive reported an I/O error (a damaged disk, a drive taken away)",
+          "ドライブが入出力エラーを返しました (ディスクの傷み、取り外されたドライブなど)。"};
+    case std::errc::is_a_directory:
+      return Words{"a folder, not a file", "ファイルではなくフォルダです。"};
+    case std::errc::file_exists:
+      return Words{"a file of that name exists", "同じ名前のファイルがあります。"};
+    case std::errc::device_or_resource_busy:
+      return Words{"another program is using it", "ほかのプログラムが使用中です。"};
+    case std::errc::file_too_large:
+      return Words{"the file is too large", "ファイルが大きすぎます。"};
+    case std::errc::too_many_files_open:
+    case std::errc::too_many_files_open_in_system:
+      return Words{"too many files are open", "開いているファイルが多すぎます。"};
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string FailureReason(const std::error_code& error, Language language) {
+  if (!error) {
+    return {};
+  }
+  std::optional<Words> words = EngineWords(error);
+  if (!words) {
+    words = SystemWords(error);
+  }
+  if (!words) {
+    return ErrorText(error);
+  }
+  return std::string(InLanguage(language, words->english, words->japanese));
+}
+
+}  // namespace orindel
