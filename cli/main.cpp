@@ -78,7 +78,7 @@ CLI::Validator FolderValidator() {
 // carry only an English text, so that text is read back by the kind of error; one of a kind that
 // is not known here stays as CLI11 words it.
 std::string UsageErrorText(const CLI::Error& error) {
-  const std::string text = error.what();
+  std::string text = error.what();
   if (orindel::cli::MessageLanguage() != orindel::Language::kJapanese) {
     return text;
   }

@@ -22,6 +22,11 @@ bool InJapanese() {
   return MessageLanguage() == Language::kJapanese;
 }
 
+// The text in the user's language, of the two.
+std::string Say(const std::string& english, const std::string& japanese) {
+  return InJapanese() ? japanese : english;
+}
+
 // The reason after a colon: our own words where we have them, without a final full stop.
 std::string Reason(const std::error_code& error) {
   return TrimmedErrorText(FailureReason(error, MessageLanguage()));
@@ -43,15 +48,14 @@ std::string Then(const std::string& first, const std::string& next) {
 // loop of links or a name too long is no folder that is missing.
 std::string FolderProblem(const std::filesystem::path& folder, const std::error_code& error) {
   const std::string path = QuotedPath(folder);
-  const bool ja = InJapanese();
   // Neither says again in the reason what the message says.
   if (CommonCondition(error) == std::errc::not_a_directory) {
-    return ja ? path + " はフォルダではありません" : path + " is not a folder";
+    return Say(path + " is not a folder", path + " はフォルダではありません");
   }
   if (CommonCondition(error) == std::errc::no_such_file_or_directory) {
-    return ja ? "フォルダ " + path + " がありません" : "the folder " + path + " does not exist";
+    return Say("the folder " + path + " does not exist", "フォルダ " + path + " がありません");
   }
-  return WithReason(ja ? "フォルダ " + path + " を開けません" : "cannot open the folder " + path,
+  return WithReason(Say("cannot open the folder " + path, "フォルダ " + path + " を開けません"),
                     error);
 }
 
@@ -97,92 +101,89 @@ std::optional<Culprit> UnsafeCharacter(std::string_view name, ScriptNameProblem 
 }
 
 std::string UnsafeNameMessage(const SplitError& error) {
-  const bool ja = InJapanese();
   if (error.name_problem == ScriptNameProblem::kCodePageUnavailable) {
     // Nothing is said of the name, which was never checked.
-    return Then(WithReason(ja ? "結合用のバッチファイルの文字コード (コードページ 932) への変換を"
-                                "準備できません"
-                              : "cannot set up the conversion into code page 932, which the join "
-                                "script is written in",
+    return Then(WithReason(Say("cannot set up the conversion into code page 932, which the join "
+                               "script is written in",
+                               "結合用のバッチファイルの文字コード (コードページ 932) への変換を"
+                               "準備できません"),
                            error.error ? error.error : ScriptNameCodePageError()),
-                ja ? "何も書き込んでいません" : "nothing was written");
+                Say("nothing was written", "何も書き込んでいません"));
   }
   const std::string name = Utf8FileName(error.path);
   const std::string quoted = QuotedPath(error.path.filename());
   const std::optional<Culprit> culprit = UnsafeCharacter(name, error.name_problem);
   if (culprit && culprit->not_utf8) {
-    return ja ? "名前 " + quoted +
-                    " は UTF-8 として正しくないため、結合用のバッチファイルに書けません"
-              : "the name " + quoted +
-                    " is not valid UTF-8, so the join script could not name the file";
+    return Say(
+        "the name " + quoted + " is not valid UTF-8, so the join script could not name the file",
+        "名前 " + quoted + " は UTF-8 として正しくないため、結合用のバッチファイルに書けません");
   }
   const std::string which = culprit ? " " + culprit->shown : "";
   switch (error.name_problem) {
     case ScriptNameProblem::kEmpty:
-      return ja ? QuotedPath(error.path) + " には分割ファイルに付けるファイル名がありません"
-                : "the source " + QuotedPath(error.path) + " has no file name to give the pieces";
+      return Say("the source " + QuotedPath(error.path) + " has no file name to give the pieces",
+                 QuotedPath(error.path) + " には分割ファイルに付けるファイル名がありません");
     case ScriptNameProblem::kForbiddenCharacter:
-      return ja ? "名前 " + quoted + " には、Windows のファイル名に使えない文字" + which +
-                      " が含まれています (" + std::string(kForbiddenCharactersShown) +
-                      ")。結合用のバッチファイルに書けません"
-                : "the name " + quoted + " holds the character" + which +
-                      ", which Windows does not allow in file names (" +
-                      std::string(kForbiddenCharactersShown) +
-                      "); the join script could not name the file";
+      return Say("the name " + quoted + " holds the character" + which +
+                     ", which Windows does not allow in file names (" +
+                     std::string(kForbiddenCharactersShown) +
+                     "); the join script could not name the file",
+                 "名前 " + quoted + " には、Windows のファイル名に使えない文字" + which +
+                     " が含まれています (" + std::string(kForbiddenCharactersShown) +
+                     ")。結合用のバッチファイルに書けません");
     case ScriptNameProblem::kNotInCodePage:
-      return ja ? "名前 " + quoted +
-                      " には、結合用のバッチファイルの文字コード (コードページ "
-                      "932) で表せない文字" +
-                      which + " が含まれています"
-                : "the name " + quoted + " holds" + (culprit ? which : " a character") +
-                      ", which the Japanese code page of the join script (932) cannot hold; the "
-                      "script could not name the file";
+      return Say("the name " + quoted + " holds" + (culprit ? which : " a character") +
+                     ", which the Japanese code page of the join script (932) cannot hold; the "
+                     "script could not name the file",
+                 "名前 " + quoted +
+                     " には、結合用のバッチファイルの文字コード (コードページ "
+                     "932) で表せない文字" +
+                     which + " が含まれています");
     case ScriptNameProblem::kDeviceName:
-      return ja ? "名前 " + quoted + " は Windows が装置名として予約している名前です (" +
-                      std::string(kDeviceNamesShown) +
-                      "、拡張子が付いたものも)"
-                      "。結合用のバッチファイルではこの名前のファイルを作れま"
-                      "せん"
-                : "the name " + quoted + " is one that Windows keeps for a device (" +
-                      std::string(kDeviceNamesShown) +
-                      ", with any extension); the join script could not rebuild the file under it";
+      return Say("the name " + quoted + " is one that Windows keeps for a device (" +
+                     std::string(kDeviceNamesShown) +
+                     ", with any extension); the join script could not rebuild the file under it",
+                 "名前 " + quoted + " は Windows が装置名として予約している名前です (" +
+                     std::string(kDeviceNamesShown) +
+                     "、拡張子が付いたものも)"
+                     "。結合用のバッチファイルではこの名前のファイルを作れま"
+                     "せん");
     case ScriptNameProblem::kTrailingDotOrSpace:
-      return ja ? "名前 " + quoted +
-                      " はピリオドまたは空白で終わっています。Windows ではこの名前のファイルを作"
-                      "れません"
-                : "the name " + quoted +
-                      " ends in a dot or a space, which Windows drops from file names; the join "
-                      "script could not rebuild the file under it";
+      return Say("the name " + quoted +
+                     " ends in a dot or a space, which Windows drops from file names; the join "
+                     "script could not rebuild the file under it",
+                 "名前 " + quoted +
+                     " はピリオドまたは空白で終わっています。Windows ではこの名前のファイルを作"
+                     "れません");
     case ScriptNameProblem::kCodePageUnavailable:
     case ScriptNameProblem::kNone:
       break;
   }
-  return ja ? "結合用のバッチファイルに " + quoted + " を書けません"
-            : "the join script cannot name " + quoted;
+  return Say("the join script cannot name " + quoted,
+             "結合用のバッチファイルに " + quoted + " を書けません");
 }
 
 // What became of the files once a run that was under way stopped, after "; ": this run's own,
 // and those of the earlier split when they were removed.
 std::string Aftermath(const SplitError& error) {
-  const bool ja = InJapanese();
   std::string text;
   if (!error.left_behind.empty()) {
-    text = ja ? "この実行で書き込んだ次のファイルを削除できませんでした:"
-              : "these files written by this run could not be removed:";
+    text = Say("these files written by this run could not be removed:",
+               "この実行で書き込んだ次のファイルを削除できませんでした:");
     for (const auto& path : error.left_behind) {
       text += " " + QuotedPath(path);
     }
   } else if (error.wrote_files) {
-    text = ja ? "この実行で書き込んだファイルは削除しました"
-              : "the files written by this run were removed";
+    text = Say("the files written by this run were removed",
+               "この実行で書き込んだファイルは削除しました");
   } else {
-    text = ja ? "何も書き込んでいません" : "nothing was written";
+    text = Say("nothing was written", "何も書き込んでいません");
   }
   if (error.earlier_split_removed) {
     text =
-        Then(text, ja ? "前回の分割ファイルは削除済みです" : "the earlier split there was removed");
+        Then(text, Say("the earlier split there was removed", "前回の分割ファイルは削除済みです"));
     if (!error.earlier_left.empty()) {
-      text += ja ? "。残っているのは次のファイルです:" : ", all but:";
+      text += Say(", all but:", "。残っているのは次のファイルです:");
       for (const auto& path : error.earlier_left) {
         text += " " + QuotedPath(path);
       }
@@ -251,13 +252,12 @@ Language MessageLanguage() {
 }
 
 std::string CannotOpenMessage(const std::filesystem::path& path, const std::error_code& error) {
-  const bool ja = InJapanese();
   if (error == EngineErrc::kSizeUnknown || error == EngineErrc::kNotARegularFile) {
-    return (ja ? QuotedPath(path) + " は分割できません: "
-               : "cannot split " + QuotedPath(path) + ": ") +
+    return (Say("cannot split " + QuotedPath(path) + ": ",
+                QuotedPath(path) + " は分割できません: ")) +
            Reason(error);
   }
-  return WithReason(ja ? QuotedPath(path) + " を開けません" : "cannot open " + QuotedPath(path),
+  return WithReason(Say("cannot open " + QuotedPath(path), QuotedPath(path) + " を開けません"),
                     error);
 }
 
@@ -265,8 +265,7 @@ std::string SplitErrorMessage(const SplitError& error) {
   const std::string path = QuotedPath(error.path);
   const std::string needed = std::to_string(error.needed);
   const std::string available = std::to_string(error.available);
-  const bool ja = InJapanese();
-  const std::string untouched = ja ? "何も変更していません" : "nothing was touched";
+  const std::string untouched = Say("nothing was touched", "何も変更していません");
   switch (error.failure) {
     case SplitFailure::kSourceUnreadable:
       return CannotOpenMessage(error.path, error.error);
@@ -274,98 +273,98 @@ std::string SplitErrorMessage(const SplitError& error) {
       return FolderProblem(error.path, error.error);
     case SplitFailure::kFolderNotWritable:
       return WithReason(
-          ja ? "フォルダ " + path + " に書き込めません" : "cannot write into the folder " + path,
+          Say("cannot write into the folder " + path, "フォルダ " + path + " に書き込めません"),
           error.error);
     case SplitFailure::kNotEnoughSpace:
-      return ja ? path + " の空き容量が足りません: 分割ファイルには " + needed +
-                      " バイト必要ですが、空きは " + available + " バイトです"
-                : "not enough free space in " + path + ": the pieces need " + needed + " bytes, " +
-                      available + " are free";
+      return Say("not enough free space in " + path + ": the pieces need " + needed + " bytes, " +
+                     available + " are free",
+                 path + " の空き容量が足りません: 分割ファイルには " + needed +
+                     " バイト必要ですが、空きは " + available + " バイトです");
     case SplitFailure::kUnsafeName:
       return UnsafeNameMessage(error);
     case SplitFailure::kNameTooLong: {
       const std::string folder = QuotedPath(error.path.parent_path());
       const std::string name = QuotedPath(error.path.filename());
-      return ja ? "フォルダ " + folder + " にはファイル名が長すぎます: " + name + " は " + needed +
-                      " バイトで、このファイルシステムでは " + available + " バイトまでです"
-                : "the name is too long for the folder " + folder + ": " + name + " takes " +
-                      needed + " bytes, and its file system takes at most " + available;
+      return Say("the name is too long for the folder " + folder + ": " + name + " takes " +
+                     needed + " bytes, and its file system takes at most " + available,
+                 "フォルダ " + folder + " にはファイル名が長すぎます: " + name + " は " + needed +
+                     " バイトで、このファイルシステムでは " + available + " バイトまでです");
     }
     case SplitFailure::kSourceIsOutput:
-      return ja ? "分割するファイル " + path + " は、分割で置き換えられるファイルの一つです"
-                : "the source is " + path + ", one of the files the split would replace";
+      return Say("the source is " + path + ", one of the files the split would replace",
+                 "分割するファイル " + path + " は、分割で置き換えられるファイルの一つです");
     case SplitFailure::kSplitUnderWay: {
       const std::string name = QuotedPath(error.path.filename());
       const std::string folder = QuotedPath(error.path.parent_path());
-      return ja ? name + " のフォルダ " + folder +
-                      " への分割がほかに実行中です。終わってからやり直してください"
-                : "another split of " + name + " into the folder " + folder +
-                      " is under way; try again once it has ended";
+      return Say("another split of " + name + " into the folder " + folder +
+                     " is under way; try again once it has ended",
+                 name + " のフォルダ " + folder +
+                     " への分割がほかに実行中です。終わってからやり直してください");
     }
     case SplitFailure::kOutOfEntries:
-      return Then(ja ? path + " のファイルシステムにはあと " + available +
-                           " 個のファイルしか作れませんが、分割では " + needed + " 個作ります"
-                     : "the file system of " + path + " can make " + available +
-                           " more files, and the split makes " + needed,
+      return Then(Say("the file system of " + path + " can make " + available +
+                          " more files, and the split makes " + needed,
+                      path + " のファイルシステムにはあと " + available +
+                          " 個のファイルしか作れませんが、分割では " + needed + " 個作ります"),
                   untouched);
     case SplitFailure::kPieceTooLarge:
-      return Then(ja ? path + " は " + needed +
-                           " バイトになり、このプロセスが書き込める大きさ (ファイルサイズの上限 " +
-                           available + " バイト) を超えます"
-                     : path + " would be " + needed +
-                           " bytes, more than this process may write (a file-size limit of " +
-                           available + " bytes)",
+      return Then(Say(path + " would be " + needed +
+                          " bytes, more than this process may write (a file-size limit of " +
+                          available + " bytes)",
+                      path + " は " + needed +
+                          " バイトになり、このプロセスが書き込める大きさ (ファイルサイズの上限 " +
+                          available + " バイト) を超えます"),
                   untouched);
     case SplitFailure::kNoCountFits:
       return NoCountFitsMessage(error.path, std::nullopt, error.available, error.needed);
     case SplitFailure::kCannotRemove:
-      return Then(WithReason(ja ? "前回の分割ファイル " + path + " を削除できません"
-                                : "cannot remove " + path + " of the earlier split",
+      return Then(WithReason(Say("cannot remove " + path + " of the earlier split",
+                                 "前回の分割ファイル " + path + " を削除できません"),
                              error.error),
                   untouched);
     case SplitFailure::kSourceChanged:
-      return Then(ja ? path + " が分割中に変更されました" : path + " changed during the split",
+      return Then(Say(path + " changed during the split", path + " が分割中に変更されました"),
                   Aftermath(error));
     case SplitFailure::kFileInTheWay:
       if (error.error == std::errc::is_a_directory) {
-        return ja ? "分割ファイルを書き込む場所 " + path +
-                        " にフォルダがあります。このフォルダはそのままで、何も変更していません"
-                  : path + " is a folder where a piece goes; it stays, and nothing was touched";
+        return Say(path + " is a folder where a piece goes; it stays, and nothing was touched",
+                   "分割ファイルを書き込む場所 " + path +
+                       " にフォルダがあります。このフォルダはそのままで、何も変更していません");
       }
       if (error.error == EngineErrc::kOtherOwner || error.error == EngineErrc::kOtherNames) {
-        return ja ? path + " は分割で書き込むバッチファイルの場所にあり、" + Reason(error.error) +
-                        "。このファイルはそのままで、何も変更していません"
-                  : path + " is in the way of the script the split writes, and " +
-                        Reason(error.error) + "; it stays, and nothing was touched";
+        return Say(path + " is in the way of the script the split writes, and " +
+                       Reason(error.error) + "; it stays, and nothing was touched",
+                   path + " は分割で書き込むバッチファイルの場所にあり、" + Reason(error.error) +
+                       "。このファイルはそのままで、何も変更していません");
       }
       if (error.path.extension() == ".tmp") {
-        return ja ? path +
-                        " は前回の分割が残したものではありません。このファイルはそのままで、分割で"
-                        "書き込むバッチファイルにこの名前を使えません"
-                  : path +
-                        " was not left by an earlier split; it stays, and the split cannot use "
-                        "its name for the script it writes";
+        return Say(path +
+                       " was not left by an earlier split; it stays, and the split cannot use "
+                       "its name for the script it writes",
+                   path +
+                       " は前回の分割が残したものではありません。このファイルはそのままで、分割で"
+                       "書き込むバッチファイルにこの名前を使えません");
       }
-      return ja ? path +
-                      " はこのプログラムが書いた結合用のバッチファイルではありません。このファイル"
-                      "はそのままで、分割のバッチファイルをここに置けません"
-                : path +
-                      " is not a join script that Orindel wrote; it stays, and the split cannot "
-                      "put its own script there";
+      return Say(path +
+                     " is not a join script that Orindel wrote; it stays, and the split cannot "
+                     "put its own script there",
+                 path +
+                     " はこのプログラムが書いた結合用のバッチファイルではありません。このファイル"
+                     "はそのままで、分割のバッチファイルをここに置けません");
     case SplitFailure::kReadFailed:
-      return Then(WithReason(ja ? path + " を読み込めません" : "cannot read " + path, error.error),
+      return Then(WithReason(Say("cannot read " + path, path + " を読み込めません"), error.error),
                   Aftermath(error));
     case SplitFailure::kSourceShrunk:
       return Then(
-          ja ? path + " が分割中に短くなりました" : path + " became shorter during the split",
+          Say(path + " became shorter during the split", path + " が分割中に短くなりました"),
           Aftermath(error));
     case SplitFailure::kWriteFailed:
-      return Then(WithReason(ja ? path + " に書き込めません" : "cannot write " + path, error.error),
+      return Then(WithReason(Say("cannot write " + path, path + " に書き込めません"), error.error),
                   Aftermath(error));
     case SplitFailure::kCancelled:
-      return Then(ja ? "中止しました" : "stopped", Aftermath(error));
+      return Then(Say("stopped", "中止しました"), Aftermath(error));
   }
-  return WithReason(ja ? path + " の分割に失敗しました" : "the split of " + path + " failed",
+  return WithReason(Say("the split of " + path + " failed", path + " の分割に失敗しました"),
                     error.error);
 }
 
@@ -373,18 +372,17 @@ std::string NoCountFitsMessage(const std::filesystem::path& source,
                                std::optional<std::int64_t> source_length, std::int64_t max_size,
                                std::int64_t smallest_largest) {
   const std::string path = QuotedPath(source);
-  const bool ja = InJapanese();
   const std::string length = source_length
-                                 ? (ja ? " (" + std::to_string(*source_length) + " バイト)"
-                                       : " (" + std::to_string(*source_length) + " bytes)")
+                                 ? (Say(" (" + std::to_string(*source_length) + " bytes)",
+                                        " (" + std::to_string(*source_length) + " バイト)"))
                                  : std::string();
-  return Then(
-      ja ? "2 から 99 のどの分割数でも、" + path + length + " を " + std::to_string(max_size) +
-               " バイト以下の分割ファイルにできません"
-         : "no count from 2 to 99 cuts " + path + length + " into pieces of at most " +
-               std::to_string(max_size) + " bytes",
-      ja ? "最も大きい分割ファイルは " + std::to_string(smallest_largest) + " バイト以上になります"
-         : "the largest piece is at least " + std::to_string(smallest_largest) + " bytes");
+  return Then(Say("no count from 2 to 99 cuts " + path + length + " into pieces of at most " +
+                      std::to_string(max_size) + " bytes",
+                  "2 から 99 のどの分割数でも、" + path + length + " を " +
+                      std::to_string(max_size) + " バイト以下の分割ファイルにできません"),
+              Say("the largest piece is at least " + std::to_string(smallest_largest) + " bytes",
+                  "最も大きい分割ファイルは " + std::to_string(smallest_largest) +
+                      " バイト以上になります"));
 }
 
 std::string StoppedMessage(const SplitError& error, std::string_view stopped_by) {
@@ -411,73 +409,72 @@ std::string StandardOutputFailure(const std::error_code& error) {
 
 std::string JoinErrorMessage(const JoinError& error) {
   const std::string path = QuotedPath(error.path);
-  const bool ja = InJapanese();
-  const std::string nothing = ja ? "何も書き込んでいません" : "nothing was written";
+  const std::string nothing = Say("nothing was written", "何も書き込んでいません");
   switch (error.failure) {
     case JoinFailure::kScriptUnreadable:
       if (error.error == std::errc::is_a_directory) {
-        return ja ? path + " はフォルダで、結合用のバッチファイルではありません"
-                  : path + " is a folder, not a join script";
+        return Say(path + " is a folder, not a join script",
+                   path + " はフォルダで、結合用のバッチファイルではありません");
       }
       if (error.error == EngineErrc::kNotARegularFile) {
-        return ja ? path + " は通常のファイルではないため、結合用のバッチファイルではありません"
-                  : path + " is not a regular file, so it is no join script";
+        return Say(path + " is not a regular file, so it is no join script",
+                   path + " は通常のファイルではないため、結合用のバッチファイルではありません");
       }
-      return WithReason(ja ? "結合用のバッチファイル " + path + " を読み込めません"
-                           : "cannot read the join script " + path,
+      return WithReason(Say("cannot read the join script " + path,
+                            "結合用のバッチファイル " + path + " を読み込めません"),
                         error.error);
     case JoinFailure::kNotAJoinScript:
-      return ja ? path + " はこのプログラムが書いた結合用のバッチファイルではありません"
-                : path + " is not a join script that Orindel wrote";
+      return Say(path + " is not a join script that Orindel wrote",
+                 path + " はこのプログラムが書いた結合用のバッチファイルではありません");
     case JoinFailure::kFolderUnusable:
       return Then(FolderProblem(error.path, error.error), nothing);
     case JoinFailure::kTargetExists:
-      return ja ? path + " はすでにあります。結合ではこのファイルを置き換えません"
-                : path + " already exists; the join does not replace it";
+      return Say(path + " already exists; the join does not replace it",
+                 path + " はすでにあります。結合ではこのファイルを置き換えません");
     case JoinFailure::kPieceMissing:
       if (error.error == std::errc::too_many_links) {
-        return ja ? "分割ファイル " + path +
-                        " はリンクです。結合ではバッチファイルのフォルダにあるファイルそのものだけ"
-                        "を"
-                        "読みます。" +
-                        nothing
-                  : "the piece " + path +
-                        " is a link; the join reads only files that are in the script's folder "
-                        "themselves, and nothing was written";
+        return Say("the piece " + path +
+                       " is a link; the join reads only files that are in the script's folder "
+                       "themselves, and nothing was written",
+                   "分割ファイル " + path +
+                       " はリンクです。結合ではバッチファイルのフォルダにあるファイルそのものだけ"
+                       "を"
+                       "読みます。" +
+                       nothing);
       }
       if (error.error == std::errc::is_a_directory || error.error == EngineErrc::kNotARegularFile) {
-        return Then(ja ? "分割ファイル " + path + " は通常のファイルではありません"
-                       : "the piece " + path + " is not a regular file",
+        return Then(Say("the piece " + path + " is not a regular file",
+                        "分割ファイル " + path + " は通常のファイルではありません"),
                     nothing);
       }
-      return Then(WithReason(ja ? "分割ファイル " + path + " を開けません"
-                                : "cannot open the piece " + path,
-                             error.error),
-                  nothing);
+      return Then(
+          WithReason(Say("cannot open the piece " + path, "分割ファイル " + path + " を開けません"),
+                     error.error),
+          nothing);
     case JoinFailure::kPiecesDoNotFit:
-      return Then(ja ? "分割ファイル " + path + " は " + std::to_string(error.size) +
-                           " バイトで、最初の分割ファイルは " + std::to_string(error.first_size) +
-                           " バイトです。一度の分割ではこうなりません"
-                     : "the piece " + path + " is " + std::to_string(error.size) +
-                           " bytes and the first one " + std::to_string(error.first_size) +
-                           ", which no single split gives",
+      return Then(Say("the piece " + path + " is " + std::to_string(error.size) +
+                          " bytes and the first one " + std::to_string(error.first_size) +
+                          ", which no single split gives",
+                      "分割ファイル " + path + " は " + std::to_string(error.size) +
+                          " バイトで、最初の分割ファイルは " + std::to_string(error.first_size) +
+                          " バイトです。一度の分割ではこうなりません"),
                   nothing);
     case JoinFailure::kPieceShrunk:
-      return Then(ja ? "分割ファイル " + path + " が結合中に短くなりました"
-                     : "the piece " + path + " became shorter during the join",
+      return Then(Say("the piece " + path + " became shorter during the join",
+                      "分割ファイル " + path + " が結合中に短くなりました"),
                   nothing);
     case JoinFailure::kReadFailed:
-      return Then(WithReason(ja ? "分割ファイル " + path + " を読み込めません"
-                                : "cannot read the piece " + path,
+      return Then(WithReason(Say("cannot read the piece " + path,
+                                 "分割ファイル " + path + " を読み込めません"),
                              error.error),
                   nothing);
     case JoinFailure::kWriteFailed:
-      return Then(WithReason(ja ? path + " に書き込めません" : "cannot write " + path, error.error),
+      return Then(WithReason(Say("cannot write " + path, path + " に書き込めません"), error.error),
                   nothing);
     case JoinFailure::kCancelled:
-      return Then(ja ? "中止しました" : "stopped", nothing);
+      return Then(Say("stopped", "中止しました"), nothing);
   }
-  return WithReason(ja ? path + " の結合に失敗しました" : "the join of " + path + " failed",
+  return WithReason(Say("the join of " + path + " failed", path + " の結合に失敗しました"),
                     error.error);
 }
 
