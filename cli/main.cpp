@@ -185,7 +185,9 @@ int Run(const std::vector<std::string>& arguments) {
   UseHelpWords(&app);
   app.group(Say("Subcommands", "コマンド"));
   app.require_subcommand(1);
-  app.set_version_flag("--version", std::string(orindel::cli::kProgramName) + " " ORINDEL_VERSION);
+  app.set_version_flag(
+      "--version", std::string(orindel::cli::kProgramName) + " " ORINDEL_VERSION,
+      Say("Display program version information and exit", "バージョンを表示して終了します"));
   app.footer(
       Say("Exit status: 0 when done, 1 when the work failed (the message says why), 2 for "
           "a usage error.",
