@@ -2,8 +2,8 @@
 // can show: the folder it runs from, the arguments it was given, how its output reaches a file or
 // a pipe, and a request to stop.
 //
-//   base_probe folder             its program folder, then a line end
-//   base_probe arguments ARGS...  each argument after "arguments", one a line
+//   base_probe folder             its program folder as UTF-8 bytes, then a line end
+//   base_probe arguments ARGS...  each argument after "arguments" as UTF-8 bytes, one a line
 //   base_probe lines              two lines of Japanese text, as they reach standard output
 //   base_probe terminal           whether standard output and standard error are terminals
 //   base_probe stop               "ready", then once a stop is requested its name
@@ -11,6 +11,7 @@
 //                                   to its console
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,13 @@ using orindel::StandardStream;
 
 void Say(const std::string& text) {
   orindel::WriteText(StandardStream::kOutput, text);
+  std::fflush(stdout);
+}
+
+// The UTF-8 bytes themselves, past the system's encoding for files and pipes, so that a name
+// reaches the test whole whatever that encoding lacks.
+void SayBytes(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
@@ -70,10 +78,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = orindel::ProgramArguments(argc, argv);
   const std::string command = arguments.size() > 1 ? arguments[1] : "";
   if (command == "folder") {
-    Say(orindel::ProgramFolder() + "\n");
+    SayBytes(orindel::ProgramFolder() + "\n");
   } else if (command == "arguments") {
     for (std::size_t i = 2; i < arguments.size(); ++i) {
-      Say(arguments[i] + "\n");
+      SayBytes(arguments[i] + "\n");
     }
   } else if (command == "lines") {
     Say("分割\n表ソ\n");

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "child_process.h"
-#include "code_page.h"
 #include "path_text.h"
 #include "program_folder.h"
 
@@ -39,12 +38,6 @@ TEST(ConsoleTest, ArgumentsArriveAsTheyWereGiven) {
   for (const std::string& argument : arguments) {
     expected += argument + "\n";
   }
-#ifdef _WIN32
-  // Back through the pipe in code page 932, each character it lacks named by its code point.
-  expected = *EncodeCp932(
-      "plain\n分割.bin\ncaf<U+00E9> <U+1F600> <U+D55C><U+AD6D>.txt\na b\n\nquote\"inside\n"
-      "back\\slash\ntrailing\\\ntwo\\\\\"quoted\\\"\n50% & ^ (x) !y\n");
-#endif
 
   const testing::ChildResult result = testing::RunChild(Probe(), command);
 
