@@ -1,12 +1,10 @@
 // orindel: the window.
 #include <QApplication>
 #include <csignal>
-#include <cstring>
 
 #include "main_window_widget.h"
 #include "paint_times.h"
 #include "qt_window_toolkit.h"
-#include "scissors_icon.h"
 #include "stop_signals.h"
 #include "surface_qt.h"
 
@@ -15,10 +13,6 @@ int main(int argc, char** argv) {
   // cleans up after, instead of ending the process half-way.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
-  // For the installation: the program's icon as a PNG file.
-  if (argc == 3 && std::strcmp(argv[1], "--write-icon") == 0) {
-    return orindel::ui::ScissorsIcon().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
-  }
   orindel::qt::ReportFirstPaints();
   orindel::qt::InstallFontSubstitutions();
   orindel::qt::InstallJapaneseQtTexts();
