@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "device_scale.h"
 #include "path_text.h"
 #include "test_desktop.h"
 #include "test_support.h"
@@ -225,10 +226,9 @@ TEST(Win32MainWindow, OnlyTheCommandWithTheFocusLooksFocused) {
       HWND button = window.Control(name);
       RECT client{};
       ::GetClientRect(button, &client);
-      // The first inner line lies one line below the border; a line is whole device pixels,
-      // scaled from one pixel at 96 dpi with halves going up.
-      const UINT dpi = std::max<UINT>(::GetDpiForWindow(button), 96);
-      const int line = static_cast<int>((dpi + 48) / 96);
+      // The first inner line lies one line below the border, at the button's DPI.
+      const int line =
+          surface::DeviceScale::FromDpi(static_cast<int>(::GetDpiForWindow(button))).Line();
       HDC dc = ::GetDC(button);
       const COLORREF pixel = ::GetPixel(dc, client.right / 2, line + line / 2);
       ::ReleaseDC(button, dc);
