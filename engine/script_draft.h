@@ -59,7 +59,7 @@ class ScriptDraft {
   std::string bare_name_;
   FileHandle file_;  // open and locked while claimed
   FileId identity_;
-  bool ours_ = false;  // made by this run and not yet published, so its to remove
+  bool ours_ = false;  // made by this run and not yet published, so this run removes it
 };
 
 }  // namespace orindel

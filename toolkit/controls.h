@@ -5,7 +5,7 @@
 #include <string_view>
 
 // What the window's operations need of the window toolkit's controls and services. Plain C++: the
-// Qt window and the headless toolkit both implement these.
+// Qt toolkit, the Win32 toolkit and the headless toolkit implement these.
 namespace orindel::toolkit {
 
 class Label {

@@ -35,8 +35,8 @@ struct Modifiers {
 
 enum class FocusDirection { kNext, kPrevious };
 
-// What XpButton needs of the toolkit that hosts it. The Qt widget implements it; tests use a
-// small host of their own.
+// What XpButton needs of the toolkit that hosts it. The Qt widget and the Win32 window implement
+// it; tests use a small host of their own.
 class XpButtonHost {
  public:
   virtual ~XpButtonHost() = default;

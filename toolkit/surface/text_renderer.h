@@ -14,7 +14,7 @@ namespace orindel::surface {
 class Surface;
 
 // Text is the one drawing operation that needs a font engine, so it reaches a surface through
-// this interface; toolkit/qt has the implementation the window uses.
+// this interface; toolkit/qt and toolkit/win32 have the implementations the window uses.
 class TextRenderer {
  public:
   virtual ~TextRenderer() = default;
