@@ -85,6 +85,8 @@ class CommandLineObserver : public SplitObserver {
     return !StopRequested();
   }
 
+  bool Checksumming() override { return !StopRequested(); }
+
   void Finish(bool done) {
     if (line_) {
       if (done) {
@@ -115,6 +117,7 @@ int RunSplit(const SplitCommand& command) {
   // The run measures the source once and chooses the count for --max-size from that measure.
   request.max_piece_size = command.max_size;
   request.durability = command.sync ? Durability::kOnDisk : Durability::kInCache;
+  request.checksums = command.checksums ? Checksums::kSha256 : Checksums::kNone;
   SplitRun run(request);
   if (const auto prepared = run.Prepare(); !prepared) {
     const SplitError& error = prepared.error();
@@ -196,6 +199,33 @@ int RunJoin(const std::string& script, const std::string& folder) {
     } else {
       PrintError(JoinErrorMessage(outcome.error()));
     }
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+int RunVerify(const std::string& script) {
+  CatchStopRequests();
+  const auto outcome = VerifyPieces(PathFromUtf8(script),
+                                    [](std::int64_t, std::int64_t) { return !StopRequested(); });
+  if (!outcome) {
+    if (outcome.error().failure == JoinFailure::kCancelled && StopRequested()) {
+      PrintError(StoppedJoinMessage(StopRequestName()));
+    } else {
+      PrintError(JoinErrorMessage(outcome.error()));
+    }
+    return kExitFailed;
+  }
+  for (const PieceCheck& piece : outcome->pieces) {
+    if (!WriteText(StandardStream::kOutput, PieceCheckLine(piece) + "\n")) {
+      break;
+    }
+  }
+  if (!FlushStandardOutput()) {
+    return kExitFailed;
+  }
+  if (!outcome->all_good()) {
+    PrintError(VerifyFailureMessage(outcome.value()));
     return kExitFailed;
   }
   return kExitDone;

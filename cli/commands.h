@@ -22,11 +22,13 @@ struct SplitCommand {
   std::optional<std::int64_t> max_size;  // bytes
   std::string folder = ".";
   bool quiet = false;
-  bool sync = true;  // done only once the files are on the disk
+  bool sync = true;        // done only once the files are on the disk
+  bool checksums = false;  // NAME.sha256 too
 };
 
 int RunSplit(const SplitCommand& command);
 int RunPlan(const std::string& source, int parts);
 int RunJoin(const std::string& script, const std::string& folder);
+int RunVerify(const std::string& script);
 
 }  // namespace orindel::cli

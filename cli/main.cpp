@@ -93,7 +93,7 @@ std::string UsageErrorText(const CLI::Error& error) {
   };
   if (name == "RequiredError") {
     if (text.starts_with("A subcommand")) {
-      return "コマンド (split、plan、join) を指定してください";
+      return "コマンド (split、plan、join、verify) を指定してください";
     }
     if (std::optional<std::string> what = before(" is required")) {
       if (const std::size_t at = what->find(" or "); at != std::string::npos) {
@@ -160,15 +160,15 @@ bool IsUnknownCommand(const std::vector<std::string>& arguments) {
     return false;
   }
   const std::string_view word = arguments[1];
-  return word != "split" && word != "plan" && word != "join";
+  return word != "split" && word != "plan" && word != "join" && word != "verify";
 }
 
 int Run(const std::vector<std::string>& arguments) {
   if (IsUnknownCommand(arguments)) {
     const std::string word = orindel::cli::QuotedPath(orindel::PathFromUtf8(arguments[1]));
     orindel::cli::PrintError(
-        Say("unknown command " + word + "; the commands are split, plan and join",
-            word + " はコマンドではありません。コマンドは split、plan、join です"));
+        Say("unknown command " + word + "; the commands are split, plan, join and verify",
+            word + " はコマンドではありません。コマンドは split、plan、join、verify です"));
     orindel::WriteText(orindel::StandardStream::kError, HelpHint());
     return kExitUsage;
   }
@@ -241,6 +241,12 @@ int Run(const std::vector<std::string>& arguments) {
       ->type_name("FOLDER");
   split_app->add_flag("--quiet,-q", split.quiet,
                       Say("No progress line on a terminal", "端末に進み具合を表示しません"));
+  split_app->add_flag(
+      "--checksums", split.checksums,
+      Say("Also write NAME.sha256, the SHA-256 of each piece and of the whole file, which "
+          "'sha256sum -c' reads and by which join and verify tell a damaged piece",
+          "NAME.sha256 も書きます。分割ファイルごとと元のファイル全体の SHA-256 で、"
+          "'sha256sum -c' で確かめられ、join と verify は壊れた分割ファイルを見分けます"));
   bool no_sync = false;
   split_app->add_flag("--no-sync", no_sync,
                       Say("End once the files are written, without waiting for them to reach the "
@@ -283,6 +289,23 @@ int Run(const std::vector<std::string>& arguments) {
       ->check(FolderValidator())
       ->type_name("FOLDER");
 
+  std::string verify_script;
+  CLI::App* verify_app = app.add_subcommand(
+      "verify",
+      Say("Check every piece that a join script lists against the checksums beside it "
+          "(NAME.sha256), without joining: each is good, damaged or missing. Exit status "
+          "0 only when all are good.",
+          "結合用のバッチファイルが挙げる分割ファイルを、結合せずに、横にあるチェックサム "
+          "(NAME.sha256) と照らし合わせます。それぞれ正常、破損、見つからない、のどれか"
+          "です。すべて正常のときだけ終了ステータスは 0 です。"));
+  UseHelpWords(verify_app);
+  verify_app
+      ->add_option("SCRIPT", verify_script,
+                   Say("NAME.bat, beside its pieces and NAME.sha256",
+                       "分割ファイルと NAME.sha256 の横にある NAME.bat"))
+      ->required()
+      ->type_name("FILE");
+
   try {
     std::vector<const char*> words;
     words.reserve(arguments.size());
@@ -316,6 +339,9 @@ int Run(const std::vector<std::string>& arguments) {
   }
   if (plan_app->parsed()) {
     return orindel::cli::RunPlan(plan_source, *orindel::cli::ParsePartCount(plan_parts));
+  }
+  if (verify_app->parsed()) {
+    return orindel::cli::RunVerify(verify_script);
   }
   return orindel::cli::RunJoin(join_script, join_folder);
 }

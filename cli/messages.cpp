@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -471,11 +472,90 @@ std::string JoinErrorMessage(const JoinError& error) {
     case JoinFailure::kWriteFailed:
       return Then(WithReason(Say("cannot write " + path, path + " に書き込めません"), error.error),
                   nothing);
+    case JoinFailure::kChecksumsUnusable:
+      if (error.error == EngineErrc::kNotItsChecksums) {
+        return Then(
+            Say(path + " holds no checksums of the pieces that the script lists",
+                path + " には、バッチファイルが挙げる分割ファイルのチェックサムがありません"),
+            nothing);
+      }
+      if (error.error == std::errc::too_many_links) {
+        return Then(Say("the checksums " + path + " are a link, which the join does not follow",
+                        "チェックサムのファイル " + path + " はリンクです。結合ではたどりません"),
+                    nothing);
+      }
+      return Then(WithReason(Say("cannot read the checksums " + path,
+                                 "チェックサムのファイル " + path + " を読み込めません"),
+                             error.error),
+                  nothing);
+    case JoinFailure::kNoChecksums:
+      return Say("there are no checksums " + path +
+                     " beside the script, so the pieces cannot be checked (split with "
+                     "--checksums to write them)",
+                 "バッチファイルの横にチェックサムのファイル " + path +
+                     " がないため、分割ファイルを確かめられません (--checksums を付けて分割すると"
+                     "書かれます)");
+    case JoinFailure::kPieceDamaged:
+      return Then(Say("the piece " + path +
+                          " does not match its checksum: it was damaged on its way since the split",
+                      "分割ファイル " + path +
+                          " はチェックサムと一致しません。分割のあと、コピーや転送の途中で壊れて"
+                          "います"),
+                  nothing);
+    case JoinFailure::kRebuiltDamaged:
+      return Then(Say("the rebuilt file " + path +
+                          " does not match the whole file's checksum, though each piece matches "
+                          "its own: the checksums were changed since the split",
+                      "元に戻したファイル " + path +
+                          " は全体のチェックサムと一致しません。分割ファイルはそれぞれ一致している"
+                          "ため、チェックサムのファイルが分割のあとで書き換えられています"),
+                  nothing);
     case JoinFailure::kCancelled:
       return Then(Say("stopped", "中止しました"), nothing);
   }
   return WithReason(Say("the join of " + path + " failed", path + " の結合に失敗しました"),
                     error.error);
+}
+
+std::string PieceCheckLine(const PieceCheck& check) {
+  const std::string name = TerminalText(Utf8FileName(check.path));
+  switch (check.state) {
+    case PieceState::kGood:
+      return name + Say(": good", ": 正常");
+    case PieceState::kDamaged:
+      if (check.error == EngineErrc::kChecksumMismatch) {
+        return name + Say(": damaged (does not match its checksum)",
+                          ": 破損 (チェックサムと一致しません)");
+      }
+      return WithReason(name + Say(": damaged (cannot be read)", ": 破損 (読み込めません)"),
+                        check.error);
+    case PieceState::kMissing:
+      if (CommonCondition(check.error) == std::errc::no_such_file_or_directory) {
+        return name + Say(": missing", ": 見つかりません");
+      }
+      return WithReason(name + Say(": missing (cannot be opened)", ": 見つかりません (開けません)"),
+                        check.error);
+  }
+  return name;
+}
+
+std::string VerifyFailureMessage(const VerifyResult& result) {
+  const auto bad =
+      std::count_if(result.pieces.begin(), result.pieces.end(),
+                    [](const PieceCheck& piece) { return piece.state != PieceState::kGood; });
+  const std::string checksums = QuotedPath(result.checksums);
+  if (bad == 0) {
+    return Say(
+        "every piece matches its checksum, but together they do not match the whole "
+        "file's checksum in " +
+            checksums + ": the checksums were changed since the split",
+        "分割ファイルはそれぞれチェックサムと一致していますが、つなげたものは " + checksums +
+            " の全体のチェックサムと一致しません。チェックサムのファイルが分割のあとで書き換え"
+            "られています");
+  }
+  const std::string counted = std::to_string(bad) + "/" + std::to_string(result.pieces.size());
+  return Say(counted + " pieces are damaged or missing; a join would refuse them",
+             counted + " 個の分割ファイルが壊れているか、見つかりません。結合はできません");
 }
 
 }  // namespace orindel::cli

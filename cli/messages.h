@@ -50,5 +50,9 @@ std::string NoCountFitsMessage(const std::filesystem::path& source,
                                std::optional<std::int64_t> source_length, std::int64_t max_size,
                                std::int64_t smallest_largest);
 std::string JoinErrorMessage(const JoinError& error);
+// What a check of the pieces found of one: "NAME[01].bun: good", "…: damaged", "…: missing".
+std::string PieceCheckLine(const PieceCheck& check);
+// For a check whose pieces were not all good, or whose whole was not.
+std::string VerifyFailureMessage(const VerifyResult& result);
 
 }  // namespace orindel::cli

@@ -33,6 +33,12 @@ class EngineCategoryImpl : public std::error_category {
         return "it has other names (hard links) elsewhere";
       case EngineErrc::kSourceChanged:
         return "the source changed while it was split";
+      case EngineErrc::kFileCutShort:
+        return "the file ended before the bytes written to it";
+      case EngineErrc::kChecksumMismatch:
+        return "its bytes do not match their checksum";
+      case EngineErrc::kNotItsChecksums:
+        return "not the checksums of the pieces the script lists";
     }
     return "unknown error";
   }

@@ -17,6 +17,9 @@ enum class EngineErrc {
   kOtherOwner,        // a file in the way that belongs to another user, left alone
   kOtherNames,        // a file in the way that has other names (hard links), left alone
   kSourceChanged,     // the source's size, time of change or identity changed during the run
+  kFileCutShort,      // a file ended before the bytes that were written to it
+  kChecksumMismatch,  // bytes that do not match the checksum kept for them
+  kNotItsChecksums,   // a checksum file that is not the checksums of a script's pieces
 };
 
 const std::error_category& EngineCategory();

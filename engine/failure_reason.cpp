@@ -48,6 +48,14 @@ std::optional<Words> EngineWords(const std::error_code& error) {
                    "ほかの名前 (ハードリンク) も持つファイルです。"};
     case EngineErrc::kSourceChanged:
       return Words{"the source changed while it was split", "分割中にファイルが変更されました。"};
+    case EngineErrc::kFileCutShort:
+      return Words{"the file ended before the bytes written to it",
+                   "書き込んだところまでにファイルが終わっています。"};
+    case EngineErrc::kChecksumMismatch:
+      return Words{"its bytes do not match their checksum", "内容がチェックサムと一致しません。"};
+    case EngineErrc::kNotItsChecksums:
+      return Words{"not the checksums of the pieces the script lists",
+                   "バッチファイルが挙げる分割ファイルのチェックサムではありません。"};
   }
   return std::nullopt;
 }

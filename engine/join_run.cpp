@@ -1,14 +1,19 @@
 #include "join_run.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "checksum_file.h"
 #include "code_page.h"
 #include "errors.h"
 #include "file_system.h"
 #include "folder.h"
 #include "join_script.h"
 #include "path_text.h"
+#include "temporary_file.h"
+#include "trailing_hasher.h"
 
 namespace orindel {
 
@@ -41,27 +46,9 @@ struct Pieces {
 
 // The rebuilt file while it has its temporary name: open, and locked, until it has its own.
 struct Temporary {
-  std::string name;
-  FileHandle file;
-  FileId id;
+  TemporaryFile file;
   std::int64_t length = 0;
 };
-
-// A temporary file's name: a prefix and a few letters and digits, short enough for any folder
-// that takes the rebuilt file's name, hidden where the system hides dot files.
-constexpr std::string_view kTemporaryPrefix = ".orindel-";
-constexpr std::string_view kTemporaryLetters =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr std::size_t kTemporaryRandomLength = 8;
-
-bool IsTemporaryName(std::string_view name) {
-  if (!name.starts_with(kTemporaryPrefix)) {
-    return false;
-  }
-  const std::string_view random = name.substr(kTemporaryPrefix.size());
-  return random.size() == kTemporaryRandomLength &&
-         random.find_first_not_of(kTemporaryLetters) == std::string_view::npos;
-}
 
 Result<Folders, JoinError> OpenFolders(const fs::path& script, const fs::path& output_folder) {
   // A root, or a path that ends in a separator, names a folder and no file in it.
@@ -85,7 +72,7 @@ Result<Folders, JoinError> OpenFolders(const fs::path& script, const fs::path& o
 
 // The script is read without waiting on it: a pipe or a device given by mistake is refused at
 // once. A script as large as one this program can write for the longest name is taken.
-Result<JoinScriptContents, JoinError> ReadScript(const Folders& folders, const fs::path& script) {
+Result<JoinScriptContents, JoinError> ReadScript(const Folder& pieces, const fs::path& script) {
   // The script is read through the conversion from code page 932, and its size limit is counted
   // through it too: a conversion that cannot be set up (no descriptor left for its tables) is
   // told as such before either counts on it.
@@ -93,8 +80,8 @@ Result<JoinScriptContents, JoinError> ReadScript(const Folders& folders, const f
     return Failed(JoinFailure::kScriptUnreadable, script, conversion.error());
   }
   std::string bytes;
-  const auto read = ReadSmallFile(folders.pieces, Utf8FileName(script),
-                                  JoinScriptSizeLimit(LongestNameIn(folders.pieces)), true, bytes);
+  const auto read = ReadSmallFile(pieces, Utf8FileName(script),
+                                  JoinScriptSizeLimit(LongestNameIn(pieces)), true, bytes);
   if (read == std::errc::file_too_large) {
     return Failed(JoinFailure::kNotAJoinScript, script, EngineErrc::kNotAJoinScript);
   }
@@ -105,16 +92,47 @@ Result<JoinScriptContents, JoinError> ReadScript(const Folders& folders, const f
   if (!contents) {
     return Failed(JoinFailure::kNotAJoinScript, script, EngineErrc::kNotAJoinScript);
   }
-  // Refuse before reading anything, as the script does.
-  const fs::path target = folders.out_path / PathFromUtf8(contents->name);
-  if (EntryFacts(folders.out, contents->name)) {
+  return std::move(*contents);
+}
+
+// The rebuilt file's name must be free, as the script finds it, and fit the output folder.
+Result<void, JoinError> CheckTarget(const Folders& folders, const JoinScriptContents& contents) {
+  const fs::path target = folders.out_path / PathFromUtf8(contents.name);
+  if (EntryFacts(folders.out, contents.name)) {
     return Failed(JoinFailure::kTargetExists, target, std::make_error_code(std::errc::file_exists));
   }
-  if (NameLength(contents->name) > LongestNameIn(folders.out)) {
+  if (NameLength(contents.name) > LongestNameIn(folders.out)) {
     return Failed(JoinFailure::kWriteFailed, target,
                   std::make_error_code(std::errc::filename_too_long));
   }
-  return std::move(*contents);
+  return {};
+}
+
+// The checksums the split left beside the script, NAME.sha256, when there are any: they must be
+// those of the script's pieces, in its order, and are read as a piece is, never through a link.
+Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& pieces,
+                                                             const fs::path& pieces_path,
+                                                             const JoinScriptContents& contents) {
+  const std::string name = ChecksumFileName(contents.name);
+  const fs::path path = pieces_path / PathFromUtf8(name);
+  if (!EntryFacts(pieces, name)) {
+    return std::optional<ChecksumList>();
+  }
+  std::string bytes;
+  const auto read =
+      ReadSmallFile(pieces, name, ChecksumFileSizeLimit(LongestNameIn(pieces)), false, bytes);
+  if (read && read != std::errc::file_too_large) {
+    return Failed(JoinFailure::kChecksumsUnusable, path, read);
+  }
+  auto list = read ? std::nullopt : ParseChecksumFile(bytes);
+  bool fits = list && list->name == contents.name && list->pieces.size() == contents.pieces.size();
+  for (std::size_t i = 0; fits && i < contents.pieces.size(); ++i) {
+    fits = list->pieces[i].name == contents.pieces[i];
+  }
+  if (!fits) {
+    return Failed(JoinFailure::kChecksumsUnusable, path, EngineErrc::kNotItsChecksums);
+  }
+  return list;
 }
 
 // Every piece must be a regular file in the script's folder, there, readable and of the size a
@@ -154,66 +172,41 @@ Result<Pieces, JoinError> OpenPieces(const Folders& folders, const JoinScriptCon
   return pieces;
 }
 
-// What joins that were killed (SIGKILL, a power cut) left in `folder`: their temporary files.
-// Only what cannot be anyone else's goes: a regular file of one name, this user's, at a name a
-// join gives, that no join holds locked (a join under way holds its own until it has its name).
-// What cannot be listed, looked at or locked stays.
-void RemoveStaleTemporaries(const Folder& folder) {
-  const auto names = EntryNames(folder);
-  if (!names) {
-    return;
-  }
-  for (const std::string& name : names.value()) {
-    if (!IsTemporaryName(name)) {
-      continue;
-    }
-    FileHandle file;
-    FileId id;
-    if (!OpenLeftover(folder, name, file, id)) {
-      RemoveEntry(folder, name);
-    }
-  }
-}
-
-// A new file of a short name of its own in `folder`, which only this user may open while it is
-// written, locked for as long as it is open: the rebuilt file's name may already be as long as
-// the folder allows.
-std::error_code MakeTemporaryFile(const Folder& folder, Temporary& temporary) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[kTemporaryRandomLength] = {};
-    if (auto error = RandomBytes(random)) {
-      return error;
-    }
-    temporary.name = kTemporaryPrefix;
-    for (const unsigned char byte : random) {
-      temporary.name += kTemporaryLetters[byte % kTemporaryLetters.size()];
-    }
-    const auto error = CreateLockedFile(folder, temporary.name, temporary.file, temporary.id);
-    if (error != std::errc::file_exists && error != std::errc::resource_unavailable_try_again) {
-      return error;
-    }
-  }
-  return std::make_error_code(std::errc::file_exists);
-}
-
 // The pieces one after the other into a temporary file, which is on disk at the end, with the
-// permissions of a new file less those any piece lacks; a failure or a stop removes it. What
-// killed joins left in the folder goes first.
+// permissions of a new file less those any piece lacks; a failure or a stop removes it. With
+// checksums, each piece is hashed as it is written, read back from the file, and the file as a
+// whole too. What killed joins left in the folder goes first.
 Result<Temporary, JoinError> WriteTemporary(const Folders& folders, const Pieces& opened,
-                                            const JoinScriptContents& contents, CopyOptions copy,
-                                            const JoinProgress& progress) {
+                                            const JoinScriptContents& contents,
+                                            const std::optional<ChecksumList>& checksums,
+                                            CopyOptions copy, const JoinProgress& progress) {
   // Every failure names the rebuilt file: the temporary one is no name the user knows.
   const fs::path target = folders.out_path / PathFromUtf8(contents.name);
+  const auto piece_path = [&](std::size_t i) {
+    return folders.pieces_path / PathFromUtf8(contents.pieces[i]);
+  };
   RemoveStaleTemporaries(folders.out);
-  Temporary temporary;
-  if (auto error = MakeTemporaryFile(folders.out, temporary)) {
-    return Failed(JoinFailure::kWriteFailed, target, error);
+  auto made = MakeTemporaryFile(folders.out);
+  if (!made) {
+    return Failed(JoinFailure::kWriteFailed, target, made.error());
   }
-  FileHandle& out = temporary.file;
+  Temporary temporary{std::move(made.value())};
+  FileHandle& out = temporary.file.file;
+  std::optional<TrailingHasher> hasher;
+  if (checksums) {
+    hasher.emplace();
+  }
   auto abandon = [&](JoinFailure failure, fs::path path, std::error_code error) {
-    out.reset();
-    RemoveEntry(folders.out, temporary.name);
+    hasher.reset();  // before the file it reads is closed
+    DiscardTemporary(folders.out, temporary.file);
     return Failed(failure, std::move(path), error);
+  };
+  const auto damaged = [&]() -> std::optional<JoinError> {
+    if (const auto mismatch = hasher ? hasher->Mismatch() : std::nullopt) {
+      return abandon(JoinFailure::kPieceDamaged, piece_path(*mismatch),
+                     EngineErrc::kChecksumMismatch);
+    }
+    return std::nullopt;
   };
   const std::vector<OpenPiece>& pieces = opened.files;
 
@@ -224,23 +217,54 @@ Result<Temporary, JoinError> WriteTemporary(const Folders& folders, const Pieces
   RangeCopier copier(std::move(copy));
   std::int64_t& position = temporary.length;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const auto copied = copier.CopyTo(
-        pieces[i].file.get(), 0, pieces[i].length, out.get(), position,
-        [&](std::int64_t done) { return !progress || progress(position + done, total); });
+    if (hasher) {
+      hasher->Begin(out.get(), position, pieces[i].length, checksums->pieces[i].digest);
+    }
+    const auto copied = copier.CopyTo(pieces[i].file.get(), 0, pieces[i].length, out.get(),
+                                      position, [&](std::int64_t done) {
+                                        if (hasher) {
+                                          hasher->Written(done);
+                                          if (hasher->Mismatch()) {
+                                            return false;
+                                          }
+                                        }
+                                        return !progress || progress(position + done, total);
+                                      });
+    if (auto error = damaged()) {
+      return *error;
+    }
     if (copied == EngineErrc::kCancelled) {
       return abandon(JoinFailure::kCancelled, target, copied);
     }
     if (copied == EngineErrc::kSourceShrunk) {
-      return abandon(JoinFailure::kPieceShrunk,
-                     folders.pieces_path / PathFromUtf8(contents.pieces[i]), copied);
+      return abandon(JoinFailure::kPieceShrunk, piece_path(i), copied);
     }
     if (copied) {
       const bool reading = copier.failed_side() == CopySide::kSource;
       return abandon(reading ? JoinFailure::kReadFailed : JoinFailure::kWriteFailed,
-                     reading ? folders.pieces_path / PathFromUtf8(contents.pieces[i]) : target,
-                     copied);
+                     reading ? piece_path(i) : target, copied);
+    }
+    if (hasher) {
+      hasher->Written(pieces[i].length);
     }
     position += pieces[i].length;
+  }
+  if (hasher) {
+    // The hashing follows the copy by a chunk or so; what is left of it is short.
+    const auto digests = hasher->Finish([&] { return !progress || progress(position, total); });
+    if (auto error = damaged()) {
+      return *error;
+    }
+    if (!digests) {
+      const std::error_code error = digests.error();
+      return abandon(
+          error == EngineErrc::kCancelled ? JoinFailure::kCancelled : JoinFailure::kWriteFailed,
+          target, error);
+    }
+    if (digests->whole != checksums->whole) {
+      return abandon(JoinFailure::kRebuiltDamaged, target, EngineErrc::kChecksumMismatch);
+    }
+    hasher.reset();
   }
   if (progress && !progress(position, total)) {
     return abandon(JoinFailure::kCancelled, target, EngineErrc::kCancelled);
@@ -259,17 +283,16 @@ Result<Temporary, JoinError> WriteTemporary(const Folders& folders, const Pieces
 Result<JoinResult, JoinError> Publish(const Folders& folders, Temporary& temporary,
                                       const JoinScriptContents& contents) {
   const fs::path target = folders.out_path / PathFromUtf8(contents.name);
-  if (auto error = RenameNoReplace(folders.out, temporary.name, contents.name)) {
-    temporary.file.reset();
-    RemoveEntry(folders.out, temporary.name);
+  if (auto error = RenameNoReplace(folders.out, temporary.file.name, contents.name)) {
+    DiscardTemporary(folders.out, temporary.file);
     return Failed(
         error == std::errc::file_exists ? JoinFailure::kTargetExists : JoinFailure::kWriteFailed,
         target, error);
   }
-  if (auto error = temporary.file.Close()) {
+  if (auto error = temporary.file.file.Close()) {
     // A write the system could not finish shows up here at the latest: the file is not whole.
     if (const auto entry = EntryFacts(folders.out, contents.name);
-        entry && entry->id == temporary.id) {
+        entry && entry->id == temporary.file.id) {
       RemoveEntry(folders.out, contents.name);
     }
     return Failed(JoinFailure::kWriteFailed, target, error);
@@ -286,20 +309,143 @@ Result<JoinResult, JoinError> JoinPieces(const fs::path& script, const fs::path&
   if (!folders) {
     return folders.error();
   }
-  auto contents = ReadScript(folders.value(), script);
+  auto contents = ReadScript(folders->pieces, script);
   if (!contents) {
     return contents.error();
+  }
+  // Refuse before reading anything, as the script does.
+  if (auto target = CheckTarget(folders.value(), contents.value()); !target) {
+    return target.error();
+  }
+  auto checksums = ReadChecksums(folders->pieces, folders->pieces_path, contents.value());
+  if (!checksums) {
+    return checksums.error();
   }
   auto pieces = OpenPieces(folders.value(), contents.value());
   if (!pieces) {
     return pieces.error();
   }
-  auto temporary =
-      WriteTemporary(folders.value(), pieces.value(), contents.value(), std::move(copy), progress);
+  auto temporary = WriteTemporary(folders.value(), pieces.value(), contents.value(),
+                                  checksums.value(), std::move(copy), progress);
   if (!temporary) {
     return temporary.error();
   }
   return Publish(folders.value(), temporary.value(), contents.value());
+}
+
+bool VerifyResult::all_good() const {
+  return whole_good && std::all_of(pieces.begin(), pieces.end(), [](const PieceCheck& piece) {
+           return piece.state == PieceState::kGood;
+         });
+}
+
+namespace {
+
+// A piece's bytes to its end, into its own hash and the whole one; a read that fails says why.
+std::error_code HashPiece(NativeHandle file, std::vector<char>& buffer, Sha256& piece,
+                          Sha256& whole, std::int64_t& done, std::int64_t total,
+                          const VerifyProgress& progress) {
+  for (std::int64_t position = 0;;) {
+    std::size_t read = 0;
+    if (auto error = ReadAt(file, std::span(buffer.data(), buffer.size()), position, read)) {
+      return error;
+    }
+    if (read == 0) {
+      return {};
+    }
+    const std::string_view bytes(buffer.data(), read);
+    piece.Update(bytes);
+    whole.Update(bytes);
+    position += static_cast<std::int64_t>(read);
+    done += static_cast<std::int64_t>(read);
+    if (progress && !progress(done, total)) {
+      return EngineErrc::kCancelled;
+    }
+  }
+}
+
+}  // namespace
+
+Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
+                                             const VerifyProgress& progress) {
+  auto folders = OpenFolders(script, {});
+  if (!folders) {
+    return folders.error();
+  }
+  auto contents = ReadScript(folders->pieces, script);
+  if (!contents) {
+    return contents.error();
+  }
+  auto read = ReadChecksums(folders->pieces, folders->pieces_path, contents.value());
+  if (!read) {
+    return read.error();
+  }
+  VerifyResult result;
+  result.checksums = folders->pieces_path / PathFromUtf8(ChecksumFileName(contents->name));
+  if (!read.value()) {
+    return Failed(JoinFailure::kNoChecksums, result.checksums,
+                  std::make_error_code(std::errc::no_such_file_or_directory));
+  }
+  const ChecksumList& checksums = *read.value();
+
+  // Every piece opened first, so that the progress knows the whole length.
+  std::vector<FileHandle> files;
+  std::int64_t total = 0;
+  for (const std::string& name : contents->pieces) {
+    PieceCheck check{folders->pieces_path / PathFromUtf8(name), PieceState::kGood, {}};
+    FileHandle file;
+    FileFacts facts;
+    check.error = OpenForReading(folders->pieces, name, false, file);
+    if (!check.error) {
+      check.error = RegularFileFacts(file.get(), facts);
+    }
+    if (check.error) {
+      check.state = PieceState::kMissing;
+      file.reset();
+    } else {
+      total += facts.size;
+    }
+    result.pieces.push_back(std::move(check));
+    files.push_back(std::move(file));
+  }
+
+  std::vector<char> buffer(std::size_t{1} << 20);
+  Sha256 whole;
+  bool whole_read = true;
+  std::int64_t done = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    PieceCheck& check = result.pieces[i];
+    if (check.state == PieceState::kMissing) {
+      whole_read = false;
+      continue;
+    }
+    Sha256 piece;
+    if (auto error = HashPiece(files[i].get(), buffer, piece, whole, done, total, progress)) {
+      if (error == EngineErrc::kCancelled) {
+        return Failed(JoinFailure::kCancelled, check.path, error);
+      }
+      check.state = PieceState::kDamaged;
+      check.error = error;
+      whole_read = false;
+      continue;
+    }
+    const auto digest = piece.Finish();
+    if (!digest) {
+      return Failed(JoinFailure::kReadFailed, check.path, digest.error());
+    }
+    if (digest.value() != checksums.pieces[i].digest) {
+      check.state = PieceState::kDamaged;
+      check.error = EngineErrc::kChecksumMismatch;
+    }
+  }
+  if (whole_read) {
+    const auto digest = whole.Finish();
+    if (!digest) {
+      return Failed(JoinFailure::kReadFailed, result.checksums, digest.error());
+    }
+    result.whole_good = digest.value() == checksums.whole;
+  }
+  return result;
 }
 
 }  // namespace orindel

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "copier.h"
 #include "result.h"
@@ -12,16 +13,21 @@
 namespace orindel {
 
 enum class JoinFailure {
-  kScriptUnreadable,  // a path that names a folder (a root, one ending in a separator) included
-  kNotAJoinScript,    // not a script that Orindel wrote
-  kFolderUnusable,    // the output folder cannot be opened (path: it; error: why)
-  kTargetExists,      // the rebuilt file's name is taken in the output folder, as the script finds
-  kPieceMissing,      // a listed piece is no regular file in the script's folder, or unreadable
-  kPiecesDoNotFit,    // the pieces' sizes do not fit one split (path: the first that is off)
-  kPieceShrunk,       // a piece ended before the length it had when the join began (path: it)
-  kWriteFailed,       // path: the rebuilt file, whatever the join was writing at the time
-  kReadFailed,        // path: the piece
-  kCancelled,         // the progress callback asked the join to stop
+  kScriptUnreadable,   // a path that names a folder (a root, one ending in a separator) included
+  kNotAJoinScript,     // not a script that Orindel wrote
+  kFolderUnusable,     // the output folder cannot be opened (path: it; error: why)
+  kTargetExists,       // the rebuilt file's name is taken in the output folder, as the script finds
+  kPieceMissing,       // a listed piece is no regular file in the script's folder, or unreadable
+  kPiecesDoNotFit,     // the pieces' sizes do not fit one split (path: the first that is off)
+  kPieceShrunk,        // a piece ended before the length it had when the join began (path: it)
+  kChecksumsUnusable,  // NAME.sha256 beside the script cannot be read, or is not the checksums of
+                       // its pieces (path: it; error: why)
+  kNoChecksums,        // verifying: there is no NAME.sha256 beside the script (path: where)
+  kPieceDamaged,       // a piece does not match its checksum (path: it)
+  kRebuiltDamaged,     // the rebuilt file does not match the whole file's checksum (path: it)
+  kWriteFailed,        // path: the rebuilt file, whatever the join was writing at the time
+  kReadFailed,         // path: the piece
+  kCancelled,          // the progress callback asked the join to stop
 };
 
 struct JoinError {
@@ -52,8 +58,43 @@ using JoinProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 // name only when all of them are written, so a failed join leaves nothing behind, and one that
 // was killed leaves only that file, which the next join into the folder removes. The rebuilt file
 // is no more open than its pieces: the permissions of a new file, less those any piece lacks.
+//
+// Where the split left its checksums beside the script (NAME.sha256), each piece is checked
+// against them as it is written, read back from the temporary file, and the whole file against
+// the whole file's checksum before it takes its name: a piece that does not match stops the join
+// and leaves nothing behind. Checksums that cannot be read or are not those of the script's
+// pieces are refused before anything is written.
 Result<JoinResult, JoinError> JoinPieces(const std::filesystem::path& script,
                                          const std::filesystem::path& output_folder,
                                          CopyOptions copy = {}, const JoinProgress& progress = {});
+
+enum class PieceState { kGood, kDamaged, kMissing };
+
+struct PieceCheck {
+  std::filesystem::path path;
+  PieceState state = PieceState::kGood;
+  // kMissing: why it could not be opened as a regular file; kDamaged:
+  // EngineErrc::kChecksumMismatch, or the failure that stopped its reading.
+  std::error_code error;
+};
+
+struct VerifyResult {
+  std::filesystem::path checksums;  // the NAME.sha256 the pieces were checked against
+  std::vector<PieceCheck> pieces;   // in the script's order
+  // Whether the pieces one after the other match the whole file's checksum too: a whole set of
+  // good pieces whose whole does not means checksums edited since the split.
+  bool whole_good = false;
+  bool all_good() const;
+};
+
+// Called after each chunk with the bytes read so far and the pieces' length; returning false
+// stops the check (JoinFailure::kCancelled).
+using VerifyProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// Checks every piece that `script` lists against the checksums beside it, without joining:
+// each is good, damaged or missing. Pieces are read as JoinPieces reads them, never through a
+// link. A failure is one that stops the whole check: the script or its checksums.
+Result<VerifyResult, JoinError> VerifyPieces(const std::filesystem::path& script,
+                                             const VerifyProgress& progress = {});
 
 }  // namespace orindel

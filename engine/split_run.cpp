@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "checksum_file.h"
 #include "errors.h"
 #include "file_exists.h"
 #include "folder.h"
@@ -41,7 +42,7 @@ SplitRoom RoomForSplit(const SplitRoomFacts& facts) {
   // and at most a block more for each piece whose ends fall inside one.
   pieces = std::min(pieces, RoundUp(facts.allocated, block) + count * block);
   SplitRoom room;
-  room.needed = pieces + RoundUp(facts.script, block);
+  room.needed = pieces + RoundUp(facts.script, block) + RoundUp(facts.checksums, block);
   std::int64_t freed = 0;
   std::int64_t entries_freed = 0;
   for (const FileFacts& entry : facts.replaced) {
@@ -51,9 +52,10 @@ SplitRoom RoomForSplit(const SplitRoomFacts& facts) {
   }
   room.available = facts.free + freed;
   room.enough = room.available >= room.needed;
-  // The draft is made by then and becomes the script: only the pieces are new files.
+  // The script's draft is made by then and becomes the script: only the pieces and the checksums'
+  // draft are new files.
   if (facts.free_entries) {
-    room.entries_needed = count;
+    room.entries_needed = count + (facts.checksums > 0 ? 1 : 0);
     room.entries_available = *facts.free_entries + entries_freed;
   }
   room.enough_entries = room.entries_available >= room.entries_needed;
@@ -66,6 +68,10 @@ fs::path PartPath(const fs::path& folder, std::string_view bare_name, int index)
 
 fs::path ScriptPath(const fs::path& folder, std::string_view bare_name) {
   return folder / PathFromUtf8(JoinScriptFileName(bare_name));
+}
+
+fs::path ChecksumPath(const fs::path& folder, std::string_view bare_name) {
+  return folder / PathFromUtf8(ChecksumFileName(bare_name));
 }
 
 SplitRun::SplitRun(SplitRequest request, CopyOptions copy)
@@ -183,7 +189,7 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
   if (auto checked = CheckSourceIsNoOutput(replaced); !checked) {
     return checked;
   }
-  if (auto checked = CheckScriptIsOurs(); !checked) {
+  if (auto checked = CheckEarlierFilesAreOurs(); !checked) {
     return checked;
   }
   if (auto checked = CheckRemovals(replaced); !checked) {
@@ -197,10 +203,15 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
 
 std::vector<std::string> SplitRun::ListReplaced() {
   const std::string script = JoinScriptFileName(bare_name_);
-  // What an earlier split left: its script, and its pieces numbered from 01 without a gap.
+  const std::string checksums = ChecksumFileName(bare_name_);
+  // What an earlier split left: its script, its checksums, and its pieces numbered from 01
+  // without a gap. Checksums of an earlier split go whether or not this run writes its own, or
+  // they would call the new pieces damaged.
   earlier_.clear();
-  if (EntryFacts(folder_, script)) {
-    earlier_.push_back(script);
+  for (const std::string& name : {script, checksums}) {
+    if (EntryFacts(folder_, name)) {
+      earlier_.push_back(name);
+    }
   }
   for (int index = 1; index <= kMaxPartCount; ++index) {
     std::string piece = PartFileName(bare_name_, index);
@@ -220,6 +231,10 @@ std::vector<std::string> SplitRun::ListReplaced() {
   if (std::find(replaced.begin(), replaced.end(), script) == replaced.end()) {
     replaced.push_back(script);
   }
+  if (request_.checksums != Checksums::kNone &&
+      std::find(replaced.begin(), replaced.end(), checksums) == replaced.end()) {
+    replaced.push_back(checksums);
+  }
   return replaced;
 }
 
@@ -237,17 +252,25 @@ Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<std::
   return {};
 }
 
-Result<void, SplitError> SplitRun::CheckScriptIsOurs() {
-  // A NAME.bat that is not a script this program wrote is the user's, and is not removed.
+Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
+  // A NAME.bat that is not a script this program wrote, or a NAME.sha256 that holds no checksums
+  // of a split of this name, is the user's, and is not removed.
   const std::string script = JoinScriptFileName(bare_name_);
-  if (earlier_.empty() || earlier_.front() != script) {
-    return {};
-  }
-  std::string bytes;
-  const auto read =
-      ReadSmallFile(folder_, script, JoinScriptSizeLimit(LongestNameIn(folder_)), false, bytes);
-  if (read || !IsJoinScriptOf(bytes, bare_name_)) {
-    return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
+  const std::string checksums = ChecksumFileName(bare_name_);
+  const std::size_t longest = LongestNameIn(folder_);
+  for (const std::string& name : earlier_) {
+    const bool is_script = name == script;
+    if (!is_script && name != checksums) {
+      continue;
+    }
+    std::string bytes;
+    const std::size_t limit =
+        is_script ? JoinScriptSizeLimit(longest) : ChecksumFileSizeLimit(longest);
+    const auto read = ReadSmallFile(folder_, name, limit, false, bytes);
+    if (read ||
+        !(is_script ? IsJoinScriptOf(bytes, bare_name_) : IsChecksumFileOf(bytes, bare_name_))) {
+      return SplitError{SplitFailure::kFileInTheWay, InFolder(name), EngineErrc::kNotOurs};
+    }
   }
   return {};
 }
@@ -307,6 +330,9 @@ Result<void, SplitError> SplitRun::CheckRoom(const std::vector<std::string>& rep
                       ScriptNameProblem::kCodePageUnavailable};
   }
   facts.script = static_cast<std::int64_t>(script->size());
+  if (request_.checksums != Checksums::kNone) {
+    facts.checksums = static_cast<std::int64_t>(ChecksumFileLength(bare_name_, request_.count));
+  }
   facts.free_entries = room.entries;
   for (const std::string& name : replaced) {
     if (auto entry = EntryFacts(folder_, name)) {
@@ -352,6 +378,11 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   if (auto error = draft_.Write(*script)) {
     return Fail(SplitFailure::kWriteFailed, InFolder(draft_name), error);
   }
+  if (request_.checksums != Checksums::kNone) {
+    // The checksums' draft of a run that was killed would otherwise stay for good.
+    RemoveStaleTemporaries(folder_);
+    hasher_ = std::make_unique<TrailingHasher>();
+  }
   RangeCopier copier(copy_);
   for (int index = 1; index <= count; ++index) {
     if (auto written = WritePiece(copier, index, observer); !written) {
@@ -364,6 +395,14 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   if (abandoned_) {
     return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
   }
+  std::optional<TrailingHasher::Digests> digests;
+  if (hasher_) {
+    auto finished = FinishChecksums(observer);
+    if (!finished) {
+      return finished.error();
+    }
+    digests = std::move(finished.value());
+  }
   if (auto unchanged = CheckSourceUnchanged(); !unchanged) {
     return unchanged;
   }
@@ -373,9 +412,16 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   if (abandoned_) {
     return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
   }
+  // The checksums before the script, so that a script never stands beside missing ones.
+  if (digests) {
+    if (auto published = PublishChecksums(*digests); !published) {
+      return published;
+    }
+  }
   if (auto error = draft_.Publish(request_.durability)) {
     return Fail(SplitFailure::kWriteFailed, ScriptPath(request_.folder, bare_name_), error);
   }
+  checksums_published_.reset();
   source_.reset();
   folder_.Close();
   prepared_ = false;
@@ -394,6 +440,66 @@ Result<void, SplitError> SplitRun::CheckSourceUnchanged() {
                 error ? error : std::error_code(EngineErrc::kSourceChanged));
   }
   return {};
+}
+
+Result<TrailingHasher::Digests, SplitError> SplitRun::FinishChecksums(SplitObserver& observer) {
+  // The hashing follows the copy by a chunk or so; what is left of it is short.
+  auto digests = hasher_->Finish([&] { return observer.Checksumming() && !abandoned_; });
+  hasher_.reset();
+  if (!digests) {
+    const std::error_code error = digests.error();
+    if (error == EngineErrc::kCancelled) {
+      return Fail(SplitFailure::kCancelled, request_.folder, error);
+    }
+    return Fail(SplitFailure::kWriteFailed, request_.folder, error);
+  }
+  return std::move(digests.value());
+}
+
+Result<void, SplitError> SplitRun::PublishChecksums(const TrailingHasher::Digests& digests) {
+  ChecksumList list;
+  list.name = bare_name_;
+  list.whole = digests.whole;
+  for (int index = 1; index <= request_.count; ++index) {
+    list.pieces.push_back(
+        {PartFileName(bare_name_, index), digests.stretches[static_cast<std::size_t>(index - 1)]});
+  }
+  const std::string name = ChecksumFileName(bare_name_);
+  auto made = MakeTemporaryFile(folder_);
+  if (!made) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), made.error());
+  }
+  checksums_draft_ = std::move(made.value());
+  const NativeHandle file = checksums_draft_->file.get();
+  std::error_code error = WriteAllAt(file, ChecksumFileBytes(list), 0);
+  if (!error) {
+    error = SetPermissions(file, NewFilePermissions());
+  }
+  if (!error && request_.durability == Durability::kOnDisk) {
+    error = SyncFile(file);
+  }
+  if (!error) {
+    error = RenameNoReplace(folder_, checksums_draft_->name, name);
+  }
+  if (error) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+  }
+  checksums_published_ = checksums_draft_->id;
+  // Its lock goes with it: the file has its own name now. A write the system could not finish
+  // may show only here.
+  error = checksums_draft_->file.Close();
+  checksums_draft_.reset();
+  if (error) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+  }
+  return {};
+}
+
+void SplitRun::StopHashing() {
+  if (hasher_) {
+    hasher_->Stop();
+    hasher_.reset();
+  }
 }
 
 Result<void, SplitError> SplitRun::PutPiecesOnDisk(SplitObserver& observer) {
@@ -425,8 +531,10 @@ Result<void, SplitError> SplitRun::PutPiecesOnDisk(SplitObserver& observer) {
 Result<void, SplitError> SplitRun::RemoveEarlierSplit(SplitObserver& observer) {
   // The earlier script goes first, so that at no moment a script lists pieces that are gone. A
   // stale piece that cannot be removed does not stop the run: writing the new piece of its number
-  // then reports the failure, and one of a higher number is no part of the new split.
+  // then reports the failure, and one of a higher number is no part of the new split. Stale
+  // checksums that stayed would call the new pieces damaged.
   const std::string script = JoinScriptFileName(bare_name_);
+  const std::string checksums = ChecksumFileName(bare_name_);
   const int total = static_cast<int>(earlier_.size());
   for (int i = 0; i < total; ++i) {
     if (!observer.RemovingEarlierFile(i + 1, total) || abandoned_) {
@@ -435,7 +543,8 @@ Result<void, SplitError> SplitRun::RemoveEarlierSplit(SplitObserver& observer) {
     const auto error = RemoveEntry(folder_, earlier_[i]);
     if (!error) {
       earlier_removed_ = true;
-    } else if (error != std::errc::no_such_file_or_directory && earlier_[i] == script) {
+    } else if (error != std::errc::no_such_file_or_directory &&
+               (earlier_[i] == script || earlier_[i] == checksums)) {
       return Fail(SplitFailure::kWriteFailed, InFolder(earlier_[i]), error);
     }
   }
@@ -462,15 +571,27 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
   }
   written_.push_back(name);
   current_ = name;
-  const auto copied = copier.Copy(
-      source_.get(), PartOffset(length_, count, index), size, piece.get(),
-      [&](std::int64_t done) { return observer.PartProgress(index, done, size) && !abandoned_; });
+  if (hasher_) {
+    hasher_->Begin(piece.get(), 0, size);
+  }
+  const auto copied = copier.Copy(source_.get(), PartOffset(length_, count, index), size,
+                                  piece.get(), [&](std::int64_t done) {
+                                    if (hasher_) {
+                                      hasher_->Written(done);
+                                    }
+                                    return observer.PartProgress(index, done, size) && !abandoned_;
+                                  });
   if (copied) {
+    StopHashing();  // before the piece it reads is closed
     piece.reset();
     return FailCopy(copier, name, copied);
   }
+  if (hasher_) {
+    hasher_->Written(size);
+  }
   if (request_.durability == Durability::kOnDisk) {
     if (auto error = StartWriteback(piece.get())) {
+      StopHashing();
       piece.reset();
       return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
     }
@@ -501,6 +622,9 @@ void SplitRun::Abandon() {
     RemoveEntry(folder_, *current_);
     current_.reset();
   }
+  if (checksums_draft_) {
+    DiscardTemporary(folder_, *checksums_draft_);
+  }
   draft_.Discard();
 }
 
@@ -508,6 +632,7 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
   SplitError result{failure, std::move(path), error};
   result.earlier_split_removed = earlier_removed_;
   result.wrote_files = !written_.empty();
+  StopHashing();  // before the pieces it reads are closed
   pieces_.clear();
   // A run abandoned for the process's end keeps its whole pieces; any other leaves nothing.
   if (!abandoned_) {
@@ -520,7 +645,21 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
     if (draft_.Discard()) {
       result.left_behind.push_back(InFolder(JoinScriptDraftName(bare_name_)));
     }
+    if (checksums_draft_) {
+      DiscardTemporary(folder_, *checksums_draft_);
+    }
+    // Checksums this run put in place, with no script beside them yet, are of no use alone.
+    const std::string checksums = ChecksumFileName(bare_name_);
+    const auto now = EntryFacts(folder_, checksums);
+    if (checksums_published_ && now && now->id == *checksums_published_) {
+      if (auto removed = RemoveEntry(folder_, checksums);
+          removed && removed != std::errc::no_such_file_or_directory) {
+        result.left_behind.push_back(InFolder(checksums));
+      }
+    }
   }
+  checksums_draft_.reset();
+  checksums_published_.reset();
   if (earlier_removed_) {
     for (const std::string& name : earlier_) {
       if (EntryFacts(folder_, name)) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -13,8 +14,14 @@
 #include "part_plan.h"
 #include "result.h"
 #include "script_draft.h"
+#include "temporary_file.h"
+#include "trailing_hasher.h"
 
 namespace orindel {
+
+// Whether a split also writes NAME.sha256, the checksums of its pieces and of the whole file, by
+// which a join can tell a piece damaged on its way.
+enum class Checksums { kNone, kSha256 };
 
 struct SplitRequest {
   std::filesystem::path source;
@@ -24,6 +31,7 @@ struct SplitRequest {
   // many bytes, for the length the run measures (the one it splits).
   std::optional<std::int64_t> max_piece_size = std::nullopt;
   Durability durability = Durability::kOnDisk;
+  Checksums checksums = Checksums::kNone;
 };
 
 enum class SplitFailure {
@@ -39,13 +47,14 @@ enum class SplitFailure {
   kSourceIsOutput,  // path is the file in the save folder that the source is
   kSplitUnderWay,   // another run splits a file of this name into this folder (path: NAME there)
   kFileInTheWay,    // path is what stands where the run writes and is not the run's to remove
-                    // (a NAME.bat or draft this program did not write, a folder at a piece's
-                    // name); error says why; it stays
+                    // (a NAME.bat, NAME.sha256 or draft this program did not write, a folder at
+                    // a piece's name); error says why; it stays
   kCannotRemove,    // path is a file of the earlier split that cannot be removed; error says why
   kReadFailed,      // reading the source failed during the run
   kSourceShrunk,    // the source ended before all of its planned bytes were read
   kSourceChanged,   // the source's size, time of change or identity changed during the run
-  kWriteFailed,     // a piece or the script could not be removed, created or written
+  kWriteFailed,     // a piece, the checksums or the script could not be removed, created or
+                    // written, or a piece could not be read back for its checksum
   kCancelled,       // the observer asked the run to stop
 };
 
@@ -80,6 +89,9 @@ class SplitObserver {
   }
   // After piece `index` is written.
   virtual void PartFinished(int /*index*/) {}
+  // Once every piece is written, now and then while the run waits for the last of their
+  // checksums.
+  virtual bool Checksumming() { return true; }
   // Once every piece is written, before the run waits for piece `index` of `count` to reach the
   // disk.
   virtual bool SavingToDisk(int /*index*/, int /*count*/) { return true; }
@@ -94,15 +106,17 @@ struct SplitRoomFacts {
   std::int64_t allocated = 0;  // what the source takes on its own disk: less where it has holes
   int count = kMinPartCount;   // the pieces
   std::int64_t script = 0;     // the join script's length
+  std::int64_t checksums = 0;  // the checksum file's length; 0 for none
   // The new files this user may still make there, the draft already made; none for no limit.
   std::optional<std::int64_t> free_entries;
   std::vector<FileFacts> replaced;  // the entries at the names the run removes or replaces
 };
 
 struct SplitRoom {
-  std::int64_t needed = 0;     // what the pieces and the script will take
+  std::int64_t needed = 0;     // what the pieces, the script and any checksums will take
   std::int64_t available = 0;  // the free room and what removing the stale files gives back
-  // The same for the files themselves: the pieces, against the files the disk may still make
+  // The same for the files themselves: the pieces and the checksums' draft, against the files
+  // the disk may still make
   // once the earlier ones are gone (both 0 where the file system sets no limit).
   std::int64_t entries_needed = 0;
   std::int64_t entries_available = 0;
@@ -115,15 +129,18 @@ struct SplitRoom {
 // whose last name goes gives its blocks back.
 SplitRoom RoomForSplit(const SplitRoomFacts& facts);
 
-// The files of a split: NAME[01].bun to NAME[NN].bun and NAME.bat in the save folder.
+// The files of a split: NAME[01].bun to NAME[NN].bun, NAME.bat and NAME.sha256 in the save folder.
 std::filesystem::path PartPath(const std::filesystem::path& folder, std::string_view bare_name,
                                int index);
 std::filesystem::path ScriptPath(const std::filesystem::path& folder, std::string_view bare_name);
+std::filesystem::path ChecksumPath(const std::filesystem::path& folder, std::string_view bare_name);
 
 // One split of one source. Prepare checks everything it can before anything in the save folder is
 // touched, and claims the name there for this run; Execute then removes what an earlier split of
-// the same name left (its script first, then its pieces numbered from 01 without a gap), writes
-// the pieces one after the other and, once all are whole, puts the script in place. Every file is
+// the same name left (its script first, then its checksums, then its pieces numbered from 01
+// without a gap), writes the pieces one after the other and, once all are whole, puts the
+// checksums (when asked for) and then the script in place. The checksums are of the pieces as
+// they were written, read back as they are written. Every file is
 // named through the save folder opened once, so a folder renamed or replaced by a link meanwhile
 // takes the files with it. A failure during Execute removes every file this run wrote, since
 // pieces with a script that rebuilds a wrong file are worse than none; the script never exists
@@ -139,10 +156,11 @@ class SplitRun {
   // is chosen from it); checks the count, the name (for the script, for Windows and for the
   // folder's file system), the folder (exists, may be written), that no other run splits this
   // name into it, that the source is none of the files the split replaces, that a NAME.bat there
-  // is a script this program wrote, that every file the run removes can be removed and nothing
-  // but a file stands where a piece goes, that no piece is larger than this process may write,
-  // and the room the files will take, bytes and files (counting what removing the earlier ones
-  // gives back). Whatever it finds, it finds before anything of an earlier split is touched.
+  // is a script this program wrote and a NAME.sha256 its checksums, that every file the run removes
+  // can be removed and nothing but a file stands where a piece goes, that no piece is larger than
+  // this process may write, and the room the files will take, bytes and files (counting what
+  // removing the earlier ones gives back). Whatever it finds, it finds before anything of an
+  // earlier split is touched.
   Result<void, SplitError> Prepare();
 
   // Runs the split; Prepare must have succeeded.
@@ -164,7 +182,7 @@ class SplitRun {
   Result<void, SplitError> CheckFolderContents();
   std::vector<std::string> ListReplaced();
   Result<void, SplitError> CheckSourceIsNoOutput(const std::vector<std::string>& replaced);
-  Result<void, SplitError> CheckScriptIsOurs();
+  Result<void, SplitError> CheckEarlierFilesAreOurs();
   Result<void, SplitError> CheckRemovals(const std::vector<std::string>& replaced);
   Result<void, SplitError> CheckPieceSizeLimit();
   Result<void, SplitError> CheckRoom(const std::vector<std::string>& replaced);
@@ -172,6 +190,9 @@ class SplitRun {
   Result<void, SplitError> WritePiece(RangeCopier& copier, int index, SplitObserver& observer);
   Result<void, SplitError> CheckSourceUnchanged();
   Result<void, SplitError> PutPiecesOnDisk(SplitObserver& observer);
+  Result<TrailingHasher::Digests, SplitError> FinishChecksums(SplitObserver& observer);
+  Result<void, SplitError> PublishChecksums(const TrailingHasher::Digests& digests);
+  void StopHashing();
   SplitError FailCopy(const RangeCopier& copier, const std::string& piece, std::error_code error);
   SplitError Fail(SplitFailure failure, std::filesystem::path path, std::error_code error);
   std::filesystem::path InFolder(const std::string& name) const;
@@ -190,9 +211,12 @@ class SplitRun {
   bool prepared_ = false;
   bool abandoned_ = false;
   bool earlier_removed_ = false;
-  std::vector<std::string> written_;    // pieces this run created, in order
-  std::vector<FileHandle> pieces_;      // those that are whole, open until they are on the disk
-  std::optional<std::string> current_;  // the piece being written, if any
+  std::vector<std::string> written_;        // pieces this run created, in order
+  std::vector<FileHandle> pieces_;          // those that are whole, open until they are on the disk
+  std::optional<std::string> current_;      // the piece being written, if any
+  std::unique_ptr<TrailingHasher> hasher_;  // with checksums, while the pieces are written
+  std::optional<TemporaryFile> checksums_draft_;
+  std::optional<FileId> checksums_published_;  // NAME.sha256, once this run has put it in place
 };
 
 }  // namespace orindel

@@ -1,0 +1,100 @@
+// SHA-256 from the system's own cryptography (CNG), which the programs import for their random
+// bytes already.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <bcrypt.h>
+
+#include <algorithm>
+
+#include "sha256.h"
+
+namespace orindel {
+
+namespace {
+
+// What a CNG status stands for among Windows' error codes.
+std::error_code StatusError(NTSTATUS status) {
+  using StatusToError = ULONG(WINAPI*)(NTSTATUS);
+  static const auto convert = reinterpret_cast<StatusToError>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
+  const DWORD code = convert != nullptr ? convert(status) : ERROR_GEN_FAILURE;
+  return {static_cast<int>(code), std::system_category()};
+}
+
+}  // namespace
+
+struct Sha256::State {
+  State() { Start(); }
+  ~State() { Close(); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  void Start() {
+    if (algorithm == nullptr) {
+      if (const NTSTATUS status =
+              ::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+          status < 0) {
+        algorithm = nullptr;
+        error = StatusError(status);
+        return;
+      }
+    }
+    if (const NTSTATUS status = ::BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0);
+        status < 0) {
+      hash = nullptr;
+      error = StatusError(status);
+    }
+  }
+  void Close() {
+    if (hash != nullptr) {
+      ::BCryptDestroyHash(hash);
+      hash = nullptr;
+    }
+    if (algorithm != nullptr) {
+      ::BCryptCloseAlgorithmProvider(algorithm, 0);
+      algorithm = nullptr;
+    }
+  }
+
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  std::error_code error;
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) {}
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&& other) noexcept = default;
+Sha256& Sha256::operator=(Sha256&& other) noexcept = default;
+
+void Sha256::Update(std::string_view bytes) {
+  // CNG takes at most a ULONG's worth of bytes at a call.
+  while (!state_->error && !bytes.empty()) {
+    const std::size_t part = std::min<std::size_t>(bytes.size(), ULONG{1} << 30);
+    if (const NTSTATUS status = ::BCryptHashData(
+            state_->hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+            static_cast<ULONG>(part), 0);
+        status < 0) {
+      state_->error = StatusError(status);
+    }
+    bytes.remove_prefix(part);
+  }
+}
+
+Result<Sha256Digest, std::error_code> Sha256::Finish() {
+  if (state_->error) {
+    return state_->error;
+  }
+  Sha256Digest digest{};
+  const NTSTATUS status =
+      ::BCryptFinishHash(state_->hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
+  ::BCryptDestroyHash(state_->hash);
+  state_->hash = nullptr;
+  if (status < 0) {
+    state_->error = StatusError(status);
+    return state_->error;
+  }
+  state_->Start();
+  return digest;
+}
+
+}  // namespace orindel

@@ -1,0 +1,77 @@
+#include "temporary_file.h"
+
+#include <string_view>
+
+#include "folder.h"
+
+namespace orindel {
+
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".orindel-";
+constexpr std::string_view kTemporaryLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kTemporaryRandomLength = 8;
+
+bool IsTemporaryName(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix)) {
+    return false;
+  }
+  const std::string_view random = name.substr(kTemporaryPrefix.size());
+  return random.size() == kTemporaryRandomLength &&
+         random.find_first_not_of(kTemporaryLetters) == std::string_view::npos;
+}
+
+}  // namespace
+
+Result<TemporaryFile, std::error_code> MakeTemporaryFile(const Folder& folder) {
+  TemporaryFile temporary;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kTemporaryRandomLength] = {};
+    if (auto error = RandomBytes(random)) {
+      return error;
+    }
+    temporary.name = kTemporaryPrefix;
+    for (const unsigned char byte : random) {
+      temporary.name += kTemporaryLetters[byte % kTemporaryLetters.size()];
+    }
+    const auto error = CreateLockedFile(folder, temporary.name, temporary.file, temporary.id);
+    if (!error) {
+      return temporary;
+    }
+    if (error != std::errc::file_exists && error != std::errc::resource_unavailable_try_again) {
+      return error;
+    }
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+void RemoveStaleTemporaries(const Folder& folder) {
+  const auto names = EntryNames(folder);
+  if (!names) {
+    return;
+  }
+  for (const std::string& name : names.value()) {
+    if (!IsTemporaryName(name)) {
+      continue;
+    }
+    FileHandle file;
+    FileId id;
+    if (!OpenLeftover(folder, name, file, id)) {
+      RemoveEntry(folder, name);
+    }
+  }
+}
+
+void DiscardTemporary(const Folder& folder, TemporaryFile& temporary) {
+  if (!temporary.file) {
+    return;
+  }
+  // Still open, and so still locked: nobody else can have taken the name meanwhile.
+  if (const auto now = EntryFacts(folder, temporary.name); now && now->id == temporary.id) {
+    RemoveEntry(folder, temporary.name);
+  }
+  temporary.file.reset();
+}
+
+}  // namespace orindel

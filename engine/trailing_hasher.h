@@ -1,0 +1,90 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "file_handle.h"
+#include "result.h"
+#include "sha256.h"
+
+namespace orindel {
+
+// Hashes the bytes a copy writes, on a thread of its own that follows the copy: it reads what the
+// copy has written so far back from the system's cache, while the copy moves the next bytes
+// inside the kernel, so that the two overlap and the copy never waits on the hash. It reads
+// through one buffer, whatever the files' sizes.
+//
+// The copy names each stretch of a file before it writes it and tells how far it has come; the
+// hasher keeps a digest of each stretch and one of all the stretches in their order.
+class TrailingHasher {
+ public:
+  TrailingHasher();
+  ~TrailingHasher();  // stops the thread, reading nothing more
+  TrailingHasher(const TrailingHasher&) = delete;
+  TrailingHasher& operator=(const TrailingHasher&) = delete;
+
+  // The copy is about to write `length` bytes of `file` from byte `offset` on. The file stays open
+  // until Finish or Stop has returned. With `expected`, the stretch is checked against it, and a
+  // mismatch stops the hashing (Mismatch).
+  void Begin(NativeHandle file, std::int64_t offset, std::int64_t length,
+             std::optional<Sha256Digest> expected = std::nullopt);
+  // The first `done` bytes of the stretch last begun are written, holes skipped included (their
+  // bytes are read once the file reaches past them). Beginning the next stretch, or Finish, tells
+  // that the last one is written whole.
+  void Written(std::int64_t done);
+
+  // The first stretch found not to match its expected digest, by its place among the stretches;
+  // once there is one, nothing more is hashed.
+  std::optional<std::size_t> Mismatch() const;
+
+  struct Digests {
+    std::vector<Sha256Digest> stretches;  // in the order they were begun
+    Sha256Digest whole{};                 // of all of them one after the other
+  };
+  // Once every stretch is begun and written whole: waits until all are hashed, asking
+  // `keep_going` now and then, and gives their digests. A read that failed gives its error (a
+  // file that ends before what was written to it: EngineErrc::kFileCutShort), a mismatch
+  // EngineErrc::kChecksumMismatch (Mismatch says which), a `keep_going` that returned false
+  // EngineErrc::kCancelled.
+  Result<Digests, std::error_code> Finish(const std::function<bool()>& keep_going = {});
+
+  // Ends the hashing now, for a copy that failed or stopped: once it returns, no file is read.
+  void Stop();
+
+ private:
+  struct Stretch {
+    NativeHandle file;
+    std::int64_t offset;
+    std::int64_t length;
+    std::int64_t written = 0;
+    std::optional<Sha256Digest> expected;
+    bool complete = false;  // written whole: a later stretch has begun, or Finish was called
+  };
+  void Run();
+  // Stretch `index`, of which `hashed` bytes are hashed, once more of it can be read: waits for
+  // the copy to write more, or, where the file ended at the `stalled` mark, to write past it.
+  // Nothing once the thread is to end.
+  std::optional<Stretch> Next(std::size_t index, std::int64_t hashed,
+                              std::optional<std::int64_t> stalled);
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Stretch> stretches_;
+  std::vector<Sha256Digest> digests_;
+  Sha256Digest whole_{};
+  std::error_code error_;
+  std::optional<std::size_t> mismatch_;
+  bool finishing_ = false;  // every stretch is begun and written
+  bool stopping_ = false;
+  bool done_ = false;  // the thread has ended
+  std::thread thread_;
+};
+
+}  // namespace orindel
