@@ -338,6 +338,14 @@ std::string SplitErrorMessage(const SplitError& error) {
                    path + " は分割で書き込むバッチファイルの場所にあり、" + Reason(error.error) +
                        "。このファイルはそのままで、何も変更していません");
       }
+      if (error.path.extension() == ".sha256") {
+        return Say(path +
+                       " holds no checksums that Orindel wrote for this name; it stays, and the "
+                       "split cannot put its own checksums there",
+                   path +
+                       " はこのプログラムがこの名前に書いたチェックサムではありません。このファイル"
+                       "はそのままで、分割のチェックサムをここに置けません");
+      }
       if (error.path.extension() == ".tmp") {
         return Say(path +
                        " was not left by an earlier split; it stays, and the split cannot use "

@@ -1,5 +1,7 @@
 #include "checksum_file.h"
 
+#include <algorithm>
+
 #include "part_plan.h"
 
 namespace orindel {
@@ -101,6 +103,26 @@ std::optional<ChecksumList> ParseChecksumFile(std::string_view bytes) {
     return std::nullopt;
   }
   return list;
+}
+
+bool MentionsPieces(std::string_view bytes, const std::vector<std::string>& pieces) {
+  while (!bytes.empty()) {
+    const std::size_t end = std::min(bytes.find('\n'), bytes.size());
+    std::string_view line = bytes.substr(0, end);
+    bytes.remove_prefix(std::min(end + 1, bytes.size()));
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
+    if (line.starts_with(kWholeMark)) {
+      return true;
+    }
+    const std::size_t name_at = kDigestDigits + kTextMark.size();
+    if (line.size() > name_at &&
+        std::find(pieces.begin(), pieces.end(), line.substr(name_at)) != pieces.end()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool IsChecksumFileOf(std::string_view bytes, std::string_view bare_name) {

@@ -43,6 +43,11 @@ std::size_t ChecksumFileSizeLimit(std::size_t longest_name);
 // *NAME"). Nothing for anything else: other lines, no whole-file line, or no piece.
 std::optional<ChecksumList> ParseChecksumFile(std::string_view bytes);
 
+// Whether `bytes` may be meant as the checksums of these pieces, whole or damaged: a line of them
+// names one of `pieces`, or is a whole-file line. A file of other checksums ("DIGEST  NAME" for
+// the whole file, as sites that offer a download give it) is not.
+bool MentionsPieces(std::string_view bytes, const std::vector<std::string>& pieces);
+
 // Whether `bytes` are the checksum file of a split of `bare_name`: its pieces NAME[01].bun on
 // without a gap, 2 to 99 of them.
 bool IsChecksumFileOf(std::string_view bytes, std::string_view bare_name);

@@ -108,11 +108,17 @@ Result<void, JoinError> CheckTarget(const Folders& folders, const JoinScriptCont
   return {};
 }
 
+// What to make of a NAME.sha256 beside the script that holds other checksums than those of its
+// pieces (those of a download, say): a join takes no checksums from it, a check is refused.
+enum class OtherChecksums { kPassOver, kRefuse };
+
 // The checksums the split left beside the script, NAME.sha256, when there are any: they must be
 // those of the script's pieces, in its order, and are read as a piece is, never through a link.
+// Checksums that name the pieces but do not fit them, or cannot be read, are refused.
 Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& pieces,
                                                              const fs::path& pieces_path,
-                                                             const JoinScriptContents& contents) {
+                                                             const JoinScriptContents& contents,
+                                                             OtherChecksums other) {
   const std::string name = ChecksumFileName(contents.name);
   const fs::path path = pieces_path / PathFromUtf8(name);
   if (!EntryFacts(pieces, name)) {
@@ -129,10 +135,13 @@ Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& piece
   for (std::size_t i = 0; fits && i < contents.pieces.size(); ++i) {
     fits = list->pieces[i].name == contents.pieces[i];
   }
-  if (!fits) {
-    return Failed(JoinFailure::kChecksumsUnusable, path, EngineErrc::kNotItsChecksums);
+  if (fits) {
+    return list;
   }
-  return list;
+  if (!read && other == OtherChecksums::kPassOver && !MentionsPieces(bytes, contents.pieces)) {
+    return std::optional<ChecksumList>();
+  }
+  return Failed(JoinFailure::kChecksumsUnusable, path, EngineErrc::kNotItsChecksums);
 }
 
 // Every piece must be a regular file in the script's folder, there, readable and of the size a
@@ -317,7 +326,8 @@ Result<JoinResult, JoinError> JoinPieces(const fs::path& script, const fs::path&
   if (auto target = CheckTarget(folders.value(), contents.value()); !target) {
     return target.error();
   }
-  auto checksums = ReadChecksums(folders->pieces, folders->pieces_path, contents.value());
+  auto checksums = ReadChecksums(folders->pieces, folders->pieces_path, contents.value(),
+                                 OtherChecksums::kPassOver);
   if (!checksums) {
     return checksums.error();
   }
@@ -376,7 +386,8 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
   if (!contents) {
     return contents.error();
   }
-  auto read = ReadChecksums(folders->pieces, folders->pieces_path, contents.value());
+  auto read = ReadChecksums(folders->pieces, folders->pieces_path, contents.value(),
+                            OtherChecksums::kRefuse);
   if (!read) {
     return read.error();
   }

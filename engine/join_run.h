@@ -62,8 +62,9 @@ using JoinProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 // Where the split left its checksums beside the script (NAME.sha256), each piece is checked
 // against them as it is written, read back from the temporary file, and the whole file against
 // the whole file's checksum before it takes its name: a piece that does not match stops the join
-// and leaves nothing behind. Checksums that cannot be read or are not those of the script's
-// pieces are refused before anything is written.
+// and leaves nothing behind. Checksums that cannot be read, or that name the pieces but do not
+// fit them, are refused before anything is written; a NAME.sha256 of other checksums (one that
+// came with a download) is passed over.
 Result<JoinResult, JoinError> JoinPieces(const std::filesystem::path& script,
                                          const std::filesystem::path& output_folder,
                                          CopyOptions copy = {}, const JoinProgress& progress = {});

@@ -208,10 +208,14 @@ std::vector<std::string> SplitRun::ListReplaced() {
   // without a gap. Checksums of an earlier split go whether or not this run writes its own, or
   // they would call the new pieces damaged.
   earlier_.clear();
-  for (const std::string& name : {script, checksums}) {
-    if (EntryFacts(folder_, name)) {
-      earlier_.push_back(name);
-    }
+  if (EntryFacts(folder_, script)) {
+    earlier_.push_back(script);
+  }
+  // Checksums that are not ours (those of a download, say) are no part of an earlier split: they
+  // stay, unless this run needs their name, and are then in its way.
+  if (EntryFacts(folder_, checksums) &&
+      (request_.checksums != Checksums::kNone || HoldsOurChecksums(checksums))) {
+    earlier_.push_back(checksums);
   }
   for (int index = 1; index <= kMaxPartCount; ++index) {
     std::string piece = PartFileName(bare_name_, index);
@@ -252,24 +256,28 @@ Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<std::
   return {};
 }
 
+bool SplitRun::HoldsOurChecksums(const std::string& name) const {
+  std::string bytes;
+  return !ReadSmallFile(folder_, name, ChecksumFileSizeLimit(LongestNameIn(folder_)), false,
+                        bytes) &&
+         IsChecksumFileOf(bytes, bare_name_);
+}
+
 Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
   // A NAME.bat that is not a script this program wrote, or a NAME.sha256 that holds no checksums
   // of a split of this name, is the user's, and is not removed.
   const std::string script = JoinScriptFileName(bare_name_);
   const std::string checksums = ChecksumFileName(bare_name_);
-  const std::size_t longest = LongestNameIn(folder_);
   for (const std::string& name : earlier_) {
-    const bool is_script = name == script;
-    if (!is_script && name != checksums) {
-      continue;
-    }
-    std::string bytes;
-    const std::size_t limit =
-        is_script ? JoinScriptSizeLimit(longest) : ChecksumFileSizeLimit(longest);
-    const auto read = ReadSmallFile(folder_, name, limit, false, bytes);
-    if (read ||
-        !(is_script ? IsJoinScriptOf(bytes, bare_name_) : IsChecksumFileOf(bytes, bare_name_))) {
-      return SplitError{SplitFailure::kFileInTheWay, InFolder(name), EngineErrc::kNotOurs};
+    if (name == script) {
+      std::string bytes;
+      const auto read =
+          ReadSmallFile(folder_, script, JoinScriptSizeLimit(LongestNameIn(folder_)), false, bytes);
+      if (read || !IsJoinScriptOf(bytes, bare_name_)) {
+        return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
+      }
+    } else if (name == checksums && !HoldsOurChecksums(checksums)) {
+      return SplitError{SplitFailure::kFileInTheWay, InFolder(checksums), EngineErrc::kNotOurs};
     }
   }
   return {};

@@ -182,6 +182,7 @@ class SplitRun {
   Result<void, SplitError> CheckFolderContents();
   std::vector<std::string> ListReplaced();
   Result<void, SplitError> CheckSourceIsNoOutput(const std::vector<std::string>& replaced);
+  bool HoldsOurChecksums(const std::string& name) const;
   Result<void, SplitError> CheckEarlierFilesAreOurs();
   Result<void, SplitError> CheckRemovals(const std::vector<std::string>& replaced);
   Result<void, SplitError> CheckPieceSizeLimit();
