@@ -92,66 +92,104 @@ SplitError SplitRun::Refuse(SplitError error) {
   return error;
 }
 
+Result<SourceFile, SplitError> OpenSourceForSplit(const fs::path& source) {
+  SourceFile opened;
+  if (auto error = OpenSourceFile(source, opened)) {
+    return SplitError{SplitFailure::kSourceUnreadable, source, error};
+  }
+  return opened;
+}
+
+Result<void, SplitError> CheckSourceName(const fs::path& source) {
+  if (const auto problem = CheckScriptName(Utf8FileName(source));
+      problem != ScriptNameProblem::kNone) {
+    // Where no name could be checked, the system's reason goes with the error.
+    SplitError error{SplitFailure::kUnsafeName, source, ScriptNameCodePageError()};
+    error.name_problem = problem;
+    return error;
+  }
+  return {};
+}
+
 Result<void, SplitError> SplitRun::Prepare() {
   prepared_ = false;
   abandoned_ = false;
   draft_.Release();
-  const fs::path& source = request_.source;
-  const fs::path& folder = request_.folder;
-
-  // The source: a regular file of known size that opens for reading, measured now and never again.
-  SourceFile opened;
-  if (auto error = OpenSourceFile(source, opened)) {
-    return Refuse({SplitFailure::kSourceUnreadable, source, error});
-  }
-  source_ = std::move(opened.file);
-  length_ = opened.length;
-  allocated_ = opened.allocated;
-  source_identity_ = opened.id;
-  source_modified_ = opened.modified;
-  bare_name_ = Utf8FileName(source);
-
-  // The count for a largest piece, from the length just measured: the one the run splits.
-  if (request_.max_piece_size) {
-    const std::optional<int> fitting = SmallestPartCount(length_, *request_.max_piece_size);
-    if (!fitting) {
-      SplitError error{SplitFailure::kNoCountFits, source, {}};
-      error.needed = length_;
-      for (int count = kMinPartCount; count <= kMaxPartCount; ++count) {
-        error.needed = std::min(error.needed, PartSize(length_, count, count));
-      }
-      error.available = *request_.max_piece_size;
-      return Refuse(std::move(error));
+  // Each step finds what it finds before anything in the save folder is touched; the claim on the
+  // name comes last but one, and the folder's contents are looked at under it.
+  for (const auto step :
+       {&SplitRun::OpenSource, &SplitRun::ChooseCount, &SplitRun::CheckName, &SplitRun::OpenFolder,
+        &SplitRun::CheckNameLengths, &SplitRun::ClaimName, &SplitRun::CheckFolderContents}) {
+    if (auto checked = (this->*step)(); !checked) {
+      return Refuse(std::move(checked.error()));
     }
-    request_.count = *fitting;
   }
+  prepared_ = true;
+  return {};
+}
 
-  // The name: the script must be able to name the source and every piece.
-  if (const auto problem = CheckScriptName(bare_name_); problem != ScriptNameProblem::kNone) {
-    // Where no name could be checked, the system's reason goes with the error.
-    SplitError error{SplitFailure::kUnsafeName, source, ScriptNameCodePageError()};
-    error.name_problem = problem;
-    return Refuse(std::move(error));
+Result<void, SplitError> SplitRun::OpenSource() {
+  // A regular file of known size that opens for reading, measured now and never again.
+  auto opened = OpenSourceForSplit(request_.source);
+  if (!opened) {
+    return opened.error();
   }
+  source_ = std::move(opened->file);
+  length_ = opened->length;
+  allocated_ = opened->allocated;
+  source_identity_ = opened->id;
+  source_modified_ = opened->modified;
+  bare_name_ = Utf8FileName(request_.source);
+  return {};
+}
 
-  // The folder: there, a folder, and writable. From here on it is named through its descriptor.
+Result<void, SplitError> SplitRun::ChooseCount() {
+  // The count for a largest piece, from the length just measured: the one the run splits.
+  if (!request_.max_piece_size) {
+    return {};
+  }
+  const std::optional<int> fitting = SmallestPartCount(length_, *request_.max_piece_size);
+  if (!fitting) {
+    SplitError error{SplitFailure::kNoCountFits, request_.source, {}};
+    error.needed = length_;
+    for (int count = kMinPartCount; count <= kMaxPartCount; ++count) {
+      error.needed = std::min(error.needed, PartSize(length_, count, count));
+    }
+    error.available = *request_.max_piece_size;
+    return error;
+  }
+  request_.count = *fitting;
+  return {};
+}
+
+Result<void, SplitError> SplitRun::CheckName() {
+  // The script must be able to name the source and every piece.
+  return CheckSourceName(request_.source);
+}
+
+Result<void, SplitError> SplitRun::OpenFolder() {
+  // There, a folder, and writable. From here on it is named through its descriptor.
+  const fs::path& folder = request_.folder;
   if (auto error = folder_.Open(folder)) {
-    return Refuse({error == std::errc::permission_denied ? SplitFailure::kFolderNotWritable
-                                                         : SplitFailure::kFolderMissing,
-                   folder, error});
+    return SplitError{error == std::errc::permission_denied ? SplitFailure::kFolderNotWritable
+                                                            : SplitFailure::kFolderMissing,
+                      folder, error};
   }
   FolderRoom room;
   if (auto error = RoomIn(folder_, room)) {
-    return Refuse({SplitFailure::kFolderNotWritable, folder, error});
+    return SplitError{SplitFailure::kFolderNotWritable, folder, error};
   }
   if (room.read_only) {
-    return Refuse({SplitFailure::kFolderNotWritable, folder,
-                   std::make_error_code(std::errc::read_only_file_system)});
+    return SplitError{SplitFailure::kFolderNotWritable, folder,
+                      std::make_error_code(std::errc::read_only_file_system)};
   }
   if (auto error = CheckWritable(folder_)) {
-    return Refuse({SplitFailure::kFolderNotWritable, folder, error});
+    return SplitError{SplitFailure::kFolderNotWritable, folder, error};
   }
+  return {};
+}
 
+Result<void, SplitError> SplitRun::CheckNameLengths() {
   // Every name the run makes must fit the folder's file system, or the run would fail half-way.
   const std::string longest_piece = PartFileName(bare_name_, kMaxPartCount);
   const std::string draft_name = JoinScriptDraftName(bare_name_);
@@ -163,25 +201,26 @@ Result<void, SplitError> SplitRun::Prepare() {
                      std::make_error_code(std::errc::filename_too_long)};
     error.needed = static_cast<std::int64_t>(NameLength(longest));
     error.available = static_cast<std::int64_t>(limit);
-    return Refuse(std::move(error));
+    return error;
   }
-
-  // This name in this folder is this run's from here on, until it ends.
-  if (auto error = draft_.Claim(folder_, bare_name_)) {
-    if (error == EngineErrc::kSplitUnderWay) {
-      return Refuse({SplitFailure::kSplitUnderWay, InFolder(bare_name_), error});
-    }
-    if (error == EngineErrc::kNotOurs || error == EngineErrc::kOtherOwner ||
-        error == EngineErrc::kOtherNames) {
-      return Refuse({SplitFailure::kFileInTheWay, InFolder(draft_name), error});
-    }
-    return Refuse({SplitFailure::kWriteFailed, InFolder(draft_name), error});
-  }
-  if (auto checked = CheckFolderContents(); !checked) {
-    return Refuse(std::move(checked.error()));
-  }
-  prepared_ = true;
   return {};
+}
+
+Result<void, SplitError> SplitRun::ClaimName() {
+  // This name in this folder is this run's from here on, until it ends.
+  const auto error = draft_.Claim(folder_, bare_name_);
+  if (!error) {
+    return {};
+  }
+  const fs::path draft = InFolder(JoinScriptDraftName(bare_name_));
+  if (error == EngineErrc::kSplitUnderWay) {
+    return SplitError{SplitFailure::kSplitUnderWay, InFolder(bare_name_), error};
+  }
+  if (error == EngineErrc::kNotOurs || error == EngineErrc::kOtherOwner ||
+      error == EngineErrc::kOtherNames) {
+    return SplitError{SplitFailure::kFileInTheWay, draft, error};
+  }
+  return SplitError{SplitFailure::kWriteFailed, draft, error};
 }
 
 Result<void, SplitError> SplitRun::CheckFolderContents() {

@@ -14,6 +14,7 @@
 #include "part_plan.h"
 #include "result.h"
 #include "script_draft.h"
+#include "source_file.h"
 #include "temporary_file.h"
 #include "trailing_hasher.h"
 
@@ -145,6 +146,12 @@ std::filesystem::path ChecksumPath(const std::filesystem::path& folder, std::str
 // takes the files with it. A failure during Execute removes every file this run wrote, since
 // pieces with a script that rebuilds a wrong file are worse than none; the script never exists
 // beside pieces that are not all there.
+// The split's first checks of its source, which the window also makes as soon as a file is
+// chosen: that it opens for reading as a regular file (measured then), and that the join script
+// can name it and its pieces.
+Result<SourceFile, SplitError> OpenSourceForSplit(const std::filesystem::path& source);
+Result<void, SplitError> CheckSourceName(const std::filesystem::path& source);
+
 class SplitRun {
  public:
   explicit SplitRun(SplitRequest request, CopyOptions copy = {});
@@ -179,6 +186,13 @@ class SplitRun {
 
  private:
   SplitError Refuse(SplitError error);
+  // The steps of Prepare, in their order.
+  Result<void, SplitError> OpenSource();
+  Result<void, SplitError> ChooseCount();
+  Result<void, SplitError> CheckName();
+  Result<void, SplitError> OpenFolder();
+  Result<void, SplitError> CheckNameLengths();
+  Result<void, SplitError> ClaimName();
   Result<void, SplitError> CheckFolderContents();
   std::vector<std::string> ListReplaced();
   Result<void, SplitError> CheckSourceIsNoOutput(const std::vector<std::string>& replaced);
