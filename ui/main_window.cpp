@@ -125,10 +125,25 @@ void MainWindow::OnChooseFileClicked() {
   }
 }
 
-void MainWindow::OnFileDropped(const std::string& path) {
-  if (!split_.running()) {
-    Choose(path);
+std::optional<std::string> MainWindow::DroppableFile(const std::vector<DraggedPath>& paths) const {
+  // Several files, a folder or a remote address cannot be split; a file that is not there is
+  // taken, and told about as a chosen one is.
+  if (split_.running() || paths.size() != 1 || !paths.front().local || paths.front().path.empty()) {
+    return std::nullopt;
   }
+  std::error_code error;
+  if (std::filesystem::is_directory(PathFromUtf8(paths.front().path), error)) {
+    return std::nullopt;
+  }
+  return paths.front().path;
+}
+
+bool MainWindow::OnDropped(const std::vector<DraggedPath>& paths) {
+  const std::optional<std::string> file = DroppableFile(paths);
+  if (file) {
+    Choose(*file);
+  }
+  return file.has_value();
 }
 
 void MainWindow::Choose(const std::string& path) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app_settings.h"
 #include "controls.h"
@@ -31,6 +33,13 @@ MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& coun
                             toolkit::ListView& preview, toolkit::Form& form,
                             toolkit::FileDialogs& dialogs, toolkit::Application& app);
 
+// A path that a drag carries, as a host hands it over: local when it names a file or folder of
+// this machine, not local when it is an address elsewhere (a remote URL), which cannot be split.
+struct DraggedPath {
+  std::string path;
+  bool local = true;
+};
+
 // The behaviour of the one window: start-up, the five commands and the saving of the
 // settings when it unloads. Every handler runs on the user-interface thread; the toolkit binds the
 // events to them.
@@ -53,11 +62,13 @@ class MainWindow {
   // Before every unload (the quit command, the close box, the end of the desktop session): all
   // that quitting does, in one place.
   void OnCloseRequested();
-  // A file dropped on the window is chosen as the choose-file command chooses one.
-  void OnFileDropped(const std::string& path);
-
-  // While a split runs, nothing may be dropped on the window.
-  bool splitting() const { return split_.running(); }
+  // The one file a drag of `paths` would give, or nothing: one local file, not a folder, and not
+  // while a split runs. A host asks while the drag is still under way, so that its pointer says
+  // whether a drop would be taken.
+  std::optional<std::string> DroppableFile(const std::vector<DraggedPath>& paths) const;
+  // A drop on the window: its one droppable file is chosen as the choose-file command chooses
+  // one, and anything else is refused without a word. Whether the drop was taken.
+  bool OnDropped(const std::vector<DraggedPath>& paths);
   const settings::AppSettings& app_settings() const { return settings_; }
 
  private:

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -11,7 +10,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
-#include <optional>
+#include <string>
+#include <vector>
 
 #include "accessible_names.h"
 #include "focus_widgets.h"
@@ -261,24 +261,22 @@ void MainWindowWidget::closeEvent(QCloseEvent* event) {
 
 namespace {
 
-// The one local file a drag carries, or nothing: a folder, several files or a remote address
-// cannot be split, and the pointer says so while they are still being dragged.
-std::optional<QString> DroppableFile(const QMimeData* mime) {
-  if (!mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().front().isLocalFile()) {
-    return std::nullopt;
+// The paths a drag carries, as the window's rule for drops reads them: each address local or not.
+std::vector<DraggedPath> DraggedPaths(const QMimeData* mime) {
+  std::vector<DraggedPath> paths;
+  for (const QUrl& url : mime->urls()) {
+    paths.push_back(
+        {url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString().toStdString(),
+         url.isLocalFile()});
   }
-  const QString path = mime->urls().front().toLocalFile();
-  if (QFileInfo(path).isDir()) {
-    return std::nullopt;
-  }
-  return path;
+  return paths;
 }
 
 // A drop is taken as a copy, whatever the file manager proposes: one that moved the file would
-// delete the source.
+// delete the source. The pointer says while the drag is under way whether the window takes it.
 template <typename Event>
-bool AcceptAsCopy(Event* event, bool splitting) {
-  if (splitting || !DroppableFile(event->mimeData()) ||
+bool AcceptAsCopy(Event* event, const MainWindow& window) {
+  if (!window.DroppableFile(DraggedPaths(event->mimeData())) ||
       !(event->possibleActions() & Qt::CopyAction)) {
     event->ignore();
     return false;
@@ -291,16 +289,16 @@ bool AcceptAsCopy(Event* event, bool splitting) {
 }  // namespace
 
 void MainWindowWidget::dragEnterEvent(QDragEnterEvent* event) {
-  AcceptAsCopy(event, behaviour_->splitting());
+  AcceptAsCopy(event, *behaviour_);
 }
 
 void MainWindowWidget::dragMoveEvent(QDragMoveEvent* event) {
-  AcceptAsCopy(event, behaviour_->splitting());
+  AcceptAsCopy(event, *behaviour_);
 }
 
 void MainWindowWidget::dropEvent(QDropEvent* event) {
-  if (AcceptAsCopy(event, behaviour_->splitting())) {
-    behaviour_->OnFileDropped(DroppableFile(event->mimeData())->toStdString());
+  if (AcceptAsCopy(event, *behaviour_)) {
+    behaviour_->OnDropped(DraggedPaths(event->mimeData()));
   }
 }
 

@@ -58,6 +58,9 @@ struct HeadlessWindow {
     behaviour.OnChooseFileClicked();
   }
 
+  // One local file dropped on the window, as a file manager drops it.
+  void Drop(const std::string& path) { behaviour.OnDropped({{path, true}}); }
+
   // Columns of the preview with these keys, the widths and headers of start-up.
   void AddColumns(const Columns& keys) {
     for (const auto& key : keys) {

@@ -42,6 +42,7 @@ using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 
 using Window = testing::HeadlessWindow;
+using testing::WindowState;
 
 std::string Settings(const std::string& last_source, const std::string& save, int count) {
   return "[Section]\r\n分割ファィルパス=" + last_source + "\r\n分割保存フォルダ=" + save +
@@ -173,9 +174,83 @@ TEST(MainWindowTest, ChoosingAFileFillsThePreviewAtOnceAndACancelChangesNothing)
 
   // A dropped file is chosen the same way.
   WriteFile(data / "other.bin", PatternBytes(5000));
-  w.behaviour.OnFileDropped(Utf8FromPath(data / "other.bin"));
+  w.Drop(Utf8FromPath(data / "other.bin"));
   EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / "other.bin"));
   EXPECT_EQ(w.preview.Rows().front().front(), "other.bin[01].bun");
+}
+
+// A drop takes one local file that is not a folder, while no split runs, and chooses it as the
+// file chooser would, telling at once what the split would refuse about it; anything else leaves
+// the window as it was, without a word.
+TEST(MainWindowTest, ADropChoosesOneLocalFileAsTheChooserWouldAndRefusesAnythingElse) {
+  TempDir data;
+  WriteFile(data / "a.bin", PatternBytes(3000));
+  WriteFile(data / "b.bin", PatternBytes(3000));
+  fs::create_directory(data / "folder");
+  fs::create_directory(data / "out");
+  const std::string a = Utf8FromPath(data / "a.bin");
+  const std::string b = Utf8FromPath(data / "b.bin");
+  const std::string missing = Utf8FromPath(data / "missing.bin");
+  enum class When { kIdle, kDuringASplit };
+  struct Case {
+    const char* label;
+    std::vector<DraggedPath> dropped;
+    bool taken;
+    std::size_t messages = 0;  // what the choice tells
+    When when = When::kIdle;
+  };
+  const std::vector<Case> cases = {
+      {"one local file", {{a, true}}, true},
+      {"two files", {{a, true}, {b, true}}, false},
+      {"a folder", {{Utf8FromPath(data / "folder"), true}}, false},
+      {"a file named by an address that is not local", {{a, false}}, false},
+      {"nothing", {}, false},
+      {"one local file during a split", {{b, true}}, false, 0, When::kDuringASplit},
+      {"a file that is not there", {{missing, true}}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Window w;
+    w.Start();
+    w.save_folder_label.SetCaption(Utf8FromPath(data / "out"));
+    // The same file chosen through the file chooser, for the window a taken drop must leave.
+    Window chosen;
+    chosen.Start();
+    chosen.save_folder_label.SetCaption(Utf8FromPath(data / "out"));
+    if (c.taken) {
+      chosen.ChooseFile(c.dropped.front().path);
+    }
+    const auto drop = [&] {
+      const WindowState before = WindowState::Of(w);
+      const auto messages = w.app.messages();
+      EXPECT_EQ(w.behaviour.DroppableFile(c.dropped).has_value(), c.taken);
+      EXPECT_EQ(w.behaviour.OnDropped(c.dropped), c.taken);
+      if (!c.taken) {
+        EXPECT_EQ(WindowState::Of(w), before);
+        EXPECT_EQ(w.app.messages(), messages);
+      }
+    };
+    if (c.when == When::kIdle) {
+      drop();
+      EXPECT_EQ(WindowState::Of(w), WindowState::Of(chosen));
+      EXPECT_EQ(w.app.messages(), chosen.app.messages());
+      EXPECT_EQ(w.app.messages().size(), c.messages);
+    } else {
+      w.Drop(a);
+      bool dropped = false;
+      w.app.on_pending_events = [&] {
+        if (!dropped) {
+          dropped = true;
+          drop();
+        }
+      };
+      w.behaviour.OnSplitClicked();
+      EXPECT_TRUE(dropped);
+      EXPECT_EQ(ListFolder(data / "out").size(), 3u);
+      fs::remove_all(data / "out");
+      fs::create_directory(data / "out");
+    }
+  }
 }
 
 // A name the join script cannot hold is told as soon as the file is chosen, with the warning the
@@ -198,7 +273,7 @@ TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
     }
     SCOPED_TRACE(name);
     WriteFile(data / "ok.bin", PatternBytes(10));
-    w.behaviour.OnFileDropped(Utf8FromPath(data / "ok.bin"));
+    w.Drop(Utf8FromPath(data / "ok.bin"));
     ASSERT_TRUE(w.split_command.Enabled());
     const std::size_t messages = w.app.messages().size();
     WriteFile(data / name, PatternBytes(10));
@@ -310,7 +385,7 @@ TEST(MainWindowTest, AFileThatCannotBeOpenedIsToldWhenChosenInTheSplitsWords) {
       w.behaviour.OnLoad();
       w.save_folder_label.SetCaption(Utf8FromPath(data.path()));
       WriteFile(data / "ok.bin", PatternBytes(10));
-      w.behaviour.OnFileDropped(Utf8FromPath(data / "ok.bin"));
+      w.Drop(Utf8FromPath(data / "ok.bin"));
       ASSERT_TRUE(w.split_command.Enabled());
       ASSERT_TRUE(w.app.messages().empty());
 
@@ -319,7 +394,7 @@ TEST(MainWindowTest, AFileThatCannotBeOpenedIsToldWhenChosenInTheSplitsWords) {
       if (way == Way::kChooser) {
         w.ChooseFile(Utf8FromPath(path));
       } else {
-        w.behaviour.OnFileDropped(Utf8FromPath(path));
+        w.Drop(Utf8FromPath(path));
       }
       ASSERT_EQ(w.app.messages().size(), 1u);
       EXPECT_EQ(w.app.messages()[0].style, toolkit::MessageStyle::kWarning);
@@ -360,7 +435,7 @@ TEST(MainWindowTest, ACancelledFolderChoiceEmptiesOnlyTheLabel) {
     EXPECT_EQ(w.save_folder_label.Caption(), "");
     EXPECT_EQ(w.behaviour.app_settings().save_folder, Utf8FromPath(save.path()));
 
-    w.behaviour.OnFileDropped(Utf8FromPath(data / "a.bin"));
+    w.Drop(Utf8FromPath(data / "a.bin"));
     w.behaviour.OnSplitClicked();
     ASSERT_EQ(w.app.messages().size(), 1u);
     EXPECT_EQ(w.app.messages()[0].text, "保存フォルダを選択してください。");
@@ -391,7 +466,7 @@ TEST(MainWindowTest, GreysTheInputsDuringASplitAndLeavesTheWindowReadyAfter) {
     WriteFile(data / "a.bin", PatternBytes(3000));
     Window w(program.path());
     w.behaviour.OnLoad();
-    w.behaviour.OnFileDropped(Utf8FromPath(data / "a.bin"));
+    w.Drop(Utf8FromPath(data / "a.bin"));
     w.save_folder_label.SetCaption(Utf8FromPath(c.folder_exists ? data / "out" : data / "missing"));
     if (c.folder_exists) {
       fs::create_directory(data / "out");
@@ -435,7 +510,7 @@ TEST(MainWindowTest, AfterARunThatFoundTheSourceChangedThePreviewShowsItAsItIsNo
     Window w(program.path(), {{}, std::chrono::hours(24)});
     w.behaviour.OnLoad();
     w.count_bar.SetValue(3);
-    w.behaviour.OnFileDropped(Utf8FromPath(data / "a.bin"));
+    w.Drop(Utf8FromPath(data / "a.bin"));
     w.save_folder_label.SetCaption(Utf8FromPath(data / "out"));
     ASSERT_EQ(w.preview.Rows(),
               (headless::ListView::Table{
@@ -465,7 +540,7 @@ ORINDEL_CHILD_MAIN(QuitDuringASplit) {
   Window w(PathFromUtf8(args.at(0)), {{1000}, std::chrono::milliseconds(0)});
   w.behaviour.OnLoad();
   w.count_bar.SetValue(3);
-  w.behaviour.OnFileDropped(Utf8FromPath(data / "a.bin"));
+  w.Drop(Utf8FromPath(data / "a.bin"));
   w.save_folder_label.SetCaption(Utf8FromPath(data / "out"));
   w.app.on_end_process = [] { orindel::testing::ExitNow(0); };
   int pumps_in_second_piece = 0;

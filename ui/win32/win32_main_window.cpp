@@ -327,23 +327,16 @@ void Win32MainWindow::SaveOnce() {
 }
 
 void Win32MainWindow::Dropped(HDROP drop) {
-  // One file, not a folder, and not while a split runs: several files or a folder cannot be
-  // split.
+  // The shell hands over files of this machine only; the window's rule takes what it can split.
   const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  std::wstring path;
-  if (count == 1) {
-    path.resize(::DragQueryFileW(drop, 0, nullptr, 0) + 1);
-    path.resize(::DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+  std::vector<DraggedPath> paths;
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    path.resize(::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+    paths.push_back({win32::Utf8FromWide(path), true});
   }
   ::DragFinish(drop);
-  if (path.empty() || behaviour_->splitting()) {
-    return;
-  }
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return;
-  }
-  behaviour_->OnFileDropped(win32::Utf8FromWide(path));
+  behaviour_->OnDropped(paths);
 }
 
 LRESULT CALLBACK Win32MainWindow::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
