@@ -25,6 +25,7 @@
 #include "os_error.h"
 #include "path_text.h"
 #include "process.h"
+#include "sha256.h"
 #include "test_support.h"
 
 namespace orindel::testing {
@@ -103,8 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrorTest,
     ::testing::Values(
         UsageCase{"no subcommand", {}},
-        UsageCase{
-            "unknown subcommand", {"cut", "src.bin", "--parts", "2"}, "unknown command 'cut'"},
+        UsageCase{"unknown subcommand",
+                  {"cut", "src.bin", "--parts", "2"},
+                  "unknown command 'cut'; the commands are split, plan, join and verify"},
         UsageCase{"split without a count or size", {"split", "src.bin"}},
         UsageCase{"split with both a count and a size",
                   {"split", "src.bin", "--parts", "3", "--max-size", "1K"}},
@@ -130,6 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"plan without a count", {"plan", "src.bin"}},
         UsageCase{"plan of a hundred pieces", {"plan", "src.bin", "--parts", "100"}},
         UsageCase{"join without a script", {"join"}},
+        UsageCase{"verify without a script", {"verify"}, "SCRIPT is required"},
+        UsageCase{"verify of two scripts", {"verify", "a.bat", "b.bat"}, "b.bat"},
+        UsageCase{"checksums asked of a plan",
+                  {"plan", "src.bin", "--parts", "2", "--checksums"},
+                  "--checksums"},
         // An empty folder name is no folder: neither command takes it for the default.
         UsageCase{"split into a folder of no name",
                   {"split", "src.bin", "--parts", "2", "--to", ""},
@@ -138,8 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return TestName(test.param.label); });
 
 TEST(HelpTest, PrintsUsageAndExitsWithZero) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"split", "--help"}, {"plan", "--help"}, {"join", "--help"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"split", "--help"},
+                                             {"plan", "--help"},
+                                             {"join", "--help"},
+                                             {"verify", "--help"}}) {
     SCOPED_TRACE(args.front() + " " + args.back());
     TempDir dir;
     const ProcessResult result = RunSplitter(args, In(dir.path()));
@@ -159,6 +170,23 @@ TEST(HelpTest, PrintsUsageAndExitsWithZero) {
     EXPECT_NE(split.out.find(signal_name), std::string::npos) << split.out;
   }
   EXPECT_NE(split.out.find("removes every file"), std::string::npos) << split.out;
+}
+
+// The checksums are found from the help alone: the split's option and what reads the file, and
+// the command that checks the pieces among the commands.
+TEST(HelpTest, TellsOfTheChecksumsAndTheVerifyCommand) {
+  TempDir dir;
+  const ProcessResult top = RunSplitter({"--help"}, In(dir.path()));
+  EXPECT_EQ(top.exit_status, 0) << top.err;
+  EXPECT_NE(top.out.find("\n  verify "), std::string::npos) << top.out;
+  EXPECT_NE(top.out.find("NAME.sha256"), std::string::npos) << top.out;
+  const ProcessResult split = RunSplitter({"split", "--help"}, In(dir.path()));
+  EXPECT_EQ(split.exit_status, 0) << split.err;
+  EXPECT_NE(split.out.find("\n  --checksums "), std::string::npos) << split.out;
+  EXPECT_NE(split.out.find("'sha256sum -c'"), std::string::npos) << split.out;
+  const ProcessResult verify = RunSplitter({"verify", "--help"}, In(dir.path()));
+  EXPECT_NE(verify.out.find("Usage: orindel-split verify [OPTIONS] SCRIPT"), std::string::npos)
+      << verify.out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,6 +261,19 @@ TEST_P(LanguageTest, MessagesUsageErrorsAndHelpSpeakTheUsersLanguage) {
        2,
        true,
        {ja ? "--parts か --max-size を指定してください" : "--parts or --max-size is required"}},
+      // Both name every command, verify among them.
+      {{},
+       2,
+       true,
+       {ja ? "orindel-split: コマンド (split、plan、join、verify) を指定してください\n"
+           : "orindel-split: A subcommand is required\n"}},
+      {{"cut"},
+       2,
+       true,
+       {ja ? "orindel-split: 'cut' はコマンドではありません。コマンドは split、plan、join、verify "
+             "です\n"
+           : "orindel-split: unknown command 'cut'; the commands are split, plan, join and "
+             "verify\n"}},
       {{"split", "--help"},
        0,
        false,
@@ -242,7 +283,7 @@ TEST_P(LanguageTest, MessagesUsageErrorsAndHelpSpeakTheUsersLanguage) {
                                      "The file to cut"}},
   };
   for (const Expected& run : runs) {
-    SCOPED_TRACE(run.args.front() + " " + run.args.back());
+    SCOPED_TRACE(run.args.empty() ? "no command" : run.args.front() + " " + run.args.back());
     const ProcessResult result = Run(run.args);
     EXPECT_EQ(result.exit_status, run.status) << result.err;
     const std::string& text = run.on_error ? result.err : result.out;
@@ -999,6 +1040,338 @@ std::vector<JoinRefusalCase> JoinRefusalRows() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoinRefusalTest, ::testing::ValuesIn(JoinRefusalRows()),
                          [](const auto& test) { return TestName(test.param.label); });
+
+// ---------------------------------------------------------------------------------------------
+// --checksums: NAME.sha256 beside the pieces, which sha256sum -c, join and verify read.
+
+std::string DigestOf(std::string_view bytes) {
+  Sha256 hash;
+  hash.Update(bytes);
+  const auto digest = hash.Finish();
+  return digest ? DigestText(digest.value()) : "the hash failed";
+}
+
+// Turns one bit of the byte at `at` over, as a bad stick or transfer does.
+void FlipBit(const fs::path& file, std::size_t at) {
+  std::string bytes = ReadFile(file);
+  bytes.at(at) = static_cast<char>(bytes.at(at) ^ 0x10);
+  WriteFile(file, bytes);
+}
+
+std::vector<std::string> SplitOutputWithChecksums(const std::string& bare, int count) {
+  std::vector<std::string> names = SplitOutput(bare, count);
+  names.push_back(bare + ".sha256");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ChecksumSplitTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+// The pieces and the script are those of a split without the option; beside them the checksums,
+// a line a piece that sha256sum -c checks, the whole file's on a comment line that it passes over.
+TEST_P(ChecksumSplitTest, WritesTheChecksumsOfThePiecesAndOfTheWholeFile) {
+  const RoundTripCase& row = GetParam();
+  TempDir dir;
+  fs::create_directories(dir / "out");
+  const std::string bytes = PatternBytes(row.length, 11);
+  WriteFile(dir.path() / PathFromUtf8(row.name), bytes);
+
+  const ProcessResult split = RunSplitter(
+      {"split", row.name, "--parts", std::to_string(row.count), "--to", "out", "--checksums"},
+      In(dir.path()));
+
+  ASSERT_EQ(split.exit_status, 0) << split.err;
+  EXPECT_EQ(split.err, "");
+  EXPECT_EQ(split.out, "");
+  ASSERT_EQ(ListFolder(dir / "out"), SplitOutputWithChecksums(row.name, row.count));
+  EXPECT_EQ(ReadFile(dir / "out" / PathFromUtf8(row.name + ".bat")),
+            JoinScriptBytes(row.name, row.count));
+  std::string joined;
+  std::string expected = "# " + DigestOf(bytes) + "  " + row.name + "\n";
+  std::string checked;
+  std::string verified;
+  for (int index = 1; index <= row.count; ++index) {
+    const std::string piece = ReadFile(dir / "out" / PathFromUtf8(PieceName(row.name, index)));
+    joined += piece;
+    expected += DigestOf(piece) + "  " + PieceName(row.name, index) + "\n";
+    checked += PieceName(row.name, index) + ": OK\n";
+    verified += PieceName(row.name, index) + ": good\n";
+  }
+  EXPECT_TRUE(joined == bytes) << "the pieces in order are not the source";
+  EXPECT_EQ(ReadFile(dir / "out" / PathFromUtf8(row.name + ".sha256")), expected);
+
+#ifndef _WIN32
+  const ProcessResult sha256sum =
+      RunProcess({"sha256sum", "-c", row.name + ".sha256"}, In(dir / "out"));
+  EXPECT_EQ(sha256sum.exit_status, 0) << sha256sum.out << sha256sum.err;
+  EXPECT_EQ(sha256sum.out, checked);
+  EXPECT_EQ(sha256sum.err, "");
+#endif
+
+  const ProcessResult verify = RunSplitter(
+      {"verify", Utf8FromPath(dir / "out" / PathFromUtf8(row.name + ".bat"))}, In(dir.path()));
+  EXPECT_EQ(verify.exit_status, 0) << verify.err;
+  EXPECT_EQ(verify.out, AsWrittenToAPipe(verified));
+  EXPECT_EQ(verify.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChecksumSplitTest,
+    ::testing::Values(
+        RoundTripCase{"eleven bytes in three", "report.pdf", 11, 3, false},
+        RoundTripCase{"empty source", "empty.bin", 0, 2, false},
+        RoundTripCase{"ninety-nine pieces", "a b [c].d.e", 100003, 99, false},
+        RoundTripCase{"Japanese name", "ソフト表.txt", 40961, 4, false},
+        RoundTripCase{"percent, ampersand and caret", "50% & more^.txt", 1000, 2, false},
+        // The hash of each piece reads it back while the next bytes are copied.
+        RoundTripCase{"several chunks a piece", "large.bin", (20u << 20) + 3, 3, false}),
+    [](const auto& test) { return TestName(test.param.label); });
+
+// The checksums belong to the split that wrote them: a later split of the name takes them away
+// with its pieces, and writes its own only when asked.
+TEST(ChecksumSplitTest, ALaterSplitLeavesOnlyItsOwnChecksums) {
+  struct Row {
+    const char* label;
+    bool checksums;
+  };
+  for (const Row& row : {Row{"with checksums", true}, Row{"without checksums", false}}) {
+    SCOPED_TRACE(row.label);
+    TempDir dir;
+    const std::string bytes = PatternBytes(5000, 3);
+    WriteFile(dir / "data.bin", bytes);
+    fs::create_directories(dir / "out");
+    fs::create_directories(dir / "joined");
+    ASSERT_EQ(RunSplitter({"split", "data.bin", "--parts", "5", "--to", "out", "--checksums"},
+                          In(dir.path()))
+                  .exit_status,
+              0);
+
+    std::vector<std::string> args = {"split", "data.bin", "--parts", "2", "--to", "out"};
+    if (row.checksums) {
+      args.push_back("--checksums");
+    }
+    const ProcessResult second = RunSplitter(args, In(dir.path()));
+
+    ASSERT_EQ(second.exit_status, 0) << second.err;
+    EXPECT_EQ(ListFolder(dir / "out"),
+              row.checksums ? SplitOutputWithChecksums("data.bin", 2) : SplitOutput("data.bin", 2));
+    const ProcessResult verify = RunSplitter({"verify", "out/data.bin.bat"}, In(dir.path()));
+    EXPECT_EQ(verify.exit_status, row.checksums ? 0 : 1) << verify.err;
+    const ProcessResult join =
+        RunSplitter({"join", "out/data.bin.bat", "--to", "joined"}, In(dir.path()));
+    ASSERT_EQ(join.exit_status, 0) << join.err;
+    EXPECT_TRUE(ReadFile(dir / "joined" / "data.bin") == bytes);
+  }
+}
+
+// What verify reports of each piece, and what join does, after the pieces travelled. The split is
+// of 10,000 bytes in three: 3,333, 3,333 and 3,334.
+struct CheckCase {
+  const char* label;
+  std::function<void(const fs::path& pieces)> spoil;
+  std::string verify_out;                 // all that verify prints on standard output
+  std::vector<std::string> verify_error;  // in its message; none: it exits with 0 and says nothing
+  std::vector<std::string> join_error;    // in join's message; none: the join rebuilds the file
+};
+
+void PrintTo(const CheckCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+const std::string kAllGood =
+    "data.bin[01].bun: good\ndata.bin[02].bun: good\ndata.bin[03].bun: good\n";
+const std::string kDoesNotMatch = ": damaged (does not match its checksum)\n";
+
+class PieceCheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(PieceCheckTest, VerifyTellsEachPieceAndJoinRefusesADamagedOne) {
+  const CheckCase& row = GetParam();
+  TempDir dir;
+  fs::create_directories(dir / "pieces");
+  fs::create_directories(dir / "joined");
+  const std::string bytes = PatternBytes(10000, 9);
+  WriteFile(dir / "data.bin", bytes);
+  ASSERT_EQ(RunSplitter({"split", "data.bin", "--parts", "3", "--to", "pieces", "--checksums"},
+                        In(dir.path()))
+                .exit_status,
+            0);
+  row.spoil(dir / "pieces");
+  const auto pieces = Snapshot(dir / "pieces");
+  const std::string script = Utf8FromPath(dir / "pieces" / "data.bin.bat");
+
+  const ProcessResult verify = RunSplitter({"verify", script}, In(dir.path()));
+
+  EXPECT_EQ(verify.out, row.verify_out);
+  if (row.verify_error.empty()) {
+    EXPECT_EQ(verify.exit_status, 0) << verify.err;
+    EXPECT_EQ(verify.err, "");
+  } else {
+    EXPECT_EQ(verify.exit_status, 1) << verify.err;
+    EXPECT_EQ(verify.err.rfind("orindel-split: ", 0), 0u) << verify.err;
+    for (const std::string& part : row.verify_error) {
+      EXPECT_NE(verify.err.find(part), std::string::npos)
+          << "no \"" << part << "\" in " << verify.err;
+    }
+  }
+
+  const ProcessResult join =
+      RunSplitter({"join", script, "--to", Utf8FromPath(dir / "joined")}, In(dir.path()));
+
+  if (row.join_error.empty()) {
+    EXPECT_EQ(join.exit_status, 0) << join.err;
+    EXPECT_EQ(join.err, "");
+    ASSERT_EQ(ListFolder(dir / "joined"), std::vector<std::string>{"data.bin"});
+    EXPECT_TRUE(ReadFile(dir / "joined" / "data.bin") == bytes) << "the rebuilt file differs";
+  } else {
+    EXPECT_EQ(join.exit_status, 1) << join.err;
+    for (const std::string& part : row.join_error) {
+      EXPECT_NE(join.err.find(part), std::string::npos) << "no \"" << part << "\" in " << join.err;
+    }
+    // No rebuilt file, and no temporary one.
+    EXPECT_EQ(ListFolder(dir / "joined"), std::vector<std::string>{});
+  }
+  // Neither command touches the pieces or their checksums.
+  EXPECT_EQ(Snapshot(dir / "pieces"), pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PieceCheckTest,
+    ::testing::Values(
+        CheckCase{"pieces as the split left them", [](const fs::path&) {}, kAllGood, {}, {}},
+        CheckCase{
+            "a bit turned in the first byte of the first piece",
+            [](const fs::path& pieces) { FlipBit(pieces / "data.bin[01].bun", 0); },
+            "data.bin[01].bun" + kDoesNotMatch + "data.bin[02].bun: good\ndata.bin[03].bun: good\n",
+            {"1/3 pieces are damaged or missing; a join would refuse them"},
+            {"the piece '", "data.bin[01].bun' does not match its checksum",
+             "; nothing was written"}},
+        CheckCase{
+            "a bit turned in the middle piece",
+            [](const fs::path& pieces) { FlipBit(pieces / "data.bin[02].bun", 1666); },
+            "data.bin[01].bun: good\ndata.bin[02].bun" + kDoesNotMatch + "data.bin[03].bun: good\n",
+            {"1/3 pieces are damaged or missing"},
+            {"data.bin[02].bun' does not match its checksum", "; nothing was written"}},
+        // The whole file's checksum is checked only after this piece.
+        CheckCase{
+            "a bit turned in the last byte of the last piece",
+            [](const fs::path& pieces) { FlipBit(pieces / "data.bin[03].bun", 3333); },
+            "data.bin[01].bun: good\ndata.bin[02].bun: good\ndata.bin[03].bun" + kDoesNotMatch,
+            {"1/3 pieces are damaged or missing"},
+            {"data.bin[03].bun' does not match its checksum", "; nothing was written"}},
+        // Each is a whole piece of the split and of the right size, in the other's place.
+        CheckCase{"two pieces of one size swapped",
+                  [](const fs::path& pieces) {
+                    fs::rename(pieces / "data.bin[01].bun", pieces / "first");
+                    fs::rename(pieces / "data.bin[02].bun", pieces / "data.bin[01].bun");
+                    fs::rename(pieces / "first", pieces / "data.bin[02].bun");
+                  },
+                  "data.bin[01].bun" + kDoesNotMatch + "data.bin[02].bun" + kDoesNotMatch +
+                      "data.bin[03].bun: good\n",
+                  {"2/3 pieces are damaged or missing"},
+                  {"data.bin[01].bun' does not match its checksum"}},
+        CheckCase{"a piece missing",
+                  [](const fs::path& pieces) { fs::remove(pieces / "data.bin[02].bun"); },
+                  "data.bin[01].bun: good\ndata.bin[02].bun: missing\ndata.bin[03].bun: good\n",
+                  {"1/3 pieces are damaged or missing"},
+                  {"data.bin[02].bun'", kNoSuchFile}},
+        // As a transfer in text mode leaves the file.
+        CheckCase{"checksums with CRLF line ends",
+                  [](const fs::path& pieces) {
+                    std::string crlf;
+                    for (const char c : ReadFile(pieces / "data.bin.sha256")) {
+                      crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                    }
+                    WriteFile(pieces / "data.bin.sha256", crlf);
+                  },
+                  kAllGood,
+                  {},
+                  {}},
+        // Every piece matches, and their whole does not match what the file says of it.
+        CheckCase{"the whole file's checksum edited",
+                  [](const fs::path& pieces) {
+                    std::string checksums = ReadFile(pieces / "data.bin.sha256");
+                    checksums.at(2) = checksums.at(2) == '0' ? '1' : '0';  // "# DIGEST  data.bin"
+                    WriteFile(pieces / "data.bin.sha256", checksums);
+                  },
+                  kAllGood,
+                  {"every piece matches its checksum, but together they do not match the whole "
+                   "file's checksum in '",
+                   "data.bin.sha256': the checksums were changed since the split"},
+                  {"the rebuilt file '", "data.bin' does not match the whole file's checksum",
+                   "; nothing was written"}},
+        // Cut short on its way: the lines it has left are the split's, so it is no other file.
+        CheckCase{"checksums cut short",
+                  [](const fs::path& pieces) {
+                    const fs::path checksums = pieces / "data.bin.sha256";
+                    WriteFile(checksums, ReadFile(checksums).substr(0, 200));
+                  },
+                  "",
+                  {"data.bin.sha256' holds no checksums of the pieces that the script lists"},
+                  {"data.bin.sha256' holds no checksums of the pieces that the script lists",
+                   "; nothing was written"}},
+        // A download's checksum of the file itself where the split's would be: not the pieces',
+        // so the join goes by the sizes alone, and verify has nothing to check them by.
+        CheckCase{"checksum of the whole file alone, as a download gives it",
+                  [](const fs::path& pieces) {
+                    WriteFile(pieces / "data.bin.sha256",
+                              DigestOf(PatternBytes(10000, 9)) + "  data.bin\n");
+                  },
+                  "",
+                  {"data.bin.sha256' holds no checksums of the pieces that the script lists"},
+                  {}},
+        // Without them the join checks only the sizes, as before; verify has nothing to go by.
+        CheckCase{"no checksums",
+                  [](const fs::path& pieces) { fs::remove(pieces / "data.bin.sha256"); },
+                  "",
+                  {"there are no checksums '",
+                   "data.bin.sha256' beside the script, so the pieces cannot be checked (split "
+                   "with --checksums to write them)"},
+                  {}}),
+    [](const auto& test) { return TestName(test.param.label); });
+
+// verify's lines and its summary speak the user's language, as every message does.
+TEST(PieceCheckLanguageTest, VerifySpeaksTheUsersLanguage) {
+  struct Row {
+    const char* language;
+    std::string out;
+    std::string summary;
+    std::string no_checksums;
+  };
+  for (const Row& row :
+       {Row{"C",
+            "data.bin[01].bun: damaged (does not match its checksum)\ndata.bin[02].bun: good\n"
+            "data.bin[03].bun: missing\n",
+            "orindel-split: 2/3 pieces are damaged or missing; a join would refuse them\n",
+            "data.bin.sha256' beside the script, so the pieces cannot be checked"},
+        Row{"ja_JP.UTF-8",
+            "data.bin[01].bun: 破損 (チェックサムと一致しません)\ndata.bin[02].bun: 正常\n"
+            "data.bin[03].bun: 見つかりません\n",
+            "orindel-split: 2/3 個の分割ファイルが壊れているか、見つかりません。結合はできません\n",
+            "data.bin.sha256' がないため、分割ファイルを確かめられません (--checksums を付けて分割"
+            "すると書かれます)"}}) {
+    SCOPED_TRACE(row.language);
+    TempDir dir;
+    WriteFile(dir / "data.bin", PatternBytes(10000, 9));
+    ProcessOptions options = In(dir.path());
+    options.variables = {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", row.language}};
+    ASSERT_EQ(
+        RunSplitter({"split", "data.bin", "--parts", "3", "--checksums"}, options).exit_status, 0);
+    FlipBit(dir / "data.bin[01].bun", 100);
+    fs::remove(dir / "data.bin[03].bun");
+
+    const ProcessResult verify = RunSplitter({"verify", "data.bin.bat"}, options);
+
+    EXPECT_EQ(verify.exit_status, 1) << verify.err;
+    EXPECT_EQ(verify.out, row.out);
+    EXPECT_EQ(verify.err, row.summary);
+
+    fs::remove(dir / "data.bin.sha256");
+    const ProcessResult unchecked = RunSplitter({"verify", "data.bin.bat"}, options);
+    EXPECT_EQ(unchecked.exit_status, 1) << unchecked.err;
+    EXPECT_EQ(unchecked.out, "");
+    EXPECT_NE(unchecked.err.find(row.no_checksums), std::string::npos) << unchecked.err;
+  }
+}
 
 }  // namespace
 }  // namespace orindel::testing

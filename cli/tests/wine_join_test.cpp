@@ -218,6 +218,32 @@ TEST_P(WineJoinTest, ScriptRebuildsTheSourceAndThenRefusesToOverwriteIt) {
   EXPECT_EQ(Snapshot(dir / "pieces"), before);
 }
 
+// The checksums beside the pieces change nothing for the script: cmd rebuilds the file from them
+// all the same, and leaves the pieces as verify finds them good.
+TEST_P(WineJoinTest, ScriptRebuildsTheSourceBesideItsChecksums) {
+  const WineCase& row = GetParam();
+  TempDir dir;
+  fs::create_directories(dir / "source");
+  fs::create_directories(dir / "pieces");
+  const std::string bytes = PatternBytes(row.length, 17);
+  WriteFile(dir / "source" / PathFromUtf8(row.name), bytes);
+  const ProcessResult split = RunSplitter(
+      {"split", Utf8FromPath(dir / "source" / PathFromUtf8(row.name)), "--parts",
+       std::to_string(row.count), "--to", Utf8FromPath(dir / "pieces"), "--quiet", "--checksums"});
+  ASSERT_EQ(split.exit_status, 0) << split.err;
+  ASSERT_TRUE(fs::exists(dir / "pieces" / PathFromUtf8(row.name + ".sha256")));
+  fs::copy_file(dir / "pieces" / PathFromUtf8(row.name + ".bat"), dir / "pieces" / "join.bat");
+
+  const ProcessResult joined = RunJoinScript(dir / "pieces");
+
+  const fs::path rebuilt = dir / "pieces" / PathFromUtf8(row.name);
+  ASSERT_TRUE(fs::exists(rebuilt)) << Readable(joined.out) << joined.err;
+  EXPECT_TRUE(ReadFile(rebuilt) == bytes) << "the rebuilt file differs";
+  const ProcessResult verify =
+      RunSplitter({"verify", Utf8FromPath(dir / "pieces" / PathFromUtf8(row.name + ".bat"))});
+  EXPECT_EQ(verify.exit_status, 0) << verify.out << verify.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Names, WineJoinTest,
     ::testing::Values(WineCase{"plain", "report.pdf", 100000, 3},
