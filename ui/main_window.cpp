@@ -55,15 +55,11 @@ std::optional<int> StoredCount(const std::string& text) {
 // the same order: a file that cannot be opened for reading as a regular file, then a name the join
 // script could not hold.
 std::optional<SplitError> SourceRefusal(const std::filesystem::path& source) {
-  SourceFile opened;
-  if (const std::error_code error = OpenSourceFile(source, opened)) {
-    return SplitError{SplitFailure::kSourceUnreadable, source, error};
+  if (auto opened = OpenSourceForSplit(source); !opened) {
+    return std::move(opened.error());
   }
-  if (const ScriptNameProblem problem = CheckScriptName(Utf8FileName(source));
-      problem != ScriptNameProblem::kNone) {
-    SplitError refused{SplitFailure::kUnsafeName, source, ScriptNameCodePageError()};
-    refused.name_problem = problem;
-    return refused;
+  if (auto named = CheckSourceName(source); !named) {
+    return std::move(named.error());
   }
   return std::nullopt;
 }
