@@ -11,22 +11,30 @@
 #include "source_file.h"
 #include "split_messages.h"
 #include "twips.h"
+#include "window_bindings.h"
 
 namespace orindel::ui {
 
 MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& count_bar,
                             toolkit::ListView& preview, toolkit::Form& form,
                             toolkit::FileDialogs& dialogs, toolkit::Application& app) {
-  toolkit::Command& split = find.command("Cmd_Bunkatu");
-  toolkit::Command& choose_file = find.command("ccXPButton1");
-  toolkit::Command& choose_folder = find.command("ccXPButton2");
-  return {
-      {find.label("lbl_Bun_File"), find.label("lbl_Bun_Folder"), count_bar, find.label("lbl_Bunsu"),
-       find.label("lbl_Cnt"), find.label("lbl_Cnt2"), preview, split, app},
-      choose_file,
-      choose_folder,
-      form,
-      dialogs};
+  RequireBindingsMatch(MainWindowLayout());
+  const auto command = [&](CommandHandler handler) -> toolkit::Command& {
+    return find.command(std::string(CommandControl(handler)));
+  };
+  const auto label = [&](WindowLabel which) -> toolkit::Label& {
+    return find.label(std::string(LabelControl(which)));
+  };
+  toolkit::Command& split = command(&MainWindow::OnSplitClicked);
+  toolkit::Command& choose_file = command(&MainWindow::OnChooseFileClicked);
+  toolkit::Command& choose_folder = command(&MainWindow::OnChooseFolderClicked);
+  return {{label(WindowLabel::kSource), label(WindowLabel::kSaveFolder), count_bar,
+           label(WindowLabel::kCount), label(WindowLabel::kProgress), label(WindowLabel::kBusy),
+           preview, split, app},
+          choose_file,
+          choose_folder,
+          form,
+          dialogs};
 }
 
 namespace {

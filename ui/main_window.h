@@ -27,8 +27,9 @@ struct ControlsByName {
   std::function<toolkit::Command&(const std::string&)> command;
 };
 
-// The window's parts, each of its controls found by its name in the layout table: what every
-// builder binds the handlers to.
+// The window's parts, each of its controls found by the name the bindings give it in the layout
+// table: what every builder binds the handlers to. The bindings are held against the layout
+// first, and a mismatch stops the start (RequireBindingsMatch).
 MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& count_bar,
                             toolkit::ListView& preview, toolkit::Form& form,
                             toolkit::FileDialogs& dialogs, toolkit::Application& app);

@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QUrl>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "shadow_frame_widget.h"
 #include "surface_qt.h"
 #include "twips.h"
+#include "window_bindings.h"
 #include "xp_button_widget.h"
 
 namespace orindel::ui {
@@ -94,15 +94,11 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
       std::move(split_options));
   app_.SetMainWindow(this);
 
-  // The events the layout binds, and no others.
-  auto on_click = [this](const std::string& name, void (MainWindow::*handler)()) {
-    connect(buttons_.at(name), &controls::XpButtonWidget::clicked, this,
-            [this, handler] { (behaviour_.get()->*handler)(); });
-  };
-  on_click("ccXPButton1", &MainWindow::OnChooseFileClicked);
-  on_click("ccXPButton2", &MainWindow::OnChooseFolderClicked);
-  on_click("Cmd_Bunkatu", &MainWindow::OnSplitClicked);
-  on_click("Cmd_End", &MainWindow::OnQuitClicked);
+  // The events the bindings name, and no others.
+  for (const CommandBinding& binding : CommandBindings()) {
+    connect(buttons_.at(std::string(binding.control)), &controls::XpButtonWidget::clicked, this,
+            [this, handler = binding.on_click] { (behaviour_.get()->*handler)(); });
+  }
   count_->on_change = [this] { behaviour_->OnCountChanged(); };
   // The end of the desktop session unloads the window as well.
   connect(qApp, &QGuiApplication::aboutToQuit, this, [this] { SaveOnce(); });
@@ -126,60 +122,33 @@ void MainWindowWidget::Build() {
   setAutoFillBackground(true);
   setAcceptDrops(true);
 
-  controls::ShadowFrameWidget* frame = nullptr;
-  std::vector<std::pair<int, QWidget*>> tab_order;
-  for (const ControlLayout& c : layout.controls) {
-    QWidget* parent = frame;
-    if (c.parent == layout.name) {
-      parent = this;
-    }
-    QWidget* widget = nullptr;
-    switch (c.kind) {
-      case ControlKind::kShadowFrame:
-        widget = frame = MakeFrame(c);
-        break;
-      case ControlKind::kButton:
-        widget = buttons_[NameOf(c)] = MakeButton(c, parent);
-        break;
-      case ControlKind::kLabel:
-        widget = MakeLabel(c, parent);
-        break;
-      case ControlKind::kScrollBar:
-        widget = MakeScrollBar(c, parent);
-        break;
-      case ControlKind::kListView:
-        widget = MakeListView(c, parent);
-        break;
-    }
-    widgets_[NameOf(c)] = widget;
-    if (widget->focusPolicy() != Qt::NoFocus) {
-      tab_order.emplace_back(c.tab_index, widget);
-    }
-  }
-  std::sort(tab_order.begin(), tab_order.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 1; i < tab_order.size(); ++i) {
-    setTabOrder(tab_order[i - 1].second, tab_order[i].second);
+  widgets_ = MakeControls<QWidget*>(layout, this, *this);
+}
+
+void MainWindowWidget::SetTabOrder(const std::vector<QWidget*>& order) {
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    setTabOrder(order[i - 1], order[i]);
   }
 }
 
-controls::ShadowFrameWidget* MainWindowWidget::MakeFrame(const ControlLayout& c) {
-  auto* frame = new controls::ShadowFrameWidget(this);
+QWidget* MainWindowWidget::MakeFrame(const ControlLayout& c, QWidget* parent) {
+  auto* frame = new controls::ShadowFrameWidget(parent);
   frame->setGeometry(PixelsOf(c));
   frame->setFocusPolicy(Qt::NoFocus);
   frame->Load(StoreOf(c));
   return frame;
 }
 
-controls::XpButtonWidget* MainWindowWidget::MakeButton(const ControlLayout& c, QWidget* parent) {
+QWidget* MainWindowWidget::MakeButton(const ControlLayout& c, QWidget* parent) {
   auto* button = new controls::XpButtonWidget(parent);
   button->setObjectName(QString::fromStdString(c.name));
   button->setGeometry(PixelsOf(c));
   button->Load(StoreOf(c));
+  buttons_[NameOf(c)] = button;
   return button;
 }
 
-QLabel* MainWindowWidget::MakeLabel(const ControlLayout& c, QWidget* parent) {
+QWidget* MainWindowWidget::MakeLabel(const ControlLayout& c, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setGeometry(PixelsOf(c));
   label->setFocusPolicy(Qt::NoFocus);
@@ -211,7 +180,7 @@ QLabel* MainWindowWidget::MakeLabel(const ControlLayout& c, QWidget* parent) {
   return label;
 }
 
-QScrollBar* MainWindowWidget::MakeScrollBar(const ControlLayout& c, QWidget* parent) {
+QWidget* MainWindowWidget::MakeScrollBar(const ControlLayout& c, QWidget* parent) {
   auto* bar = new qt::FocusScrollBar(Qt::Vertical, parent);
   bar->setGeometry(PixelsOf(c));
   bar->setFocusPolicy(Qt::StrongFocus);  // in the tab order, moved by the arrow keys
@@ -220,7 +189,7 @@ QScrollBar* MainWindowWidget::MakeScrollBar(const ControlLayout& c, QWidget* par
   return bar;
 }
 
-QTreeWidget* MainWindowWidget::MakeListView(const ControlLayout& c, QWidget* parent) {
+QWidget* MainWindowWidget::MakeListView(const ControlLayout& c, QWidget* parent) {
   auto* tree = new qt::FocusTreeWidget(parent);
   tree->setGeometry(PixelsOf(c));
   tree->setFocusPolicy(Qt::StrongFocus);

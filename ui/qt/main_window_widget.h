@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "layout_walk.h"
 #include "main_window.h"
 #include "qt_window_toolkit.h"
 
@@ -23,7 +24,7 @@ namespace orindel::ui {
 // The main window on Qt: the one builder that makes the window and its fourteen controls from the
 // layout table, binds their events to the window's handlers, and keeps the contracts the
 // handlers reach the controls through.
-class MainWindowWidget : public QWidget {
+class MainWindowWidget : public QWidget, private ControlFactory<QWidget*> {
  public:
   // `dialogs` answers the two choosers; Qt's own dialogs when null.
   explicit MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs* dialogs = nullptr,
@@ -43,13 +44,14 @@ class MainWindowWidget : public QWidget {
  private:
   class ButtonCommand;
 
-  // One maker for each kind of control in the layout.
   void Build();
-  controls::ShadowFrameWidget* MakeFrame(const ControlLayout& c);
-  controls::XpButtonWidget* MakeButton(const ControlLayout& c, QWidget* parent);
-  QLabel* MakeLabel(const ControlLayout& c, QWidget* parent);
-  QScrollBar* MakeScrollBar(const ControlLayout& c, QWidget* parent);
-  QTreeWidget* MakeListView(const ControlLayout& c, QWidget* parent);
+  // One maker for each kind of control in the layout.
+  QWidget* MakeFrame(const ControlLayout& c, QWidget* parent) override;
+  QWidget* MakeButton(const ControlLayout& c, QWidget* parent) override;
+  QWidget* MakeLabel(const ControlLayout& c, QWidget* parent) override;
+  QWidget* MakeScrollBar(const ControlLayout& c, QWidget* parent) override;
+  QWidget* MakeListView(const ControlLayout& c, QWidget* parent) override;
+  void SetTabOrder(const std::vector<QWidget*>& order) override;
   void SaveOnce();
 
   qt::QtApplication& app_;

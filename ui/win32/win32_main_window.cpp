@@ -17,6 +17,7 @@
 #include "shadow_frame_window.h"
 #include "twips.h"
 #include "wide_text.h"
+#include "window_bindings.h"
 #include "xp_button_window.h"
 
 namespace orindel::ui {
@@ -114,7 +115,7 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
     dialogs = own_dialogs_.get();
   }
   dialogs_ = dialogs;
-  Build();
+  windows_ = MakeControls<HWND>(MainWindowLayout(), window_, *this);
   // What screen readers call the two controls that show no caption; the count bar reads as the
   // count, which the system's object, given the mirrored position, would not say.
   win32::Describe(count_->window(), ROLE_SYSTEM_SCROLLBAR, win32::WideFromUtf8(kCountBarName),
@@ -138,14 +139,12 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
       std::move(split_options));
   app_.SetMainWindow(window_);
 
-  // The events the layout binds, and no others.
-  auto on_click = [this](const std::string& name, void (MainWindow::*handler)()) {
-    buttons_.at(name)->on_click = [this, handler] { (behaviour_.get()->*handler)(); };
-  };
-  on_click("ccXPButton1", &MainWindow::OnChooseFileClicked);
-  on_click("ccXPButton2", &MainWindow::OnChooseFolderClicked);
-  on_click("Cmd_Bunkatu", &MainWindow::OnSplitClicked);
-  on_click("Cmd_End", &MainWindow::OnQuitClicked);
+  // The events the bindings name, and no others.
+  for (const CommandBinding& binding : CommandBindings()) {
+    buttons_.at(std::string(binding.control))->on_click = [this, handler = binding.on_click] {
+      (behaviour_.get()->*handler)();
+    };
+  }
   count_->on_change = [this] { behaviour_->OnCountChanged(); };
 }
 
@@ -164,47 +163,17 @@ Win32MainWindow::~Win32MainWindow() {
   }
 }
 
-void Win32MainWindow::Build() {
-  const WindowLayout& layout = MainWindowLayout();
-  HWND frame = nullptr;
-  std::vector<std::pair<int, HWND>> tab_order;
-  for (const ControlLayout& c : layout.controls) {
-    HWND parent = c.parent == layout.name ? window_ : frame;
-    HWND made = nullptr;
-    switch (c.kind) {
-      case ControlKind::kShadowFrame:
-        made = frame = MakeFrame(c);
-        break;
-      case ControlKind::kButton:
-        made = MakeButton(c, parent);
-        tab_order.emplace_back(c.tab_index, made);
-        break;
-      case ControlKind::kLabel:
-        made = MakeLabel(c, parent);
-        break;
-      case ControlKind::kScrollBar:
-        made = MakeScrollBar(c, parent);
-        tab_order.emplace_back(c.tab_index, made);
-        break;
-      case ControlKind::kListView:
-        made = MakeListView(c, parent);
-        tab_order.emplace_back(c.tab_index, made);
-        break;
-    }
-    windows_[NameOf(c)] = made;
-  }
+void Win32MainWindow::SetTabOrder(const std::vector<HWND>& order) {
   // The system's tab order is the order of the windows among their siblings.
-  std::sort(tab_order.begin(), tab_order.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
   HWND after = HWND_TOP;
-  for (const auto& [index, control] : tab_order) {
+  for (HWND control : order) {
     ::SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = control;
   }
 }
 
-HWND Win32MainWindow::MakeFrame(const ControlLayout& c) {
-  frame_ = std::make_unique<controls::ShadowFrameWindow>(window_, PixelsOf(c, dpi_),
+HWND Win32MainWindow::MakeFrame(const ControlLayout& c, HWND parent) {
+  frame_ = std::make_unique<controls::ShadowFrameWindow>(parent, PixelsOf(c, dpi_),
                                                          MainWindowLayout().back_colour);
   frame_->SetDpi(dpi_);
   frame_->Load(StoreOf(c));

@@ -11,6 +11,7 @@
 
 #include "gdi_text_renderer.h"
 #include "layout.h"
+#include "layout_walk.h"
 #include "main_window.h"
 #include "surface_win32.h"
 #include "win32_window_toolkit.h"
@@ -25,7 +26,7 @@ namespace orindel::ui {
 // The main window on Win32: the one builder that makes the window and its fourteen controls from
 // the layout table, binds their events to the window's handlers, and keeps the contracts the
 // handlers reach the controls through. A file dropped from the shell chooses it.
-class Win32MainWindow {
+class Win32MainWindow : private ControlFactory<HWND> {
  public:
   // `dialogs` answers the two choosers; the system's own dialogs when null. `icon` is the
   // window's, from the program's resources; none when null.
@@ -50,12 +51,13 @@ class Win32MainWindow {
 
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
-  void Build();
-  HWND MakeFrame(const ControlLayout& c);
-  HWND MakeButton(const ControlLayout& c, HWND parent);
-  HWND MakeLabel(const ControlLayout& c, HWND parent);
-  HWND MakeScrollBar(const ControlLayout& c, HWND parent);
-  HWND MakeListView(const ControlLayout& c, HWND parent);
+  // One maker for each kind of control in the layout.
+  HWND MakeFrame(const ControlLayout& c, HWND parent) override;
+  HWND MakeButton(const ControlLayout& c, HWND parent) override;
+  HWND MakeLabel(const ControlLayout& c, HWND parent) override;
+  HWND MakeScrollBar(const ControlLayout& c, HWND parent) override;
+  HWND MakeListView(const ControlLayout& c, HWND parent) override;
+  void SetTabOrder(const std::vector<HWND>& order) override;
   // A control's font at `dpi`; null for a control the layout gives none.
   HFONT FontAt(const ControlLayout& c, int dpi);
   // The layout's client area at the window's DPI, in device pixels.
