@@ -26,17 +26,20 @@ struct Entry {
   std::string name;
 };
 
-// "DIGEST  NAME" or "DIGEST *NAME", its line end gone.
+// "DIGEST  NAME" or "DIGEST *NAME", its line end gone. A CR is only ever part of a line end: a
+// name that holds one (no split writes such a name) would be written back as another name.
 std::optional<Entry> ParseEntry(std::string_view line) {
   if (line.size() <= kDigestDigits + kTextMark.size()) {
     return std::nullopt;
   }
   const auto digest = DigestFromText(line.substr(0, kDigestDigits));
   const std::string_view mark = line.substr(kDigestDigits, kTextMark.size());
-  if (!digest || (mark != kTextMark && mark != kBinaryMark)) {
+  const std::string_view name = line.substr(kDigestDigits + kTextMark.size());
+  if (!digest || (mark != kTextMark && mark != kBinaryMark) ||
+      name.find('\r') != std::string_view::npos) {
     return std::nullopt;
   }
-  return Entry{*digest, std::string(line.substr(kDigestDigits + kTextMark.size()))};
+  return Entry{*digest, std::string(name)};
 }
 
 }  // namespace

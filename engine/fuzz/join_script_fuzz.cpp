@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the join-script reader, which reads files that anybody may have edited,
-// and to the checks that tell a script of this program's from a user's. None may crash or hang;
-// a script read back is exactly what the writer writes for its name and count; whatever the
-// writer writes reads back as its name and pieces.
+// and to the checks that tell a script of this program's from a user's, and the same bytes to the
+// checksum-file reader. None may crash or hang; a script read back is exactly what the writer
+// writes for its name and count; whatever the writer writes reads back as its name and pieces; a
+// checksum file read back writes as one that reads as the same checksums.
 //
 // The input is a name, a NUL, and the bytes of a file.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "checksum_file.h"
 #include "join_script.h"
 #include "part_plan.h"
 
@@ -47,6 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!contents || contents->name != name ||
         contents->pieces.size() != static_cast<std::size_t>(count) ||
         !IsJoinScriptOf(*script, name)) {
+      std::abort();
+    }
+  }
+
+  // The checksums read from a file are those of the file the writer writes for them, which is as
+  // long as the room check counts when they are a split's.
+  if (const auto list = ParseChecksumFile(bytes)) {
+    const std::string written = ChecksumFileBytes(*list);
+    if (ParseChecksumFile(written) != list) {
+      std::abort();
+    }
+    if (IsChecksumFileOf(bytes, list->name) &&
+        ChecksumFileLength(list->name, static_cast<int>(list->pieces.size())) != written.size()) {
       std::abort();
     }
   }
