@@ -11,7 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "checksum_file.h"
 #include "child_process.h"
+#include "errors.h"
 #include "join_script.h"
 #include "part_plan.h"
 #include "path_text.h"
@@ -420,6 +422,300 @@ TEST(JoinRunTest, AFullDiskLeavesNoPartialFile) {
   // The file the user asked for, not the temporary one the bytes went to.
   EXPECT_EQ(outcome.error().path, mount.path() / "a.bin");
   EXPECT_TRUE(ListFolder(mount.path()).empty());
+}
+
+// --- Checksums ---------------------------------------------------------------------------------
+
+// Splits `bytes` as `name` into `count` pieces in `folder` with their checksums.
+void MakeCheckedPieces(const fs::path& folder, const std::string& name, const std::string& bytes,
+                       int count) {
+  TempDir source_dir;
+  WriteFile(source_dir / name, bytes);
+  SplitRequest request{source_dir / name, folder, count};
+  request.checksums = Checksums::kSha256;
+  SplitRun run(request);
+  SplitObserver observer;
+  ASSERT_TRUE(run.Prepare());
+  ASSERT_TRUE(run.Execute(observer));
+  ASSERT_TRUE(fs::exists(ChecksumPath(folder, name)));
+}
+
+void FlipByte(const fs::path& path, std::size_t at) {
+  std::string bytes = ReadFile(path);
+  ASSERT_LT(at, bytes.size());
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+  WriteFile(path, bytes);
+}
+
+// The checksum file at `path` with its whole-file line's digest changed, the pieces' kept.
+void AlterWholeLine(const fs::path& path) {
+  auto list = ParseChecksumFile(ReadFile(path));
+  ASSERT_TRUE(list);
+  list->whole[0] ^= 1;
+  WriteFile(path, ChecksumFileBytes(*list));
+}
+
+// The names in `folder` a join may leave: its temporary files among them.
+std::vector<std::string> TemporaryFilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : ListFolder(folder)) {
+    if (std::string_view(name).starts_with(".orindel-")) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// One flipped byte anywhere in any piece stops the join, which names that piece and leaves no
+// rebuilt file and no temporary one, whether it writes beside the pieces or elsewhere.
+TEST(JoinChecksumsTest, AFlippedByteInAnyPieceIsRefusedNamingThatPiece) {
+  struct Case {
+    int index;
+    std::size_t at;  // in the piece; the last is 14287 bytes long
+  };
+  const std::vector<Case> cases = {{1, 0}, {4, 7000}, {7, 14286}};
+  const std::string bytes = PatternBytes(100003);
+  for (const auto& c : cases) {
+    for (const bool elsewhere : {false, true}) {
+      SCOPED_TRACE("piece " + std::to_string(c.index) + " byte " + std::to_string(c.at) +
+                   (elsewhere ? ", into another folder" : ", beside the pieces"));
+      TempDir dir;
+      MakeCheckedPieces(dir.path(), "a.bin", bytes, 7);
+      FlipByte(PartPath(dir.path(), "a.bin", c.index), c.at);
+      fs::create_directory(dir / "out");
+      const auto before = ListFolder(dir.path());
+      const auto outcome =
+          JoinPieces(dir / "a.bin.bat", elsewhere ? dir / "out" : fs::path(), {4096});
+      ASSERT_FALSE(outcome);
+      EXPECT_EQ(outcome.error().failure, JoinFailure::kPieceDamaged);
+      EXPECT_EQ(outcome.error().path, PartPath(dir.path(), "a.bin", c.index));
+      EXPECT_EQ(outcome.error().error, EngineErrc::kChecksumMismatch);
+      EXPECT_EQ(ListFolder(dir.path()), before);
+      EXPECT_TRUE(ListFolder(dir / "out").empty());
+    }
+  }
+}
+
+// Whole pieces whose whole is not the file the checksums name (checksums edited since the split)
+// give no rebuilt file either.
+TEST(JoinChecksumsTest, ARebuiltFileThatDoesNotMatchTheWholeLineIsRefused) {
+  TempDir dir;
+  MakeCheckedPieces(dir.path(), "a.bin", PatternBytes(100003), 3);
+  AlterWholeLine(ChecksumPath(dir.path(), "a.bin"));
+  fs::create_directory(dir / "out");
+  const auto outcome = JoinPieces(dir / "a.bin.bat", dir / "out", {4096});
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().failure, JoinFailure::kRebuiltDamaged);
+  EXPECT_EQ(outcome.error().path, dir / "out" / "a.bin");
+  EXPECT_EQ(outcome.error().error, EngineErrc::kChecksumMismatch);
+  EXPECT_TRUE(ListFolder(dir / "out").empty());
+}
+
+// Checksums that name the pieces but cannot be those of the script's, or cannot be read as a
+// piece is, are refused by a join and a check alike before a byte is read or written.
+TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
+  struct Case {
+    std::string label;
+    std::function<void(const fs::path& dir, const fs::path& at)> arrange;  // at: NAME.sha256
+    Systems systems = Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      {"the checksums of a split into other pieces",
+       [](const fs::path&, const fs::path& at) {
+         TempDir other;
+         MakeCheckedPieces(other.path(), "a.bin", PatternBytes(100003), 2);
+         WriteFile(at, ReadFile(ChecksumPath(other.path(), "a.bin")));
+       }},
+      {"a line of junk among the pieces'",
+       [](const fs::path&, const fs::path& at) { WriteFile(at, ReadFile(at) + "junk\n"); }},
+      {"the last line without its end",
+       [](const fs::path&, const fs::path& at) {
+         const std::string bytes = ReadFile(at);
+         WriteFile(at, bytes.substr(0, bytes.size() - 1));
+       }},
+      {"only the whole file's line",
+       [](const fs::path&, const fs::path& at) {
+         const std::string bytes = ReadFile(at);
+         WriteFile(at, bytes.substr(0, bytes.find('\n') + 1));
+       }},
+      {"a folder",
+       [](const fs::path&, const fs::path& at) {
+         fs::remove(at);
+         fs::create_directory(at);
+       }},
+      // Read through, it would check the pieces against a file anywhere.
+      {"a link to the pieces' own checksums",
+       [](const fs::path& dir, const fs::path& at) {
+         fs::create_directory(dir / "elsewhere");
+         fs::rename(at, dir / "elsewhere" / "sums");
+         MakeLink(dir / "elsewhere" / "sums", at);
+       },
+       Systems::kLinux},
+  };
+  for (const auto& c : RowsHere(cases)) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    fs::create_directory(dir / "pieces");
+    const fs::path pieces = dir / "pieces";
+    MakeCheckedPieces(pieces, "a.bin", PatternBytes(100003), 3);
+    const fs::path at = ChecksumPath(pieces, "a.bin");
+    c.arrange(dir.path(), at);
+    const auto before = ListFolder(pieces);
+    int progress_calls = 0;
+    const auto outcome = JoinPieces(pieces / "a.bin.bat", {}, {}, [&](std::int64_t, std::int64_t) {
+      ++progress_calls;
+      return true;
+    });
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().failure, JoinFailure::kChecksumsUnusable);
+    EXPECT_EQ(outcome.error().path, at);
+    EXPECT_EQ(progress_calls, 0);
+    EXPECT_EQ(ListFolder(pieces), before);
+
+    const auto checked = VerifyPieces(pieces / "a.bin.bat", [&](std::int64_t, std::int64_t) {
+      ++progress_calls;
+      return true;
+    });
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().failure, JoinFailure::kChecksumsUnusable);
+    EXPECT_EQ(checked.error().path, at);
+    EXPECT_EQ(progress_calls, 0);
+  }
+}
+
+// A join uses checksums that are the pieces' own, and joins as it did before without any: where
+// there is no NAME.sha256, or one that names none of the pieces (a download's checksum of the
+// file). A check has nothing to check by then.
+TEST(JoinChecksumsTest, JoinsByThePiecesOwnChecksumsOrWithoutAny) {
+  struct Case {
+    std::string label;
+    std::function<void(const fs::path& at)> arrange;  // at: NAME.sha256 of a checked split
+    std::optional<JoinFailure> verify_failure;
+  };
+  const std::vector<Case> cases = {
+      {"the pieces' own checksums", [](const fs::path&) {}, std::nullopt},
+      {"no checksums", [](const fs::path& at) { fs::remove(at); }, JoinFailure::kNoChecksums},
+      {"a download's checksum of the file",
+       [](const fs::path& at) { WriteFile(at, std::string(64, 'a') + "  a.bin\n"); },
+       JoinFailure::kChecksumsUnusable},
+      {"notes that name no piece", [](const fs::path& at) { WriteFile(at, "see the site\n"); },
+       JoinFailure::kChecksumsUnusable},
+  };
+  const std::string bytes = PatternBytes(100003);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    fs::create_directory(dir / "pieces");
+    fs::create_directory(dir / "out");
+    MakeCheckedPieces(dir / "pieces", "a.bin", bytes, 5);
+    const fs::path at = ChecksumPath(dir / "pieces", "a.bin");
+    c.arrange(at);
+    const std::string held = fs::exists(at) ? ReadFile(at) : "";
+
+    const auto outcome = JoinPieces(dir / "pieces" / "a.bin.bat", dir / "out", {4096});
+    ASSERT_TRUE(outcome) << outcome.error().path;
+    EXPECT_EQ(outcome->length, 100003);
+    EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"a.bin"});
+    EXPECT_TRUE(ReadFile(dir / "out" / "a.bin") == bytes);
+    EXPECT_EQ(fs::exists(at) ? ReadFile(at) : "", held);
+
+    const auto checked = VerifyPieces(dir / "pieces" / "a.bin.bat");
+    if (c.verify_failure) {
+      ASSERT_FALSE(checked);
+      EXPECT_EQ(checked.error().failure, *c.verify_failure);
+      EXPECT_EQ(checked.error().path, at);
+    } else {
+      ASSERT_TRUE(checked) << checked.error().path;
+      EXPECT_TRUE(checked->all_good());
+    }
+  }
+}
+
+// A check tells each piece good, damaged or missing, and whether the pieces together are the
+// file the checksums name.
+TEST(VerifyPiecesTest, TellsEachPieceGoodDamagedOrMissing) {
+  using enum PieceState;
+  struct Case {
+    std::string label;
+    std::function<void(const fs::path& dir)> arrange;
+    std::vector<PieceState> states;
+    bool whole_good;
+    Systems systems = Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      {"all good", [](const fs::path&) {}, {kGood, kGood, kGood, kGood}, true},
+      {"one damaged, one missing",
+       [](const fs::path& dir) {
+         FlipByte(PartPath(dir, "a.bin", 2), 100);
+         fs::remove(PartPath(dir, "a.bin", 4));
+       },
+       {kGood, kDamaged, kGood, kMissing},
+       false},
+      {"the last byte of the last piece damaged",
+       [](const fs::path& dir) { FlipByte(PartPath(dir, "a.bin", 4), 25002); },
+       {kGood, kGood, kGood, kDamaged},
+       false},
+      {"a piece cut short",
+       [](const fs::path& dir) { fs::resize_file(PartPath(dir, "a.bin", 1), 1000); },
+       {kDamaged, kGood, kGood, kGood},
+       false},
+      {"a folder in a piece's place",
+       [](const fs::path& dir) {
+         fs::remove(PartPath(dir, "a.bin", 3));
+         fs::create_directory(PartPath(dir, "a.bin", 3));
+       },
+       {kGood, kGood, kMissing, kGood},
+       false},
+      {"a link in a piece's place",
+       [](const fs::path& dir) {
+         fs::rename(PartPath(dir, "a.bin", 1), dir / "moved");
+         MakeLink(dir / "moved", PartPath(dir, "a.bin", 1));
+       },
+       {kMissing, kGood, kGood, kGood},
+       false,
+       Systems::kLinux},
+      // Checksums edited since the split.
+      {"the whole file's line altered",
+       [](const fs::path& dir) { AlterWholeLine(ChecksumPath(dir, "a.bin")); },
+       {kGood, kGood, kGood, kGood},
+       false},
+  };
+  for (const auto& c : RowsHere(cases)) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    MakeCheckedPieces(dir.path(), "a.bin", PatternBytes(100003), 4);
+    c.arrange(dir.path());
+    const auto checked = VerifyPieces(dir / "a.bin.bat");
+    ASSERT_TRUE(checked) << checked.error().path;
+    EXPECT_EQ(checked->checksums, ChecksumPath(dir.path(), "a.bin"));
+    ASSERT_EQ(checked->pieces.size(), c.states.size());
+    for (std::size_t i = 0; i < c.states.size(); ++i) {
+      const PieceCheck& piece = checked->pieces[i];
+      EXPECT_EQ(piece.path, PartPath(dir.path(), "a.bin", static_cast<int>(i) + 1));
+      EXPECT_EQ(piece.state, c.states[i]) << i;
+      if (piece.state == kDamaged) {
+        EXPECT_EQ(piece.error, EngineErrc::kChecksumMismatch) << piece.error.message();
+      }
+    }
+    EXPECT_EQ(checked->whole_good, c.whole_good);
+    EXPECT_EQ(checked->all_good(), c.states == std::vector<PieceState>(4, kGood) && c.whole_good);
+    EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
+  }
+}
+
+TEST(VerifyPiecesTest, StopsWhenProgressSaysSo) {
+  TempDir dir;
+  MakeCheckedPieces(dir.path(), "a.bin", PatternBytes(3 << 20), 3);
+  std::int64_t last_total = 0;
+  int calls = 0;
+  const auto checked = VerifyPieces(dir / "a.bin.bat", [&](std::int64_t, std::int64_t total) {
+    last_total = total;
+    return ++calls < 2;
+  });
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().failure, JoinFailure::kCancelled);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(last_total, 3 << 20);
 }
 
 }  // namespace

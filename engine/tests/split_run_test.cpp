@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -11,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "checksum_file.h"
 #include "child_process.h"
 #include "errors.h"
 #include "file_system.h"
 #include "join_run.h"
 #include "path_text.h"
+#include "sha256.h"
+#include "temporary_file.h"
 #include "test_support.h"
 #include "windows_names.h"
 
@@ -1187,6 +1191,368 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileSplitTest,
                            }
                            return name;
                          });
+
+// --- Checksums ---------------------------------------------------------------------------------
+
+std::optional<SplitError> SplitWithChecksums(const fs::path& source, const fs::path& folder,
+                                             int count, SplitObserver& observer,
+                                             CopyOptions copy = {}) {
+  SplitRequest request{source, folder, count};
+  request.checksums = Checksums::kSha256;
+  SplitRun run(request, copy);
+  if (auto prepared = run.Prepare(); !prepared) {
+    return prepared.error();
+  }
+  if (auto done = run.Execute(observer); !done) {
+    return done.error();
+  }
+  return std::nullopt;
+}
+
+std::optional<SplitError> SplitWithChecksums(const fs::path& source, const fs::path& folder,
+                                             int count) {
+  Hooks hooks;
+  return SplitWithChecksums(source, folder, count, hooks);
+}
+
+Sha256Digest DigestOf(std::string_view bytes) {
+  Sha256 hash;
+  hash.Update(bytes);
+  const auto digest = hash.Finish();
+  EXPECT_TRUE(digest.ok()) << digest.error().message();
+  return digest ? digest.value() : Sha256Digest{};
+}
+
+// The files of a split with its checksums.
+std::vector<std::string> ExpectedFilesWithChecksums(const std::string& bare, int count) {
+  std::vector<std::string> names = ExpectedFiles(bare, count);
+  names.push_back(ChecksumFileName(bare));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A source of `length` bytes that holds `data` at the offsets given, and holes elsewhere where
+// the file system keeps them.
+void WriteSparse(const fs::path& path, std::int64_t length,
+                 const std::vector<std::pair<std::int64_t, std::size_t>>& data) {
+  Folder folder;
+  FileHandle file;
+  ASSERT_FALSE(folder.Open(path.parent_path()));
+  ASSERT_FALSE(CreateNewFile(folder, Utf8FileName(path), file));
+  ASSERT_FALSE(AllowHoles(file.get()));
+  ASSERT_FALSE(SetLength(file.get(), length));
+  for (const auto& [offset, size] : data) {
+    ASSERT_FALSE(WriteAllAt(file.get(), PatternBytes(size, 7), offset));
+  }
+}
+
+// Every row: the checksum file holds the digests of the pieces as they are on the disk and of
+// the source, and sha256sum -c takes it; the pieces and the script are those of a split without
+// checksums, to the byte, and nothing else is written.
+TEST(SplitChecksumsTest, ChecksumsOfThePiecesAsWrittenAndNothingElseChanges) {
+  struct Case {
+    std::string label;
+    std::function<void(const fs::path& source)> make;
+    int count;
+    std::size_t chunk = kDefaultChunkSize;
+  };
+  constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+  const std::vector<Case> cases = {
+      {"a file in 7 pieces",
+       [](const fs::path& source) { WriteFile(source, PatternBytes(100003)); }, 7},
+      {"in small chunks", [](const fs::path& source) { WriteFile(source, PatternBytes(100003)); },
+       3, 4096},
+      {"an empty file", [](const fs::path& source) { WriteFile(source, ""); }, 2},
+      {"a byte a piece", [](const fs::path& source) { WriteFile(source, PatternBytes(99)); }, 99},
+      // Pieces that start in a hole, have one in the middle, and end in one.
+      {"a sparse file",
+       [](const fs::path& source) {
+         WriteSparse(source, 6 * kMiB, {{kMiB + 3, 100000}, {3 * kMiB, 5000}});
+       },
+       3},
+  };
+  const std::string bare = "my 100% & file.bin";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    c.make(dir / bare);
+    fs::create_directory(dir / "plain");
+    fs::create_directory(dir / "checked");
+    Hooks hooks;
+    ASSERT_EQ(Split(dir / bare, dir / "plain", c.count, hooks, {c.chunk}), std::nullopt);
+    ASSERT_EQ(SplitWithChecksums(dir / bare, dir / "checked", c.count, hooks, {c.chunk}),
+              std::nullopt);
+
+    EXPECT_EQ(ListFolder(dir / "checked"), ExpectedFilesWithChecksums(bare, c.count));
+    for (const std::string& name : ListFolder(dir / "plain")) {
+      EXPECT_TRUE(ReadFile(dir / "plain" / name) == ReadFile(dir / "checked" / name)) << name;
+    }
+    ChecksumList expected{bare, DigestOf(ReadFile(dir / bare)), {}};
+    for (int index = 1; index <= c.count; ++index) {
+      expected.pieces.push_back(
+          {PartFileName(bare, index), DigestOf(ReadFile(PartPath(dir / "checked", bare, index)))});
+    }
+    EXPECT_EQ(ReadFile(ChecksumPath(dir / "checked", bare)), ChecksumFileBytes(expected));
+#ifndef _WIN32
+    // sha256sum's own reading of it, every line checked and none it cannot read.
+    const std::string command = "cd '" + (dir / "checked").string() +
+                                "' && sha256sum --check --strict --quiet '" +
+                                ChecksumFileName(bare) + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+#endif
+  }
+}
+
+// Checksums an earlier split left would call the new pieces damaged: they go with the rest of
+// it, whether the new split writes its own or not.
+TEST(SplitChecksumsTest, AnEarlierSplitsChecksumsGoWithIt) {
+  for (const int second : {3, 5}) {
+    SCOPED_TRACE(second);
+    TempDir dir;
+    const std::string bytes = PatternBytes(30000);
+    WriteFile(dir / "a.bin", bytes);
+    fs::create_directory(dir / "out");
+    ASSERT_EQ(SplitWithChecksums(dir / "a.bin", dir / "out", 3), std::nullopt);
+    ASSERT_EQ(Split(dir / "a.bin", dir / "out", second), std::nullopt);
+    EXPECT_EQ(ListFolder(dir / "out"), ExpectedFiles("a.bin", second));
+    fs::create_directory(dir / "joined");
+    const auto rebuilt = JoinPieces(ScriptPath(dir / "out", "a.bin"), dir / "joined");
+    ASSERT_TRUE(rebuilt) << rebuilt.error().path;
+    EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
+  }
+}
+
+// A NAME.sha256 that is not the checksums of a split of the name is the user's (a download's
+// checksum, say): a split with checksums, which would replace it, is refused; one without leaves
+// it as it is. Either way it stays.
+TEST(SplitChecksumsTest, AChecksumFileThatIsNotOursStays) {
+  ChecksumList one_piece{"a.bin", DigestOf(""), {{"a.bin[01].bun", DigestOf("")}}};
+  ChecksumList other{"b.bin", DigestOf(""), {}};
+  for (int index = 1; index <= 2; ++index) {
+    other.pieces.push_back({PartFileName("b.bin", index), DigestOf("")});
+  }
+  struct Case {
+    std::string label;
+    std::function<void(const fs::path& at)> arrange;  // given NAME.sha256's path
+    bool needs_links = false;
+  };
+  const std::vector<Case> cases = {
+      {"the user's notes", [](const fs::path& at) { WriteFile(at, "my notes\n"); }},
+      {"a download's checksum of the file",
+       [](const fs::path& at) { WriteFile(at, DigestText(DigestOf("x")) + "  a.bin\n"); }},
+      {"the checksums of another name",
+       [other](const fs::path& at) { WriteFile(at, ChecksumFileBytes(other)); }},
+      {"the checksums of one piece",
+       [one_piece](const fs::path& at) { WriteFile(at, ChecksumFileBytes(one_piece)); }},
+      {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
+      {"a link to the checksums of the name elsewhere",
+       [](const fs::path& at) {
+         ChecksumList ours{"a.bin", DigestOf(""), {}};
+         for (int index = 1; index <= 2; ++index) {
+           ours.pieces.push_back({PartFileName("a.bin", index), DigestOf("")});
+         }
+         WriteFile(at.parent_path().parent_path() / "elsewhere", ChecksumFileBytes(ours));
+         MakeLink(at.parent_path().parent_path() / "elsewhere", at);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_links && !CanMakeLinks()) {
+      continue;  // this system makes no symbolic links
+    }
+    for (const Checksums checksums : {Checksums::kNone, Checksums::kSha256}) {
+      SCOPED_TRACE(c.label + (checksums == Checksums::kNone ? ", split without" : ", split with"));
+      TempDir dir;
+      WriteFile(dir / "a.bin", PatternBytes(1000));
+      fs::create_directory(dir / "out");
+      ASSERT_EQ(Split(dir / "a.bin", dir / "out", 2), std::nullopt);
+      const fs::path at = ChecksumPath(dir / "out", "a.bin");
+      c.arrange(at);
+      const auto before = ListFolder(dir / "out");
+      const std::string held = fs::is_regular_file(at) ? ReadFile(at) : "";
+      const std::string script = ReadFile(ScriptPath(dir / "out", "a.bin"));
+
+      SplitRequest request{dir / "a.bin", dir / "out", 3};
+      request.checksums = checksums;
+      SplitRun run(request);
+      const auto prepared = run.Prepare();
+      if (checksums == Checksums::kSha256) {
+        ASSERT_FALSE(prepared);
+        EXPECT_EQ(prepared.error().failure, SplitFailure::kFileInTheWay);
+        EXPECT_EQ(prepared.error().path, at);
+        EXPECT_EQ(ListFolder(dir / "out"), before);
+        EXPECT_EQ(ReadFile(ScriptPath(dir / "out", "a.bin")), script);
+      } else {
+        ASSERT_TRUE(prepared) << prepared.error().path;
+        Hooks hooks;
+        ASSERT_TRUE(run.Execute(hooks));
+        EXPECT_EQ(ListFolder(dir / "out"), ExpectedFilesWithChecksums("a.bin", 3));
+        EXPECT_EQ(ReadFile(ScriptPath(dir / "out", "a.bin")), JoinScriptBytes("a.bin", 3));
+      }
+      EXPECT_EQ(fs::is_regular_file(at) ? ReadFile(at) : "", held);
+      EXPECT_EQ(IsLink(at), c.needs_links);
+    }
+  }
+}
+
+// The checksums take room too, a block and a file of their own: a disk that holds the split
+// without them but not with them refuses the split with them before anything is written.
+TEST(SplitChecksumsTest, TheRoomCheckCountsTheChecksums) {
+  constexpr std::int64_t kBlock = 4096;
+  struct Case {
+    std::string label;
+    std::optional<std::size_t> files;
+    SplitFailure failure;
+  };
+  // 2 pieces of 2 blocks and the script's block: 5 blocks, 6 with the checksums. The root and
+  // the draft take 2 of 4 files, leaving 2 for the pieces and none for the checksums.
+  const std::vector<Case> cases = {
+      {"bytes", std::nullopt, SplitFailure::kNotEnoughSpace},
+      {"files", 4, SplitFailure::kOutOfEntries},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchMount mount(1 << 20, false, c.files);
+    if (!mount.mounted()) {
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(4 * kBlock));
+    std::vector<std::string> left;
+    if (!c.files) {
+      // Someone else's file takes all the room but those 5 blocks.
+      const auto free = static_cast<std::int64_t>(fs::space(mount.path()).available);
+      WriteFile(mount.path() / "filler",
+                std::string(static_cast<std::size_t>(free - 5 * kBlock), 'x'));
+      ASSERT_EQ(static_cast<std::int64_t>(fs::space(mount.path()).available), 5 * kBlock);
+      left.push_back("filler");
+    }
+    const auto refused = SplitWithChecksums(dir / "a.bin", mount.path(), 2);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->failure, c.failure);
+    if (!c.files) {
+      EXPECT_EQ(refused->needed, 6 * kBlock);
+      EXPECT_EQ(refused->available, 5 * kBlock);
+    } else {
+      EXPECT_EQ(refused->needed, 3);
+      EXPECT_EQ(refused->available, 2);
+    }
+    EXPECT_EQ(ListFolder(mount.path()), left);
+
+    ASSERT_EQ(Split(dir / "a.bin", mount.path(), 2), std::nullopt);
+    for (const std::string& name : ExpectedFiles("a.bin", 2)) {
+      left.push_back(name);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(ListFolder(mount.path()), left);
+  }
+}
+
+// The checksums take their name before the script takes its: a failure to publish either
+// removes both, so that there are never checksums without a script nor a script without its
+// checksums, and nothing of the run's stays, its temporary files included.
+TEST(SplitChecksumsTest, AFailureToPublishLeavesNeitherChecksumsNorScript) {
+  struct Case {
+    std::string label;
+    std::string appears;  // the file someone makes just before the run publishes
+  };
+  const std::vector<Case> cases = {
+      {"a script made just before the script is published", "a.bin.bat"},
+      {"checksums made just before the checksums are published", "a.bin.sha256"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(30000));
+    fs::create_directory(dir / "out");
+    Hooks hooks;
+    hooks.saving = [&](int index) {
+      if (index == 3) {
+        WriteFile(dir / "out" / c.appears, "theirs");
+      }
+    };
+    const auto error = SplitWithChecksums(dir / "a.bin", dir / "out", 3, hooks);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->failure, SplitFailure::kWriteFailed);
+    EXPECT_EQ(error->path, dir / "out" / c.appears);
+    EXPECT_EQ(error->error, std::errc::file_exists) << error->error.message();
+    EXPECT_TRUE(error->left_behind.empty());
+    EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{c.appears});
+    EXPECT_EQ(ReadFile(dir / "out" / c.appears), "theirs");
+  }
+}
+
+// The split with checksums of a.bin in the folder args[0] into 3 pieces, abandoned in the middle
+// of the second: the process then ends at once (args[1] "at once") or once the run has stopped.
+ORINDEL_CHILD_MAIN(AbandonedChecksumsRun) {
+  const fs::path dir = PathFromUtf8(args.at(0));
+  const bool ends_at_once = args.at(1) == "at once";
+  SplitRequest request{dir / "a.bin", dir, 3};
+  request.checksums = Checksums::kSha256;
+  SplitRun run(request, {1000});
+  Hooks hooks;
+  hooks.progress = [&](int index, std::int64_t done) {
+    if (index == 2 && done >= 5000) {
+      run.Abandon();
+      if (ends_at_once) {
+        testing::ExitNow(0);
+      }
+      return false;
+    }
+    return true;
+  };
+  if (!run.Prepare()) {
+    return 2;
+  }
+  const auto done = run.Execute(hooks);
+  return !done && done.error().failure == SplitFailure::kCancelled ? 0 : 3;
+}
+
+// A process that ends in the middle of a split with checksums keeps its whole pieces, and no
+// script, no checksums and no temporary file.
+TEST(SplitChecksumsTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
+  for (const std::string ending : {"at once", "run stops first"}) {
+    SCOPED_TRACE(ending);
+    TempDir dir;
+    const std::string bytes = PatternBytes(30000);
+    WriteFile(dir / "a.bin", bytes);
+    const auto child =
+        testing::RunChild("AbandonedChecksumsRun", {Utf8FromPath(dir.path()), ending});
+    ASSERT_TRUE(child.started);
+    ASSERT_FALSE(child.killed);
+    ASSERT_EQ(child.exit_status, 0);
+    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"a.bin", "a.bin[01].bun"}));
+    EXPECT_EQ(ReadFile(PartPath(dir.path(), "a.bin", 1)), bytes.substr(0, 10000));
+  }
+}
+
+// A run killed while it wrote the checksums' draft in the folder args[0]: the draft is made as
+// the run makes it, and stays unfinished.
+ORINDEL_CHILD_MAIN(KilledWhileWritingChecksums) {
+  Folder folder;
+  if (folder.Open(PathFromUtf8(args.at(0)))) {
+    return 2;
+  }
+  auto draft = MakeTemporaryFile(folder);
+  if (!draft || WriteAllAt(draft->file.get(), "# 0123", 0)) {
+    return 3;
+  }
+  testing::KillSelf();
+}
+
+TEST(SplitChecksumsTest, TheNextSplitRemovesTheChecksumsDraftOfAKilledRun) {
+  TempDir dir;
+  WriteFile(dir / "a.bin", PatternBytes(30000));
+  fs::create_directory(dir / "out");
+  const auto child = testing::RunChild("KilledWhileWritingChecksums", {Utf8FromPath(dir / "out")});
+  ASSERT_TRUE(child.killed);
+  const auto left = ListFolder(dir / "out");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(std::string_view(left.front()).starts_with(".orindel-")) << left.front();
+
+  ASSERT_EQ(SplitWithChecksums(dir / "a.bin", dir / "out", 3), std::nullopt);
+  EXPECT_EQ(ListFolder(dir / "out"), ExpectedFilesWithChecksums("a.bin", 3));
+}
 
 }  // namespace
 }  // namespace orindel
