@@ -11,7 +11,7 @@ namespace orindel {
 
 namespace {
 
-// The one buffer the hasher reads through; the copy's chunks are larger, so each is read in a
+// The one buffer each thread reads through; the copy's chunks are larger, so each is read in a
 // few calls while the copy moves the next.
 constexpr std::size_t kReadSize = std::size_t{1} << 20;
 
@@ -21,12 +21,17 @@ constexpr std::chrono::milliseconds kAskEvery{100};
 }  // namespace
 
 TrailingHasher::TrailingHasher() {
+  running_ = 2;  // before either starts, so that neither can count itself out too early
   try {
-    thread_ = std::thread([this] { Run(); });
+    stretches_thread_ = std::thread([this] { Run(Pass::kStretches); });
+    whole_thread_ = std::thread([this] { Run(Pass::kWhole); });
   } catch (const std::system_error& failure) {
-    // No thread for it: Finish tells why.
+    // No thread, or only one: the one there is ends at once, and Finish tells why.
+    const std::lock_guard lock(mutex_);
+    running_ -= stretches_thread_.joinable() ? 1 : 2;
     error_ = failure.code();
-    done_ = true;
+    stopping_ = true;
+    changed_.notify_all();
   }
 }
 
@@ -38,14 +43,14 @@ void TrailingHasher::Begin(NativeHandle file, std::int64_t offset, std::int64_t 
                            std::optional<Sha256Digest> expected) {
   const std::lock_guard lock(mutex_);
   stretches_.push_back({file, offset, length, 0, expected});
-  changed_.notify_one();
+  changed_.notify_all();
 }
 
 void TrailingHasher::Written(std::int64_t done) {
   const std::lock_guard lock(mutex_);
   if (!stretches_.empty()) {
     stretches_.back().written = done;
-    changed_.notify_one();
+    changed_.notify_all();
   }
 }
 
@@ -58,8 +63,10 @@ std::optional<TrailingHasher::Stretch> TrailingHasher::Next(std::size_t index, s
                                                             std::optional<std::int64_t> stalled) {
   std::unique_lock lock(mutex_);
   const auto complete = [&] { return index + 1 < stretches_.size() || finishing_; };
+  // A failure or a mismatch found by either thread ends both.
+  const auto ending = [&] { return stopping_ || error_ || mismatch_; };
   changed_.wait(lock, [&] {
-    if (stopping_) {
+    if (ending()) {
       return true;
     }
     if (index == stretches_.size()) {
@@ -71,7 +78,7 @@ std::optional<TrailingHasher::Stretch> TrailingHasher::Next(std::size_t index, s
     }
     return stretch.written > hashed || stretch.length == hashed || complete();
   });
-  if (stopping_ || index == stretches_.size()) {
+  if (ending() || index == stretches_.size()) {
     return std::nullopt;
   }
   Stretch stretch = stretches_[index];
@@ -79,10 +86,9 @@ std::optional<TrailingHasher::Stretch> TrailingHasher::Next(std::size_t index, s
   return stretch;
 }
 
-void TrailingHasher::Run() {
+void TrailingHasher::Run(Pass pass) {
   std::vector<char> buffer(kReadSize);
-  Sha256 stretch_hash;
-  Sha256 whole_hash;
+  Sha256 hash;
   std::error_code error;
   std::size_t index = 0;
   std::int64_t hashed = 0;
@@ -111,15 +117,18 @@ void TrailingHasher::Run() {
         continue;
       }
       stalled.reset();
-      const std::string_view bytes(buffer.data(), read);
-      stretch_hash.Update(bytes);
-      whole_hash.Update(bytes);
+      hash.Update(std::string_view(buffer.data(), read));
       hashed += static_cast<std::int64_t>(read);
       if (hashed < stretch->length) {
         continue;
       }
     }
-    const auto digest = stretch_hash.Finish();
+    ++index;
+    hashed = 0;
+    if (pass == Pass::kWhole) {
+      continue;  // one digest of all the stretches, at the end
+    }
+    const auto digest = hash.Finish();
     if (!digest) {
       error = digest.error();
       break;
@@ -127,26 +136,27 @@ void TrailingHasher::Run() {
     const std::lock_guard lock(mutex_);
     digests_.push_back(digest.value());
     if (stretch->expected && *stretch->expected != digest.value()) {
-      mismatch_ = index;
+      mismatch_ = index - 1;
+      changed_.notify_all();
       break;
     }
-    ++index;
-    hashed = 0;
   }
-  std::optional<Sha256Digest> all;
-  if (!error) {
-    if (auto digest = whole_hash.Finish()) {
-      all = digest.value();
+  std::optional<Sha256Digest> whole;
+  if (!error && pass == Pass::kWhole) {
+    if (auto digest = hash.Finish()) {
+      whole = digest.value();
     } else {
       error = digest.error();
     }
   }
   const std::lock_guard lock(mutex_);
-  if (all) {
-    whole_ = *all;
+  if (whole && !stopping_ && !error_ && !mismatch_ && index == stretches_.size()) {
+    whole_ = *whole;
   }
-  error_ = error;
-  done_ = true;
+  if (error && !error_) {
+    error_ = error;
+  }
+  --running_;
   changed_.notify_all();
 }
 
@@ -155,20 +165,23 @@ Result<TrailingHasher::Digests, std::error_code> TrailingHasher::Finish(
   std::unique_lock lock(mutex_);
   finishing_ = true;
   changed_.notify_all();
-  while (!changed_.wait_for(lock, kAskEvery, [&] { return done_; })) {
+  while (!changed_.wait_for(lock, kAskEvery, [&] { return running_ == 0; })) {
     if (keep_going && !keep_going()) {
       lock.unlock();
       Stop();
       return std::error_code(EngineErrc::kCancelled);
     }
   }
+  if (mismatch_) {
+    return std::error_code(EngineErrc::kChecksumMismatch);
+  }
   if (error_) {
     return error_;
   }
-  if (mismatch_ || stopping_) {
-    return std::error_code(mismatch_ ? EngineErrc::kChecksumMismatch : EngineErrc::kCancelled);
+  if (stopping_ || !whole_ || digests_.size() != stretches_.size()) {
+    return std::error_code(EngineErrc::kCancelled);
   }
-  return Digests{digests_, whole_};
+  return Digests{digests_, *whole_};
 }
 
 void TrailingHasher::Stop() {
@@ -177,8 +190,10 @@ void TrailingHasher::Stop() {
     stopping_ = true;
     changed_.notify_all();
   }
-  if (thread_.joinable()) {
-    thread_.join();
+  for (std::thread* thread : {&stretches_thread_, &whole_thread_}) {
+    if (thread->joinable()) {
+      thread->join();
+    }
   }
 }
 

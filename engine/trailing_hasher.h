@@ -16,9 +16,9 @@
 
 namespace orindel {
 
-// Hashes the bytes a copy writes, on a thread of its own that follows the copy: it reads what the
+// Hashes the bytes a copy writes, on threads of its own that follow the copy: they read what the
 // copy has written so far back from the system's cache, while the copy moves the next bytes
-// inside the kernel, so that the two overlap and the copy never waits on the hash. It reads
+// inside the kernel, so that the work overlaps and the copy never waits on the hash. Each reads
 // through one buffer, whatever the files' sizes.
 //
 // The copy names each stretch of a file before it writes it and tells how far it has come; the
@@ -67,10 +67,13 @@ class TrailingHasher {
     std::optional<Sha256Digest> expected;
     bool complete = false;  // written whole: a later stretch has begun, or Finish was called
   };
-  void Run();
+  // The two threads read the same bytes, one after the other from the cache, and each hashes
+  // them once: one a digest for each stretch, the other one digest of them all.
+  enum class Pass { kStretches, kWhole };
+  void Run(Pass pass);
   // Stretch `index`, of which `hashed` bytes are hashed, once more of it can be read: waits for
   // the copy to write more, or, where the file ended at the `stalled` mark, to write past it.
-  // Nothing once the thread is to end.
+  // Nothing once the thread is to end: stopped, or either thread failed or found a mismatch.
   std::optional<Stretch> Next(std::size_t index, std::int64_t hashed,
                               std::optional<std::int64_t> stalled);
 
@@ -78,13 +81,14 @@ class TrailingHasher {
   std::condition_variable changed_;
   std::vector<Stretch> stretches_;
   std::vector<Sha256Digest> digests_;
-  Sha256Digest whole_{};
-  std::error_code error_;
+  std::optional<Sha256Digest> whole_;
+  std::error_code error_;  // the first failure of either thread
   std::optional<std::size_t> mismatch_;
   bool finishing_ = false;  // every stretch is begun and written
   bool stopping_ = false;
-  bool done_ = false;  // the thread has ended
-  std::thread thread_;
+  int running_ = 0;  // threads that have not ended
+  std::thread stretches_thread_;
+  std::thread whole_thread_;
 };
 
 }  // namespace orindel
