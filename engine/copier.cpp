@@ -51,14 +51,21 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
   const std::int64_t out_base = offset - out_offset;
   std::int64_t position = offset;
   bool holes_allowed = false;
+  FileFacts facts;
+  if (auto error = FactsOf(in, facts)) {
+    return Failed(CopySide::kSource, error);
+  }
   // Only the stretches that hold data are copied; a hole is skipped, and setting the length at
   // the end gives the piece its full length, so a sparse source makes sparse pieces, as cp does.
   while (position < end) {
     std::int64_t data_start = end;
     std::int64_t data_end = end;
-    if (auto error = NextData(in, position, end, data_start, data_end)) {
+    if (auto error =
+            FindData(in, facts, position, std::max(end, facts.size), data_start, data_end)) {
       return Failed(CopySide::kSource, error);
     }
+    data_start = std::min(data_start, end);
+    data_end = std::min(data_end, end);
     if (data_start > position) {
       if (!holes_allowed) {
         if (auto error = AllowHoles(out)) {
@@ -90,6 +97,25 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
   if (auto error = SetLength(out, out_offset + length)) {
     return Failed(CopySide::kTarget, error);
   }
+  return {};
+}
+
+std::error_code RangeCopier::FindData(NativeHandle in, const FileFacts& facts, std::int64_t from,
+                                      std::int64_t horizon, std::int64_t& data_start,
+                                      std::int64_t& data_end) {
+  const bool known = known_ && known_->in == in && known_->id == facts.id &&
+                     known_->size == facts.size && known_->modified == facts.modified &&
+                     from >= known_->from && from < known_->data_end;
+  if (!known) {
+    known_.reset();
+    if (auto error = NextData(in, from, horizon, data_start, data_end)) {
+      return error;
+    }
+    known_ = KnownData{in, facts.id, facts.size, facts.modified, from, data_start, data_end};
+    return {};
+  }
+  data_start = std::max(from, known_->data_start);
+  data_end = known_->data_end;
   return {};
 }
 

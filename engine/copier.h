@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "byte_mover.h"
 #include "file_handle.h"
+#include "file_system.h"
 
 namespace orindel {
 
@@ -66,6 +68,13 @@ class RangeCopier {
   std::error_code CopyData(NativeHandle in, std::int64_t from, std::int64_t to, NativeHandle out,
                            std::int64_t out_base, std::int64_t range_start,
                            const CopyProgress& progress);
+  // The first stretch of data in [from, horizon) of `in`, whose facts are `facts`, as NextData
+  // finds it. The answer is kept and given again, without asking the system, while the copy stays
+  // within it and the file is the same file of the same size and time of change: the system may
+  // have to read through the whole data to find where it ends (tmpfs does), and a split asks at
+  // every piece.
+  std::error_code FindData(NativeHandle in, const FileFacts& facts, std::int64_t from,
+                           std::int64_t horizon, std::int64_t& data_start, std::int64_t& data_end);
   // Moves one stretch by the method in use, and alone decides which method that is: the one
   // asked for, or under kAuto the first in order of preference that has not turned out unable
   // to copy between these files.
@@ -82,6 +91,18 @@ class RangeCopier {
   CopySide failed_side_ = CopySide::kSource;
   unsigned unavailable_ = 0;  // a bit for each method found unable, for good
   ByteMover mover_;
+  // The last stretch of data that FindData found: [data_start, data_end) of the file, with a
+  // hole from `from` up to it.
+  struct KnownData {
+    NativeHandle in;
+    FileId id;
+    std::int64_t size;
+    std::int64_t modified;
+    std::int64_t from;
+    std::int64_t data_start;
+    std::int64_t data_end;
+  };
+  std::optional<KnownData> known_;
 };
 
 }  // namespace orindel
