@@ -210,9 +210,9 @@ int RunVerify(const std::string& script) {
                                     [](std::int64_t, std::int64_t) { return !StopRequested(); });
   if (!outcome) {
     if (outcome.error().failure == JoinFailure::kCancelled && StopRequested()) {
-      PrintError(StoppedJoinMessage(StopRequestName()));
+      PrintError(StoppedJoinMessage(StopRequestName(), PiecesCommand::kVerify));
     } else {
-      PrintError(JoinErrorMessage(outcome.error()));
+      PrintError(JoinErrorMessage(outcome.error(), PiecesCommand::kVerify));
     }
     return kExitFailed;
   }

@@ -40,8 +40,12 @@ std::string WithReason(std::string text, const std::error_code& error) {
   return text;
 }
 
-// Two sentences of one message: after "; " in English, after "。" in Japanese.
+// Two sentences of one message: after "; " in English, after "。" in Japanese. An empty second
+// one leaves the first alone.
 std::string Then(const std::string& first, const std::string& next) {
+  if (next.empty()) {
+    return first;
+  }
   return first + (InJapanese() ? "。" : "; ") + next;
 }
 
@@ -405,10 +409,16 @@ std::string StoppedBeforeWritingMessage(std::string_view stopped_by) {
                       : "stopped by " + std::string(stopped_by) + " before anything was written";
 }
 
-std::string StoppedJoinMessage(std::string_view stopped_by) {
+// What a join says of its output after a failure; a check of the pieces writes nothing anyway.
+std::string NothingWritten(PiecesCommand command) {
+  return command == PiecesCommand::kJoin ? Say("nothing was written", "何も書き込んでいません")
+                                         : std::string();
+}
+
+std::string StoppedJoinMessage(std::string_view stopped_by, PiecesCommand command) {
   return Then(InJapanese() ? StopRequestText(stopped_by) + " で中止しました"
                            : "stopped by " + std::string(stopped_by),
-              InJapanese() ? "何も書き込んでいません" : "nothing was written");
+              NothingWritten(command));
 }
 
 std::string StandardOutputFailure(const std::error_code& error) {
@@ -416,9 +426,9 @@ std::string StandardOutputFailure(const std::error_code& error) {
                     error);
 }
 
-std::string JoinErrorMessage(const JoinError& error) {
+std::string JoinErrorMessage(const JoinError& error, PiecesCommand command) {
   const std::string path = QuotedPath(error.path);
-  const std::string nothing = Say("nothing was written", "何も書き込んでいません");
+  const std::string nothing = NothingWritten(command);
   switch (error.failure) {
     case JoinFailure::kScriptUnreadable:
       if (error.error == std::errc::is_a_directory) {

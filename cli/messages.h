@@ -40,8 +40,13 @@ std::string SplitErrorMessage(const SplitError& error);
 std::string StoppedMessage(const SplitError& error, std::string_view stopped_by);
 // For a split that a stop request stopped before it wrote anything.
 std::string StoppedBeforeWritingMessage(std::string_view stopped_by);
-// For a join that a stop request stopped, which removed its temporary file.
-std::string StoppedJoinMessage(std::string_view stopped_by);
+// The two commands that read a split's pieces: join, which writes the file (and after a failure
+// says that it wrote nothing), and verify, which writes nothing anyway.
+enum class PiecesCommand { kJoin, kVerify };
+// For a join that a stop request stopped, which removed its temporary file, or a check of the
+// pieces.
+std::string StoppedJoinMessage(std::string_view stopped_by,
+                               PiecesCommand command = PiecesCommand::kJoin);
 // Standard output could not be written.
 std::string StandardOutputFailure(const std::error_code& error);
 // No count from 2 to 99 gives pieces of at most `max_size` bytes; with the source's length when
@@ -49,7 +54,7 @@ std::string StandardOutputFailure(const std::error_code& error);
 std::string NoCountFitsMessage(const std::filesystem::path& source,
                                std::optional<std::int64_t> source_length, std::int64_t max_size,
                                std::int64_t smallest_largest);
-std::string JoinErrorMessage(const JoinError& error);
+std::string JoinErrorMessage(const JoinError& error, PiecesCommand command = PiecesCommand::kJoin);
 // What a check of the pieces found of one: "NAME[01].bun: good", "…: damaged", "…: missing".
 std::string PieceCheckLine(const PieceCheck& check);
 // For a check whose pieces were not all good, or whose whole was not.

@@ -1212,6 +1212,8 @@ TEST_P(PieceCheckTest, VerifyTellsEachPieceAndJoinRefusesADamagedOne) {
       EXPECT_NE(verify.err.find(part), std::string::npos)
           << "no \"" << part << "\" in " << verify.err;
     }
+    // A check writes nothing, so it does not say so as a join does.
+    EXPECT_EQ(verify.err.find("nothing was written"), std::string::npos) << verify.err;
   }
 
   const ProcessResult join =
