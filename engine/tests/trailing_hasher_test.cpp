@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -180,6 +181,51 @@ TEST(TrailingHasherTest, FollowsACopyOfASparseSource) {
         EXPECT_EQ(DigestText(digests->whole), DigestText(DigestOf(bytes)));
       }
     }
+  }
+}
+
+// Where the copy skips a hole it tells those bytes as written before the file reaches past them,
+// and a piece that ends in a hole gets its length only at its end: the hasher, reaching the end
+// of the file before the bytes told, waits for them. Each case pauses with the file short, so
+// that the hasher has read up to its end by then.
+TEST(TrailingHasherTest, WaitsWhereTheFileEndsBeforeTheBytesToldAsWritten) {
+  struct Case {
+    std::string label;
+    std::int64_t data_at;  // 1000 bytes of data, zeros elsewhere in 3000
+    bool next_stretch;     // the stretch is told whole by the next one, or by Finish
+  };
+  const std::vector<Case> cases = {
+      {"a hole before the data", 2000, false},
+      {"a hole after the data", 0, false},
+      {"a hole after the data, then the next stretch", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const FileHandle file = OpenNew(dir / "piece");
+    std::string bytes(3000, '\0');
+    const std::string data = PatternBytes(1000);
+    bytes.replace(static_cast<std::size_t>(c.data_at), data.size(), data);
+    TrailingHasher hasher;
+    hasher.Begin(file.get(), 0, 3000);
+    if (c.data_at > 0) {
+      hasher.Written(c.data_at);  // the hole skipped, the file still empty
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_FALSE(WriteAllAt(file.get(), data, c.data_at));
+      hasher.Written(3000);
+    } else {
+      ASSERT_FALSE(WriteAllAt(file.get(), data, 0));
+      hasher.Written(3000);  // the hole after it told, the file not yet that long
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_FALSE(SetLength(file.get(), 3000));
+    }
+    if (c.next_stretch) {
+      ASSERT_FALSE(WriteAllAt(file.get(), "next", 3000));
+      hasher.Begin(file.get(), 3000, 4);
+    }
+    const auto digests = hasher.Finish();
+    ASSERT_TRUE(digests) << digests.error().message();
+    EXPECT_EQ(DigestText(digests->stretches.front()), DigestText(DigestOf(bytes)));
   }
 }
 
