@@ -526,6 +526,14 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
          MakeCheckedPieces(other.path(), "a.bin", PatternBytes(100003), 2);
          WriteFile(at, ReadFile(ChecksumPath(other.path(), "a.bin")));
        }},
+      {"the pieces' lines in another order",
+       [](const fs::path&, const fs::path& at) {
+         const std::string bytes = ReadFile(at);
+         const std::size_t second = bytes.find('\n') + 1;
+         const std::size_t third = bytes.find('\n', second) + 1;
+         WriteFile(at, bytes.substr(0, second) + bytes.substr(third) +
+                           bytes.substr(second, third - second));
+       }},
       {"a line of junk among the pieces'",
        [](const fs::path&, const fs::path& at) { WriteFile(at, ReadFile(at) + "junk\n"); }},
       {"the last line without its end",
@@ -594,6 +602,22 @@ TEST(JoinChecksumsTest, JoinsByThePiecesOwnChecksumsOrWithoutAny) {
   };
   const std::vector<Case> cases = {
       {"the pieces' own checksums", [](const fs::path&) {}, std::nullopt},
+      // As a Windows editor or sha256sum -b may leave them.
+      {"the pieces' own checksums with CR LF line ends and binary marks",
+       [](const fs::path& at) {
+         std::string bytes;
+         for (const char c : ReadFile(at)) {
+           bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         }
+         for (std::size_t line = bytes.find("\r\n"); line != std::string::npos;
+              line = bytes.find("\r\n", line + 2)) {
+           if (line + 2 + 64 < bytes.size()) {
+             bytes[line + 2 + 65] = '*';
+           }
+         }
+         WriteFile(at, bytes);
+       },
+       std::nullopt},
       {"no checksums", [](const fs::path& at) { fs::remove(at); }, JoinFailure::kNoChecksums},
       {"a download's checksum of the file",
        [](const fs::path& at) { WriteFile(at, std::string(64, 'a') + "  a.bin\n"); },
