@@ -492,13 +492,18 @@ Result<void, SplitError> SplitRun::CheckSourceUnchanged() {
 Result<TrailingHasher::Digests, SplitError> SplitRun::FinishChecksums(SplitObserver& observer) {
   // The hashing follows the copy by a chunk or so; what is left of it is short.
   auto digests = hasher_->Finish([&] { return observer.Checksumming() && !abandoned_; });
+  const std::optional<std::size_t> failed = hasher_->Failed();
   hasher_.reset();
   if (!digests) {
     const std::error_code error = digests.error();
     if (error == EngineErrc::kCancelled) {
       return Fail(SplitFailure::kCancelled, request_.folder, error);
     }
-    return Fail(SplitFailure::kWriteFailed, request_.folder, error);
+    // The piece that could not be read back; the folder where no piece is to blame.
+    return Fail(SplitFailure::kWriteFailed,
+                failed ? InFolder(PartFileName(bare_name_, static_cast<int>(*failed) + 1))
+                       : request_.folder,
+                error);
   }
   return std::move(digests.value());
 }

@@ -54,6 +54,11 @@ void TrailingHasher::Written(std::int64_t done) {
   }
 }
 
+std::optional<std::size_t> TrailingHasher::Failed() const {
+  const std::lock_guard lock(mutex_);
+  return failed_;
+}
+
 std::optional<std::size_t> TrailingHasher::Mismatch() const {
   const std::lock_guard lock(mutex_);
   return mismatch_;
@@ -155,6 +160,9 @@ void TrailingHasher::Run(Pass pass) {
   }
   if (error && !error_) {
     error_ = error;
+    if (index < stretches_.size()) {
+      failed_ = index;
+    }
   }
   --running_;
   changed_.notify_all();

@@ -43,6 +43,8 @@ class TrailingHasher {
   // The first stretch found not to match its expected digest, by its place among the stretches;
   // once there is one, nothing more is hashed.
   std::optional<std::size_t> Mismatch() const;
+  // After a Finish that failed to read: the stretch it could not read, by its place.
+  std::optional<std::size_t> Failed() const;
 
   struct Digests {
     std::vector<Sha256Digest> stretches;  // in the order they were begun
@@ -84,7 +86,8 @@ class TrailingHasher {
   std::optional<Sha256Digest> whole_;
   std::error_code error_;  // the first failure of either thread
   std::optional<std::size_t> mismatch_;
-  bool finishing_ = false;  // every stretch is begun and written
+  std::optional<std::size_t> failed_;  // the stretch whose reading failed
+  bool finishing_ = false;             // every stretch is begun and written
   bool stopping_ = false;
   int running_ = 0;  // threads that have not ended
   std::thread stretches_thread_;

@@ -284,6 +284,7 @@ TEST(TrailingHasherTest, AFileShorterThanWhatWasWrittenFailsTheHashing) {
     const auto digests = hasher.Finish();
     ASSERT_FALSE(digests);
     EXPECT_EQ(digests.error(), EngineErrc::kFileCutShort) << digests.error().message();
+    EXPECT_EQ(hasher.Failed(), std::optional<std::size_t>(0));  // the short one is to blame
   }
 }
 
