@@ -536,7 +536,7 @@ std::string JoinErrorMessage(const JoinError& error, PiecesCommand command) {
 }
 
 std::string PieceCheckLine(const PieceCheck& check) {
-  const std::string name = TerminalText(Utf8FileName(check.path));
+  std::string name = TerminalText(Utf8FileName(check.path));
   switch (check.state) {
     case PieceState::kGood:
       return name + Say(": good", ": 正常");

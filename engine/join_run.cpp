@@ -181,111 +181,151 @@ Result<Pieces, JoinError> OpenPieces(const Folders& folders, const JoinScriptCon
   return pieces;
 }
 
-// The pieces one after the other into a temporary file, which is on disk at the end, with the
-// permissions of a new file less those any piece lacks; a failure or a stop removes it. With
+// Writes the pieces one after the other into a temporary file, which is on disk at the end, with
+// the permissions of a new file less those any piece lacks; a failure or a stop removes it. With
 // checksums, each piece is hashed as it is written, read back from the file, and the file as a
-// whole too. What killed joins left in the folder goes first.
-Result<Temporary, JoinError> WriteTemporary(const Folders& folders, const Pieces& opened,
-                                            const JoinScriptContents& contents,
-                                            const std::optional<ChecksumList>& checksums,
-                                            CopyOptions copy, const JoinProgress& progress) {
-  // Every failure names the rebuilt file: the temporary one is no name the user knows.
-  const fs::path target = folders.out_path / PathFromUtf8(contents.name);
-  const auto piece_path = [&](std::size_t i) {
-    return folders.pieces_path / PathFromUtf8(contents.pieces[i]);
-  };
-  RemoveStaleTemporaries(folders.out);
-  auto made = MakeTemporaryFile(folders.out);
-  if (!made) {
-    return Failed(JoinFailure::kWriteFailed, target, made.error());
+// whole too. What killed joins left in the folder goes first. Every failure of the file names the
+// rebuilt one: the temporary one is no name the user knows.
+class TemporaryWriter {
+ public:
+  TemporaryWriter(const Folders& folders, const Pieces& opened, const JoinScriptContents& contents,
+                  const std::optional<ChecksumList>& checksums, CopyOptions copy,
+                  const JoinProgress& progress)
+      : folders_(folders),
+        opened_(opened),
+        contents_(contents),
+        checksums_(checksums),
+        progress_(progress),
+        target_(folders.out_path / PathFromUtf8(contents.name)),
+        copier_(std::move(copy)) {
+    for (const auto& piece : opened.files) {
+      total_ += piece.length;
+    }
   }
-  Temporary temporary{std::move(made.value())};
-  FileHandle& out = temporary.file.file;
-  std::optional<TrailingHasher> hasher;
-  if (checksums) {
-    hasher.emplace();
+
+  Result<Temporary, JoinError> Write() {
+    RemoveStaleTemporaries(folders_.out);
+    auto made = MakeTemporaryFile(folders_.out);
+    if (!made) {
+      return Failed(JoinFailure::kWriteFailed, target_, made.error());
+    }
+    temporary_.file = std::move(made.value());
+    if (checksums_) {
+      hasher_.emplace();
+    }
+    for (std::size_t i = 0; i < opened_.files.size(); ++i) {
+      if (auto error = CopyPiece(i)) {
+        return *error;
+      }
+    }
+    if (auto error = CheckRebuilt()) {
+      return *error;
+    }
+    if (!GoOn()) {
+      return Abandon(JoinFailure::kCancelled, target_, EngineErrc::kCancelled);
+    }
+    const NativeHandle out = temporary_.file.file.get();
+    if (auto error = SetPermissions(out, NewFilePermissions() & opened_.permissions)) {
+      return Abandon(JoinFailure::kWriteFailed, target_, error);
+    }
+    if (auto error = SyncFile(out)) {
+      return Abandon(JoinFailure::kWriteFailed, target_, error);
+    }
+    return std::move(temporary_);
   }
-  auto abandon = [&](JoinFailure failure, fs::path path, std::error_code error) {
-    hasher.reset();  // before the file it reads is closed
-    DiscardTemporary(folders.out, temporary.file);
+
+ private:
+  fs::path PiecePath(std::size_t i) const {
+    return folders_.pieces_path / PathFromUtf8(contents_.pieces[i]);
+  }
+
+  bool GoOn(std::int64_t done) const { return !progress_ || progress_(done, total_); }
+  bool GoOn() const { return GoOn(temporary_.length); }
+
+  JoinError Abandon(JoinFailure failure, fs::path path, std::error_code error) {
+    hasher_.reset();  // before the file it reads is closed
+    DiscardTemporary(folders_.out, temporary_.file);
     return Failed(failure, std::move(path), error);
-  };
-  const auto damaged = [&]() -> std::optional<JoinError> {
-    if (const auto mismatch = hasher ? hasher->Mismatch() : std::nullopt) {
-      return abandon(JoinFailure::kPieceDamaged, piece_path(*mismatch),
+  }
+
+  // A piece found not to match its checksum, once the hasher has found one.
+  std::optional<JoinError> Damaged() {
+    if (const auto mismatch = hasher_ ? hasher_->Mismatch() : std::nullopt) {
+      return Abandon(JoinFailure::kPieceDamaged, PiecePath(*mismatch),
                      EngineErrc::kChecksumMismatch);
     }
     return std::nullopt;
-  };
-  const std::vector<OpenPiece>& pieces = opened.files;
-
-  std::int64_t total = 0;
-  for (const auto& piece : pieces) {
-    total += piece.length;
   }
-  RangeCopier copier(std::move(copy));
-  std::int64_t& position = temporary.length;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (hasher) {
-      hasher->Begin(out.get(), position, pieces[i].length, checksums->pieces[i].digest);
+
+  std::optional<JoinError> CopyPiece(std::size_t i) {
+    const OpenPiece& piece = opened_.files[i];
+    const NativeHandle out = temporary_.file.file.get();
+    std::int64_t& position = temporary_.length;
+    if (hasher_) {
+      hasher_->Begin(out, position, piece.length, checksums_->pieces[i].digest);
     }
-    const auto copied = copier.CopyTo(pieces[i].file.get(), 0, pieces[i].length, out.get(),
-                                      position, [&](std::int64_t done) {
-                                        if (hasher) {
-                                          hasher->Written(done);
-                                          if (hasher->Mismatch()) {
-                                            return false;
-                                          }
-                                        }
-                                        return !progress || progress(position + done, total);
-                                      });
-    if (auto error = damaged()) {
-      return *error;
+    const auto copied =
+        copier_.CopyTo(piece.file.get(), 0, piece.length, out, position, [&](std::int64_t done) {
+          if (hasher_) {
+            hasher_->Written(done);
+          }
+          return !(hasher_ && hasher_->Mismatch()) && GoOn(position + done);
+        });
+    if (auto error = Damaged()) {
+      return error;
     }
     if (copied == EngineErrc::kCancelled) {
-      return abandon(JoinFailure::kCancelled, target, copied);
+      return Abandon(JoinFailure::kCancelled, target_, copied);
     }
     if (copied == EngineErrc::kSourceShrunk) {
-      return abandon(JoinFailure::kPieceShrunk, piece_path(i), copied);
+      return Abandon(JoinFailure::kPieceShrunk, PiecePath(i), copied);
     }
     if (copied) {
-      const bool reading = copier.failed_side() == CopySide::kSource;
-      return abandon(reading ? JoinFailure::kReadFailed : JoinFailure::kWriteFailed,
-                     reading ? piece_path(i) : target, copied);
+      const bool reading = copier_.failed_side() == CopySide::kSource;
+      return Abandon(reading ? JoinFailure::kReadFailed : JoinFailure::kWriteFailed,
+                     reading ? PiecePath(i) : target_, copied);
     }
-    if (hasher) {
-      hasher->Written(pieces[i].length);
+    if (hasher_) {
+      hasher_->Written(piece.length);
     }
-    position += pieces[i].length;
+    position += piece.length;
+    return std::nullopt;
   }
-  if (hasher) {
+
+  // With checksums: every piece matches its own, and the whole file the whole file's.
+  std::optional<JoinError> CheckRebuilt() {
+    if (!hasher_) {
+      return std::nullopt;
+    }
     // The hashing follows the copy by a chunk or so; what is left of it is short.
-    const auto digests = hasher->Finish([&] { return !progress || progress(position, total); });
-    if (auto error = damaged()) {
-      return *error;
+    const auto digests = hasher_->Finish([&] { return GoOn(); });
+    if (auto error = Damaged()) {
+      return error;
     }
     if (!digests) {
       const std::error_code error = digests.error();
-      return abandon(
+      return Abandon(
           error == EngineErrc::kCancelled ? JoinFailure::kCancelled : JoinFailure::kWriteFailed,
-          target, error);
+          target_, error);
     }
-    if (digests->whole != checksums->whole) {
-      return abandon(JoinFailure::kRebuiltDamaged, target, EngineErrc::kChecksumMismatch);
+    if (digests->whole != checksums_->whole) {
+      return Abandon(JoinFailure::kRebuiltDamaged, target_, EngineErrc::kChecksumMismatch);
     }
-    hasher.reset();
+    hasher_.reset();
+    return std::nullopt;
   }
-  if (progress && !progress(position, total)) {
-    return abandon(JoinFailure::kCancelled, target, EngineErrc::kCancelled);
-  }
-  if (auto error = SetPermissions(out.get(), NewFilePermissions() & opened.permissions)) {
-    return abandon(JoinFailure::kWriteFailed, target, error);
-  }
-  if (auto error = SyncFile(out.get())) {
-    return abandon(JoinFailure::kWriteFailed, target, error);
-  }
-  return temporary;
-}
+
+  const Folders& folders_;
+  const Pieces& opened_;
+  const JoinScriptContents& contents_;
+  const std::optional<ChecksumList>& checksums_;
+  const JoinProgress& progress_;
+  const fs::path target_;
+  RangeCopier copier_;
+  std::int64_t total_ = 0;
+  Temporary temporary_;
+  std::optional<TrailingHasher> hasher_;
+};
 
 // The whole file takes its name, which must still be free. It is closed only then, since its
 // lock, which goes with it, is what keeps another join from taking it for a killed join's.
@@ -335,8 +375,9 @@ Result<JoinResult, JoinError> JoinPieces(const fs::path& script, const fs::path&
   if (!pieces) {
     return pieces.error();
   }
-  auto temporary = WriteTemporary(folders.value(), pieces.value(), contents.value(),
-                                  checksums.value(), std::move(copy), progress);
+  auto temporary = TemporaryWriter(folders.value(), pieces.value(), contents.value(),
+                                   checksums.value(), std::move(copy), progress)
+                       .Write();
   if (!temporary) {
     return temporary.error();
   }

@@ -64,8 +64,10 @@ std::optional<std::size_t> TrailingHasher::Mismatch() const {
   return mismatch_;
 }
 
-std::optional<TrailingHasher::Stretch> TrailingHasher::Next(std::size_t index, std::int64_t hashed,
-                                                            std::optional<std::int64_t> stalled) {
+std::optional<TrailingHasher::Stretch> TrailingHasher::Next(const Cursor& at) {
+  const std::size_t index = at.index;
+  const std::int64_t hashed = at.hashed;
+  const std::optional<std::int64_t>& stalled = at.stalled;
   std::unique_lock lock(mutex_);
   const auto complete = [&] { return index + 1 < stretches_.size() || finishing_; };
   // A failure or a mismatch found by either thread ends both.
@@ -91,59 +93,69 @@ std::optional<TrailingHasher::Stretch> TrailingHasher::Next(std::size_t index, s
   return stretch;
 }
 
+std::error_code TrailingHasher::HashMore(const Stretch& stretch, Cursor& at, Sha256& hash,
+                                         std::vector<char>& buffer) {
+  const std::int64_t readable = stretch.complete ? stretch.length : stretch.written;
+  const auto wanted =
+      static_cast<std::size_t>(std::min<std::int64_t>(readable - at.hashed, kReadSize));
+  std::size_t read = 0;
+  if (wanted > 0) {
+    if (auto error = ReadAt(stretch.file, std::span(buffer.data(), wanted),
+                            stretch.offset + at.hashed, read)) {
+      return error;
+    }
+  }
+  if (read == 0) {
+    if (stretch.complete) {
+      return EngineErrc::kFileCutShort;
+    }
+    at.stalled = stretch.written;
+    return {};
+  }
+  at.stalled.reset();
+  hash.Update(std::string_view(buffer.data(), read));
+  at.hashed += static_cast<std::int64_t>(read);
+  return {};
+}
+
+std::error_code TrailingHasher::KeepDigest(const Stretch& stretch, std::size_t index,
+                                           Sha256& hash) {
+  const auto digest = hash.Finish();
+  if (!digest) {
+    return digest.error();
+  }
+  const std::lock_guard lock(mutex_);
+  digests_.push_back(digest.value());
+  if (stretch.expected && *stretch.expected != digest.value()) {
+    mismatch_ = index;  // which ends both threads
+    changed_.notify_all();
+  }
+  return {};
+}
+
 void TrailingHasher::Run(Pass pass) {
   std::vector<char> buffer(kReadSize);
   Sha256 hash;
   std::error_code error;
-  std::size_t index = 0;
-  std::int64_t hashed = 0;
-  // Where the file ended before the bytes told as written: the copy skips a hole before it
-  // writes what follows, and gives a piece its length only at its end.
-  std::optional<std::int64_t> stalled;
-  while (const std::optional<Stretch> stretch = Next(index, hashed, stalled)) {
-    if (hashed < stretch->length) {
-      const std::int64_t readable = stretch->complete ? stretch->length : stretch->written;
-      const auto wanted =
-          static_cast<std::size_t>(std::min<std::int64_t>(readable - hashed, kReadSize));
-      std::size_t read = 0;
-      if (wanted > 0) {
-        error =
-            ReadAt(stretch->file, std::span(buffer.data(), wanted), stretch->offset + hashed, read);
-      }
+  Cursor at;
+  while (const std::optional<Stretch> stretch = Next(at)) {
+    if (at.hashed < stretch->length) {
+      error = HashMore(*stretch, at, hash, buffer);
       if (error) {
         break;
       }
-      if (read == 0) {
-        if (stretch->complete) {
-          error = EngineErrc::kFileCutShort;
-          break;
-        }
-        stalled = stretch->written;
-        continue;
-      }
-      stalled.reset();
-      hash.Update(std::string_view(buffer.data(), read));
-      hashed += static_cast<std::int64_t>(read);
-      if (hashed < stretch->length) {
+      if (at.hashed < stretch->length) {
         continue;
       }
     }
-    ++index;
-    hashed = 0;
-    if (pass == Pass::kWhole) {
-      continue;  // one digest of all the stretches, at the end
-    }
-    const auto digest = hash.Finish();
-    if (!digest) {
-      error = digest.error();
-      break;
-    }
-    const std::lock_guard lock(mutex_);
-    digests_.push_back(digest.value());
-    if (stretch->expected && *stretch->expected != digest.value()) {
-      mismatch_ = index - 1;
-      changed_.notify_all();
-      break;
+    const std::size_t index = at.index++;
+    at.hashed = 0;
+    // The whole pass takes one digest of all the stretches, at the end.
+    if (pass == Pass::kStretches) {
+      error = KeepDigest(*stretch, index, hash);
+      if (error) {
+        break;
+      }
     }
   }
   std::optional<Sha256Digest> whole;
@@ -154,6 +166,11 @@ void TrailingHasher::Run(Pass pass) {
       error = digest.error();
     }
   }
+  End(whole, error, at.index);
+}
+
+void TrailingHasher::End(const std::optional<Sha256Digest>& whole, std::error_code error,
+                         std::size_t index) {
   const std::lock_guard lock(mutex_);
   if (whole && !stopping_ && !error_ && !mismatch_ && index == stretches_.size()) {
     whole_ = *whole;

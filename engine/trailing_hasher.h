@@ -72,12 +72,27 @@ class TrailingHasher {
   // The two threads read the same bytes, one after the other from the cache, and each hashes
   // them once: one a digest for each stretch, the other one digest of them all.
   enum class Pass { kStretches, kWhole };
+  // Where a thread is: stretch `index`, of which `hashed` bytes are hashed.
+  struct Cursor {
+    std::size_t index = 0;
+    std::int64_t hashed = 0;
+    // Where the file ended before the bytes told as written: the copy skips a hole before it
+    // writes what follows, and gives a piece its length only at its end.
+    std::optional<std::int64_t> stalled;
+  };
   void Run(Pass pass);
-  // Stretch `index`, of which `hashed` bytes are hashed, once more of it can be read: waits for
-  // the copy to write more, or, where the file ended at the `stalled` mark, to write past it.
-  // Nothing once the thread is to end: stopped, or either thread failed or found a mismatch.
-  std::optional<Stretch> Next(std::size_t index, std::int64_t hashed,
-                              std::optional<std::int64_t> stalled);
+  // The stretch at `at`, once more of it can be read: waits for the copy to write more, or, where
+  // the file ended at the stalled mark, to write past it. Nothing once the thread is to end:
+  // stopped, or either thread failed or found a mismatch.
+  std::optional<Stretch> Next(const Cursor& at);
+  // Reads and hashes what can be read next of `stretch`; at a file's end before what was told as
+  // written, marks `at` stalled there.
+  static std::error_code HashMore(const Stretch& stretch, Cursor& at, Sha256& hash,
+                                  std::vector<char>& buffer);
+  // The digest of the stretch at `index`, kept and checked against the one it should have.
+  std::error_code KeepDigest(const Stretch& stretch, std::size_t index, Sha256& hash);
+  // A thread's end: its whole digest (the whole pass) or its failure, at stretch `index`.
+  void End(const std::optional<Sha256Digest>& whole, std::error_code error, std::size_t index);
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
