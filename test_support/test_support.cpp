@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +108,14 @@ std::string ReadFile(const fs::path& path) {
     throw std::runtime_error("cannot read " + Utf8FromPath(path));
   }
   return bytes;
+}
+
+Sha256Digest Sha256Of(std::string_view bytes) {
+  Sha256 hash;
+  hash.Update(bytes);
+  const auto digest = hash.Finish();
+  EXPECT_TRUE(digest.ok()) << digest.error().message();
+  return digest ? digest.value() : Sha256Digest{};
 }
 
 std::string PatternBytes(std::size_t length, std::uint32_t seed) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sha256.h"
+
 namespace orindel::testing {
 
 // The systems a row of a table holds on: names Windows cannot create come only from Linux, and
@@ -48,6 +50,9 @@ std::string ReadFile(const std::filesystem::path& path);
 // Bytes that differ at every position within a period far from any power of two, so that a
 // piece moved by a few bytes never compares equal.
 std::string PatternBytes(std::size_t length, std::uint32_t seed = 1);
+
+// The SHA-256 of `bytes`, to check a split's checksums against; a hash that fails fails the test.
+Sha256Digest Sha256Of(std::string_view bytes);
 
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);

@@ -1045,10 +1045,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JoinRefusalTest, ::testing::ValuesIn(JoinRefusal
 // --checksums: NAME.sha256 beside the pieces, which sha256sum -c, join and verify read.
 
 std::string DigestOf(std::string_view bytes) {
-  Sha256 hash;
-  hash.Update(bytes);
-  const auto digest = hash.Finish();
-  return digest ? DigestText(digest.value()) : "the hash failed";
+  return DigestText(testing::Sha256Of(bytes));
 }
 
 // Turns one bit of the byte at `at` over, as a bad stick or transfer does.

@@ -558,11 +558,16 @@ TEST(SplitRunTest, FailuresDuringTheRunRemoveWhatItWrote) {
 }
 
 // The split of a.bin in the folder args[0] into 3 pieces, abandoned in the middle of the second:
-// the process then ends at once (args[1] "at once") or once the run has stopped.
+// the process then ends at once (args[1] "at once") or once the run has stopped. With args[2]
+// "checksums", the split writes its checksums too.
 ORINDEL_CHILD_MAIN(AbandonedRun) {
   const fs::path dir = PathFromUtf8(args.at(0));
   const bool ends_at_once = args.at(1) == "at once";
-  SplitRun run({dir / "a.bin", dir, 3}, {1000});
+  SplitRequest request{dir / "a.bin", dir, 3};
+  if (args.size() > 2 && args.at(2) == "checksums") {
+    request.checksums = Checksums::kSha256;
+  }
+  SplitRun run(request, {1000});
   Hooks hooks;
   hooks.progress = [&](int index, std::int64_t done) {
     if (index == 2 && done >= 5000) {
@@ -1216,11 +1221,7 @@ std::optional<SplitError> SplitWithChecksums(const fs::path& source, const fs::p
 }
 
 Sha256Digest DigestOf(std::string_view bytes) {
-  Sha256 hash;
-  hash.Update(bytes);
-  const auto digest = hash.Finish();
-  EXPECT_TRUE(digest.ok()) << digest.error().message();
-  return digest ? digest.value() : Sha256Digest{};
+  return testing::Sha256Of(bytes);
 }
 
 // The files of a split with its checksums.
@@ -1482,32 +1483,6 @@ TEST(SplitChecksumsTest, AFailureToPublishLeavesNeitherChecksumsNorScript) {
   }
 }
 
-// The split with checksums of a.bin in the folder args[0] into 3 pieces, abandoned in the middle
-// of the second: the process then ends at once (args[1] "at once") or once the run has stopped.
-ORINDEL_CHILD_MAIN(AbandonedChecksumsRun) {
-  const fs::path dir = PathFromUtf8(args.at(0));
-  const bool ends_at_once = args.at(1) == "at once";
-  SplitRequest request{dir / "a.bin", dir, 3};
-  request.checksums = Checksums::kSha256;
-  SplitRun run(request, {1000});
-  Hooks hooks;
-  hooks.progress = [&](int index, std::int64_t done) {
-    if (index == 2 && done >= 5000) {
-      run.Abandon();
-      if (ends_at_once) {
-        testing::ExitNow(0);
-      }
-      return false;
-    }
-    return true;
-  };
-  if (!run.Prepare()) {
-    return 2;
-  }
-  const auto done = run.Execute(hooks);
-  return !done && done.error().failure == SplitFailure::kCancelled ? 0 : 3;
-}
-
 // A process that ends in the middle of a split with checksums keeps its whole pieces, and no
 // script, no checksums and no temporary file.
 TEST(SplitChecksumsTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
@@ -1517,7 +1492,7 @@ TEST(SplitChecksumsTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
     const std::string bytes = PatternBytes(30000);
     WriteFile(dir / "a.bin", bytes);
     const auto child =
-        testing::RunChild("AbandonedChecksumsRun", {Utf8FromPath(dir.path()), ending});
+        testing::RunChild("AbandonedRun", {Utf8FromPath(dir.path()), ending, "checksums"});
     ASSERT_TRUE(child.started);
     ASSERT_FALSE(child.killed);
     ASSERT_EQ(child.exit_status, 0);

@@ -26,11 +26,7 @@ using testing::TempDir;
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
 Sha256Digest DigestOf(std::string_view bytes) {
-  Sha256 hash;
-  hash.Update(bytes);
-  const auto digest = hash.Finish();
-  EXPECT_TRUE(digest.ok()) << digest.error().message();
-  return digest ? digest.value() : Sha256Digest{};
+  return testing::Sha256Of(bytes);
 }
 
 // An empty file at `path`, made anew, open for reading and writing.
