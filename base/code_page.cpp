@@ -5,7 +5,7 @@ namespace orindel {
 namespace {
 
 std::optional<std::string> TextOf(Converted converted) {
-  if (!converted) {
+  if (!converted.ok()) {
     return std::nullopt;
   }
   return std::move(converted.value());
@@ -19,13 +19,13 @@ std::optional<std::string> ConvertText(const char* to, const char* from, std::st
 
 Converted EncodeCp932OrError(std::string_view utf8) {
   auto encoded = ConvertTextOrError("CP932", "UTF-8", utf8);
-  if (!encoded) {
+  if (!encoded.ok()) {
     return encoded;
   }
   // glibc's table also maps some characters one way only ("¥" to the byte of "\"); only a text
   // that comes back unchanged is what Windows would write.
   const auto decoded = DecodeCp932OrError(encoded.value());
-  if (!decoded) {
+  if (!decoded.ok()) {
     return decoded.error();
   }
   if (decoded.value() != utf8) {

@@ -13,7 +13,7 @@ namespace orindel {
 // this text has no exact conversion (a character the target lacks, bytes that are not of the
 // source encoding). Any other error says that no text can be converted at all, and is the
 // system's reason: no descriptor left to load iconv's tables with, an encoding it lacks.
-using Converted = Result<std::string, std::error_code>;
+using Converted = Result<std::string>;
 
 // One conversion between two encodings named as iconv names them, all or nothing: any invalid or
 // unconvertible sequence gives nothing. On Linux iconv does it and knows every name it lists; on

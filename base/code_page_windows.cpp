@@ -11,7 +11,7 @@ namespace {
 
 constexpr UINT kJapaneseCodePage = 932;
 
-using Wide = Result<std::u16string, std::error_code>;
+using Wide = Result<std::u16string>;
 
 std::error_code NotThisText() {
   return std::make_error_code(std::errc::illegal_byte_sequence);
@@ -185,7 +185,7 @@ Converted ConvertTextOrError(const char* to, const char* from, std::string_view 
   }
   // Every conversion goes through UTF-16, the text of Windows' own functions.
   const Wide wide = ToWide(*source, text);
-  if (!wide) {
+  if (!wide.ok()) {
     return wide.error();
   }
   return FromWide(*target, wide.value());

@@ -101,7 +101,7 @@ std::error_code RemoveLink(const Folder& folder, const std::string& name);
 
 // The names of the entries in `folder` (UTF-8), "." and ".." left out, in no particular order.
 // Needs the right to list the folder, which Folder::Open does not ask for.
-Result<std::vector<std::string>, std::error_code> EntryNames(const Folder& folder);
+Result<std::vector<std::string>> EntryNames(const Folder& folder);
 
 // Whether RemoveEntry could remove the entry `name` now, without trying: not when it is a folder
 // (errc::is_a_directory), when the file system keeps it (immutable or append-only on Linux,

@@ -146,7 +146,7 @@ std::error_code RemoveLink(const Folder& folder, const std::string& name) {
   return RemoveEntry(folder, name);
 }
 
-Result<std::vector<std::string>, std::error_code> EntryNames(const Folder& folder) {
+Result<std::vector<std::string>> EntryNames(const Folder& folder) {
   // The folder is held by a descriptor that may only name entries; one that reads it is opened
   // through it, so that the same folder is listed whatever its path now leads to.
   const int fd = ::openat(Fd(folder.handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -378,7 +378,7 @@ std::error_code RemoveLink(const Folder& folder, const std::string& name) {
   return error;
 }
 
-Result<std::vector<std::string>, std::error_code> EntryNames(const Folder& folder) {
+Result<std::vector<std::string>> EntryNames(const Folder& folder) {
   // The folder is held open, so that its path (the final one, taken when it was opened) leads to
   // it for as long as it is held.
   std::vector<std::string> names;

@@ -32,7 +32,7 @@ class Sha256 {
 
   void Update(std::string_view bytes);
   // The digest of everything given since the start or the last Finish, which starts afresh.
-  Result<Sha256Digest, std::error_code> Finish();
+  Result<Sha256Digest> Finish();
 
  private:
   struct State;

@@ -80,7 +80,7 @@ void Sha256::Update(std::string_view bytes) {
   }
 }
 
-Result<Sha256Digest, std::error_code> Sha256::Finish() {
+Result<Sha256Digest> Sha256::Finish() {
   if (state_->error) {
     return state_->error;
   }

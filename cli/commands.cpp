@@ -119,7 +119,7 @@ int RunSplit(const SplitCommand& command) {
   request.durability = command.sync ? Durability::kOnDisk : Durability::kInCache;
   request.checksums = command.checksums ? Checksums::kSha256 : Checksums::kNone;
   SplitRun run(request);
-  if (const auto prepared = run.Prepare(); !prepared) {
+  if (const auto prepared = run.Prepare(); !prepared.ok()) {
     const SplitError& error = prepared.error();
     if (error.failure == SplitFailure::kNoCountFits) {
       // Say how small the pieces can get, so the user knows what to ask for instead.
@@ -145,7 +145,7 @@ int RunSplit(const SplitCommand& command) {
   CommandLineObserver observer(line, run.source_length(), run.count());
   const auto done = run.Execute(observer);
   observer.Finish(done.ok());
-  if (!done) {
+  if (!done.ok()) {
     if (done.error().failure == SplitFailure::kCancelled && StopRequested()) {
       PrintError(StoppedMessage(done.error(), StopRequestName()));
     } else {
@@ -193,7 +193,7 @@ int RunJoin(const std::string& script, const std::string& folder) {
   CatchStopRequests();
   const auto outcome = JoinPieces(PathFromUtf8(script), PathFromUtf8(folder), {},
                                   [](std::int64_t, std::int64_t) { return !StopRequested(); });
-  if (!outcome) {
+  if (!outcome.ok()) {
     if (outcome.error().failure == JoinFailure::kCancelled && StopRequested()) {
       PrintError(StoppedJoinMessage(StopRequestName()));
     } else {
@@ -208,7 +208,7 @@ int RunVerify(const std::string& script) {
   CatchStopRequests();
   const auto outcome = VerifyPieces(PathFromUtf8(script),
                                     [](std::int64_t, std::int64_t) { return !StopRequested(); });
-  if (!outcome) {
+  if (!outcome.ok()) {
     if (outcome.error().failure == JoinFailure::kCancelled && StopRequested()) {
       PrintError(StoppedJoinMessage(StopRequestName(), PiecesCommand::kVerify));
     } else {

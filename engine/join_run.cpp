@@ -76,7 +76,7 @@ Result<JoinScriptContents, JoinError> ReadScript(const Folder& pieces, const fs:
   // The script is read through the conversion from code page 932, and its size limit is counted
   // through it too: a conversion that cannot be set up (no descriptor left for its tables) is
   // told as such before either counts on it.
-  if (const Converted conversion = DecodeCp932OrError(""); !conversion) {
+  if (const Converted conversion = DecodeCp932OrError(""); !conversion.ok()) {
     return Failed(JoinFailure::kScriptUnreadable, script, conversion.error());
   }
   std::string bytes;
@@ -206,7 +206,7 @@ class TemporaryWriter {
   Result<Temporary, JoinError> Write() {
     RemoveStaleTemporaries(folders_.out);
     auto made = MakeTemporaryFile(folders_.out);
-    if (!made) {
+    if (!made.ok()) {
       return Failed(JoinFailure::kWriteFailed, target_, made.error());
     }
     temporary_.file = std::move(made.value());
@@ -302,7 +302,7 @@ class TemporaryWriter {
     if (auto error = Damaged()) {
       return error;
     }
-    if (!digests) {
+    if (!digests.ok()) {
       const std::error_code error = digests.error();
       return Abandon(
           error == EngineErrc::kCancelled ? JoinFailure::kCancelled : JoinFailure::kWriteFailed,
@@ -355,30 +355,30 @@ Result<JoinResult, JoinError> Publish(const Folders& folders, Temporary& tempora
 Result<JoinResult, JoinError> JoinPieces(const fs::path& script, const fs::path& output_folder,
                                          CopyOptions copy, const JoinProgress& progress) {
   auto folders = OpenFolders(script, output_folder);
-  if (!folders) {
+  if (!folders.ok()) {
     return folders.error();
   }
   auto contents = ReadScript(folders->pieces, script);
-  if (!contents) {
+  if (!contents.ok()) {
     return contents.error();
   }
   // Refuse before reading anything, as the script does.
-  if (auto target = CheckTarget(folders.value(), contents.value()); !target) {
+  if (auto target = CheckTarget(folders.value(), contents.value()); !target.ok()) {
     return target.error();
   }
   auto checksums = ReadChecksums(folders->pieces, folders->pieces_path, contents.value(),
                                  OtherChecksums::kPassOver);
-  if (!checksums) {
+  if (!checksums.ok()) {
     return checksums.error();
   }
   auto pieces = OpenPieces(folders.value(), contents.value());
-  if (!pieces) {
+  if (!pieces.ok()) {
     return pieces.error();
   }
   auto temporary = TemporaryWriter(folders.value(), pieces.value(), contents.value(),
                                    checksums.value(), std::move(copy), progress)
                        .Write();
-  if (!temporary) {
+  if (!temporary.ok()) {
     return temporary.error();
   }
   return Publish(folders.value(), temporary.value(), contents.value());
@@ -420,21 +420,21 @@ std::error_code HashPiece(NativeHandle file, std::vector<char>& buffer, Sha256& 
 Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
                                              const VerifyProgress& progress) {
   auto folders = OpenFolders(script, {});
-  if (!folders) {
+  if (!folders.ok()) {
     return folders.error();
   }
   auto contents = ReadScript(folders->pieces, script);
-  if (!contents) {
+  if (!contents.ok()) {
     return contents.error();
   }
   auto read = ReadChecksums(folders->pieces, folders->pieces_path, contents.value(),
                             OtherChecksums::kRefuse);
-  if (!read) {
+  if (!read.ok()) {
     return read.error();
   }
   VerifyResult result;
   result.checksums = folders->pieces_path / PathFromUtf8(ChecksumFileName(contents->name));
-  if (!read.value()) {
+  if (!read.value().has_value()) {
     return Failed(JoinFailure::kNoChecksums, result.checksums,
                   std::make_error_code(std::errc::no_such_file_or_directory));
   }
@@ -482,7 +482,7 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
       continue;
     }
     const auto digest = piece.Finish();
-    if (!digest) {
+    if (!digest.ok()) {
       return Failed(JoinFailure::kReadFailed, check.path, digest.error());
     }
     if (digest.value() != checksums.pieces[i].digest) {
@@ -492,7 +492,7 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
   }
   if (whole_read) {
     const auto digest = whole.Finish();
-    if (!digest) {
+    if (!digest.ok()) {
       return Failed(JoinFailure::kReadFailed, result.checksums, digest.error());
     }
     result.whole_good = digest.value() == checksums.whole;

@@ -66,7 +66,7 @@ ScriptNameProblem CheckScriptName(std::string_view bare_name) {
       return ScriptNameProblem::kForbiddenCharacter;
     }
   }
-  if (const Converted encoded = EncodeCp932OrError(bare_name); !encoded) {
+  if (const Converted encoded = EncodeCp932OrError(bare_name); !encoded.ok()) {
     if (encoded.error() == std::errc::illegal_byte_sequence) {
       return ScriptNameProblem::kNotInCodePage;
     }

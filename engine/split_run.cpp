@@ -120,7 +120,7 @@ Result<void, SplitError> SplitRun::Prepare() {
   for (const auto step :
        {&SplitRun::OpenSource, &SplitRun::ChooseCount, &SplitRun::CheckName, &SplitRun::OpenFolder,
         &SplitRun::CheckNameLengths, &SplitRun::ClaimName, &SplitRun::CheckFolderContents}) {
-    if (auto checked = (this->*step)(); !checked) {
+    if (auto checked = (this->*step)(); !checked.ok()) {
       return Refuse(std::move(checked.error()));
     }
   }
@@ -131,7 +131,7 @@ Result<void, SplitError> SplitRun::Prepare() {
 Result<void, SplitError> SplitRun::OpenSource() {
   // A regular file of known size that opens for reading, measured now and never again.
   auto opened = OpenSourceForSplit(request_.source);
-  if (!opened) {
+  if (!opened.ok()) {
     return opened.error();
   }
   source_ = std::move(opened->file);
@@ -225,16 +225,16 @@ Result<void, SplitError> SplitRun::ClaimName() {
 
 Result<void, SplitError> SplitRun::CheckFolderContents() {
   const std::vector<std::string> replaced = ListReplaced();
-  if (auto checked = CheckSourceIsNoOutput(replaced); !checked) {
+  if (auto checked = CheckSourceIsNoOutput(replaced); !checked.ok()) {
     return checked;
   }
-  if (auto checked = CheckEarlierFilesAreOurs(); !checked) {
+  if (auto checked = CheckEarlierFilesAreOurs(); !checked.ok()) {
     return checked;
   }
-  if (auto checked = CheckRemovals(replaced); !checked) {
+  if (auto checked = CheckRemovals(replaced); !checked.ok()) {
     return checked;
   }
-  if (auto checked = CheckPieceSizeLimit(); !checked) {
+  if (auto checked = CheckPieceSizeLimit(); !checked.ok()) {
     return checked;
   }
   return CheckRoom(replaced);
@@ -411,7 +411,7 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   current_.reset();
   earlier_removed_ = false;
 
-  if (auto removed = RemoveEarlierSplit(observer); !removed) {
+  if (auto removed = RemoveEarlierSplit(observer); !removed.ok()) {
     return removed;
   }
   const std::string draft_name = JoinScriptDraftName(bare_name_);
@@ -432,7 +432,7 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   }
   RangeCopier copier(copy_);
   for (int index = 1; index <= count; ++index) {
-    if (auto written = WritePiece(copier, index, observer); !written) {
+    if (auto written = WritePiece(copier, index, observer); !written.ok()) {
       return written;
     }
   }
@@ -445,15 +445,15 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   std::optional<TrailingHasher::Digests> digests;
   if (hasher_) {
     auto finished = FinishChecksums(observer);
-    if (!finished) {
+    if (!finished.ok()) {
       return finished.error();
     }
     digests = std::move(finished.value());
   }
-  if (auto unchanged = CheckSourceUnchanged(); !unchanged) {
+  if (auto unchanged = CheckSourceUnchanged(); !unchanged.ok()) {
     return unchanged;
   }
-  if (auto saved = PutPiecesOnDisk(observer); !saved) {
+  if (auto saved = PutPiecesOnDisk(observer); !saved.ok()) {
     return saved;
   }
   if (abandoned_) {
@@ -461,7 +461,7 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   }
   // The checksums before the script, so that a script never stands beside missing ones.
   if (digests) {
-    if (auto published = PublishChecksums(*digests); !published) {
+    if (auto published = PublishChecksums(*digests); !published.ok()) {
       return published;
     }
   }
@@ -494,7 +494,7 @@ Result<TrailingHasher::Digests, SplitError> SplitRun::FinishChecksums(SplitObser
   auto digests = hasher_->Finish([&] { return observer.Checksumming() && !abandoned_; });
   const std::optional<std::size_t> failed = hasher_->Failed();
   hasher_.reset();
-  if (!digests) {
+  if (!digests.ok()) {
     const std::error_code error = digests.error();
     if (error == EngineErrc::kCancelled) {
       return Fail(SplitFailure::kCancelled, request_.folder, error);
@@ -518,7 +518,7 @@ Result<void, SplitError> SplitRun::PublishChecksums(const TrailingHasher::Digest
   }
   const std::string name = ChecksumFileName(bare_name_);
   auto made = MakeTemporaryFile(folder_);
-  if (!made) {
+  if (!made.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), made.error());
   }
   checksums_draft_ = std::move(made.value());

@@ -24,7 +24,7 @@ bool IsTemporaryName(std::string_view name) {
 
 }  // namespace
 
-Result<TemporaryFile, std::error_code> MakeTemporaryFile(const Folder& folder) {
+Result<TemporaryFile> MakeTemporaryFile(const Folder& folder) {
   TemporaryFile temporary;
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[kTemporaryRandomLength] = {};
@@ -48,7 +48,7 @@ Result<TemporaryFile, std::error_code> MakeTemporaryFile(const Folder& folder) {
 
 void RemoveStaleTemporaries(const Folder& folder) {
   const auto names = EntryNames(folder);
-  if (!names) {
+  if (!names.ok()) {
     return;
   }
   for (const std::string& name : names.value()) {

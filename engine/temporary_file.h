@@ -19,7 +19,7 @@ struct TemporaryFile {
 };
 
 // Makes a new temporary file in `folder`.
-Result<TemporaryFile, std::error_code> MakeTemporaryFile(const Folder& folder);
+Result<TemporaryFile> MakeTemporaryFile(const Folder& folder);
 
 // Removes what runs that were killed (SIGKILL, a power cut) left in `folder`: their temporary
 // files. Only what cannot be anyone else's goes: a regular file of one name, this user's, at a

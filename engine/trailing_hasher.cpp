@@ -121,7 +121,7 @@ std::error_code TrailingHasher::HashMore(const Stretch& stretch, Cursor& at, Sha
 std::error_code TrailingHasher::KeepDigest(const Stretch& stretch, std::size_t index,
                                            Sha256& hash) {
   const auto digest = hash.Finish();
-  if (!digest) {
+  if (!digest.ok()) {
     return digest.error();
   }
   const std::lock_guard lock(mutex_);
@@ -160,7 +160,7 @@ void TrailingHasher::Run(Pass pass) {
   }
   std::optional<Sha256Digest> whole;
   if (!error && pass == Pass::kWhole) {
-    if (auto digest = hash.Finish()) {
+    if (auto digest = hash.Finish(); digest.ok()) {
       whole = digest.value();
     } else {
       error = digest.error();
@@ -185,8 +185,7 @@ void TrailingHasher::End(const std::optional<Sha256Digest>& whole, std::error_co
   changed_.notify_all();
 }
 
-Result<TrailingHasher::Digests, std::error_code> TrailingHasher::Finish(
-    const std::function<bool()>& keep_going) {
+Result<TrailingHasher::Digests> TrailingHasher::Finish(const std::function<bool()>& keep_going) {
   std::unique_lock lock(mutex_);
   finishing_ = true;
   changed_.notify_all();

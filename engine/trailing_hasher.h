@@ -55,7 +55,7 @@ class TrailingHasher {
   // file that ends before what was written to it: EngineErrc::kFileCutShort), a mismatch
   // EngineErrc::kChecksumMismatch (Mismatch says which), a `keep_going` that returned false
   // EngineErrc::kCancelled.
-  Result<Digests, std::error_code> Finish(const std::function<bool()>& keep_going = {});
+  Result<Digests> Finish(const std::function<bool()>& keep_going = {});
 
   // Ends the hashing now, for a copy that failed or stopped: once it returns, no file is read.
   void Stop();

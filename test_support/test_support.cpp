@@ -115,7 +115,7 @@ Sha256Digest Sha256Of(std::string_view bytes) {
   hash.Update(bytes);
   const auto digest = hash.Finish();
   EXPECT_TRUE(digest.ok()) << digest.error().message();
-  return digest ? digest.value() : Sha256Digest{};
+  return digest.ok() ? digest.value() : Sha256Digest{};
 }
 
 std::string PatternBytes(std::size_t length, std::uint32_t seed) {

@@ -63,10 +63,10 @@ std::optional<int> StoredCount(const std::string& text) {
 // the same order: a file that cannot be opened for reading as a regular file, then a name the join
 // script could not hold.
 std::optional<SplitError> SourceRefusal(const std::filesystem::path& source) {
-  if (auto opened = OpenSourceForSplit(source); !opened) {
+  if (auto opened = OpenSourceForSplit(source); !opened.ok()) {
     return std::move(opened.error());
   }
-  if (auto named = CheckSourceName(source); !named) {
+  if (auto named = CheckSourceName(source); !named.ok()) {
     return std::move(named.error());
   }
   return std::nullopt;

@@ -119,7 +119,7 @@ void SplitJob::Run() {
     run_ = &run;
     last_events_ = std::chrono::steady_clock::now();
     outcome = run.Prepare();
-    if (outcome) {
+    if (outcome.ok()) {
       Progress progress(*this, run.source_length());
       outcome = run.Execute(progress);
     }
@@ -133,7 +133,7 @@ void SplitJob::Run() {
   if (abandoned_) {
     return;  // the process is ending; there is nobody left to tell
   }
-  if (!outcome) {
+  if (!outcome.ok()) {
     // The file and its list stay, and the command with them, so that the user can try again.
     app.ShowMessage(FailureMessage(outcome.error(), app.GroupSeparator()), MessageStyle::kWarning,
                     kMessageTitle);

@@ -43,13 +43,13 @@ TEST(CodePageTest, RefusesWhatDoesNotComeBackUnchanged) {
     EXPECT_EQ(EncodeCp932(text), std::nullopt) << text;
     // The text's own fault, not a conversion that cannot be set up.
     const Converted encoded = EncodeCp932OrError(text);
-    ASSERT_FALSE(encoded) << text;
+    ASSERT_FALSE(encoded.ok()) << text;
     EXPECT_EQ(encoded.error(), std::errc::illegal_byte_sequence) << text;
   }
   for (const std::string bytes : {"\x81", "\x82\x20", "\xa0", "\x80", "\xfd", "\xff", "\x85\x40"}) {
     EXPECT_EQ(DecodeCp932(bytes), std::nullopt) << ::testing::PrintToString(bytes);
     const Converted decoded = DecodeCp932OrError(bytes);
-    ASSERT_FALSE(decoded) << ::testing::PrintToString(bytes);
+    ASSERT_FALSE(decoded.ok()) << ::testing::PrintToString(bytes);
     EXPECT_EQ(decoded.error(), std::errc::illegal_byte_sequence);
   }
 }
@@ -58,10 +58,10 @@ TEST(CodePageTest, RefusesWhatDoesNotComeBackUnchanged) {
 // than as a fault of the text.
 TEST(CodePageTest, TellsAConversionThatCannotBeSetUpFromATextThatCannotBeConverted) {
   const Converted converted = ConvertTextOrError("UTF-8", "NO-SUCH-ENCODING", "a");
-  ASSERT_FALSE(converted);
+  ASSERT_FALSE(converted.ok());
   EXPECT_EQ(converted.error(), std::errc::not_supported);
   const Converted fine = ConvertTextOrError("UTF-16LE", "UTF-8", "a");
-  ASSERT_TRUE(fine);
+  ASSERT_TRUE(fine.ok());
   EXPECT_EQ(fine.value(), std::string("a\0", 2));
 }
 

@@ -16,7 +16,7 @@ std::string DigestOf(const std::vector<std::string>& parts) {
   }
   const auto digest = hash.Finish();
   EXPECT_TRUE(digest.ok()) << digest.error().message();
-  return digest ? DigestText(digest.value()) : std::string();
+  return digest.ok() ? DigestText(digest.value()) : std::string();
 }
 
 // The published test vectors, whole and given in parts that cut the 64-byte blocks anywhere: the

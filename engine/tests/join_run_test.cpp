@@ -41,8 +41,8 @@ void MakePieces(const fs::path& folder, const std::string& name, const std::stri
   WriteFile(source_dir / name, bytes);
   SplitRun run({source_dir / name, folder, count});
   SplitObserver observer;
-  ASSERT_TRUE(run.Prepare());
-  ASSERT_TRUE(run.Execute(observer));
+  ASSERT_TRUE(run.Prepare().ok());
+  ASSERT_TRUE(run.Execute(observer).ok());
 }
 
 // Only Linux makes FIFOs; the rows that need one hold there alone.
@@ -62,7 +62,7 @@ TEST(JoinRunTest, RebuildsTheSourceInTheScriptsFolderOrAnother) {
     fs::create_directory(dir / "other");
     const auto outcome =
         JoinPieces(dir / "my 100% & file.bin.bat", elsewhere ? dir / "other" : fs::path());
-    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome.ok());
     const fs::path target = (elsewhere ? dir / "other" : dir.path()) / "my 100% & file.bin";
     EXPECT_EQ(outcome->target, target);
     EXPECT_TRUE(ReadFile(target) == bytes);
@@ -132,7 +132,7 @@ TEST(JoinRunTest, FailsWithoutLeavingAnythingBehind) {
       }
       return true;
     });
-    ASSERT_FALSE(outcome);
+    ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().failure, c.failure);
     if (!c.blamed.empty()) {
       EXPECT_EQ(outcome.error().path, dir / c.blamed);
@@ -176,7 +176,7 @@ TEST(JoinRunTest, RefusesAnExistingTargetBeforeTouchingThePieces) {
       ++progress_calls;
       return true;
     });
-    ASSERT_FALSE(outcome);
+    ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().failure, JoinFailure::kTargetExists);
     EXPECT_EQ(outcome.error().path, dir / "a.bin");
     EXPECT_EQ(outcome.error().error, std::errc::file_exists);
@@ -223,12 +223,12 @@ TEST(JoinRunTest, TakesOnlyTheLastPieceSizesOfOneSplit) {
 
     const auto outcome = JoinPieces(dir / "a.bin.bat", dir / "joined");
     if (c.taken) {
-      ASSERT_TRUE(outcome) << outcome.error().path;
+      ASSERT_TRUE(outcome.ok()) << outcome.error().path;
       EXPECT_EQ(outcome->length, length);
       EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
       continue;
     }
-    ASSERT_FALSE(outcome);
+    ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().failure, JoinFailure::kPiecesDoNotFit);
     EXPECT_EQ(outcome.error().path, PartPath(dir.path(), "a.bin", c.count));
     EXPECT_EQ(outcome.error().size, c.stride + c.extra);
@@ -273,7 +273,7 @@ TEST(JoinRunTest, TheRebuiltFileIsNoMoreOpenThanItsPieces) {
     }
     fs::create_directory(dir / "joined");
     const auto outcome = JoinPieces(dir / "a.bin.bat", dir / "joined");
-    ASSERT_TRUE(outcome) << outcome.error().path;
+    ASSERT_TRUE(outcome.ok()) << outcome.error().path;
     EXPECT_EQ(fs::status(dir / "joined" / "a.bin").permissions(), c.rebuilt);
     EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
   }
@@ -355,7 +355,7 @@ TEST(JoinRunTest, RemovesWhatKilledJoinsLeftAndNothingElse) {
 
     const auto outcome = JoinPieces(dir / "pieces" / "a.bin.bat", dir / "out");
 
-    ASSERT_TRUE(outcome) << outcome.error().path;
+    ASSERT_TRUE(outcome.ok()) << outcome.error().path;
     EXPECT_TRUE(ReadFile(dir / "out" / "a.bin") == bytes);
     EXPECT_EQ(fs::exists(fs::symlink_status(dir / "out" / PathFromUtf8(name))), !c.removed);
   }
@@ -363,7 +363,7 @@ TEST(JoinRunTest, RemovesWhatKilledJoinsLeftAndNothingElse) {
 
 // The join of the script args[0] into the folder args[1], while another join writes there.
 ORINDEL_CHILD_MAIN(JoinBeside) {
-  return JoinPieces(PathFromUtf8(args.at(0)), PathFromUtf8(args.at(1))) ? 0 : 1;
+  return JoinPieces(PathFromUtf8(args.at(0)), PathFromUtf8(args.at(1))).ok() ? 0 : 1;
 }
 
 // A join that is under way holds its temporary file locked: a second join into the same folder
@@ -384,7 +384,7 @@ TEST(JoinRunTest, TheTemporaryFileOfAJoinUnderWayStays) {
         }
         return true;
       });
-  ASSERT_TRUE(outcome) << outcome.error().path;
+  ASSERT_TRUE(outcome.ok()) << outcome.error().path;
   ASSERT_TRUE(beside && beside->started);
   EXPECT_EQ(beside->exit_status, 0);
   EXPECT_EQ(ListFolder(dir / "out"), (std::vector<std::string>{"first.bin", "second.bin"}));
@@ -402,7 +402,7 @@ TEST(JoinRunTest, StopsWhenProgressSaysSoLeavingNothing) {
         last_total = total;
         return done < 50000;
       });
-  ASSERT_FALSE(outcome);
+  ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().failure, JoinFailure::kCancelled);
   EXPECT_EQ(last_total, 100000);
   EXPECT_EQ(ListFolder(dir.path()), before);
@@ -416,7 +416,7 @@ TEST(JoinRunTest, AFullDiskLeavesNoPartialFile) {
   TempDir dir;
   MakePieces(dir.path(), "a.bin", PatternBytes(512 << 10), 2);
   const auto outcome = JoinPieces(dir / "a.bin.bat", mount.path());
-  ASSERT_FALSE(outcome);
+  ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().failure, JoinFailure::kWriteFailed);
   EXPECT_EQ(outcome.error().error, std::errc::no_space_on_device);
   // The file the user asked for, not the temporary one the bytes went to.
@@ -435,8 +435,8 @@ void MakeCheckedPieces(const fs::path& folder, const std::string& name, const st
   request.checksums = Checksums::kSha256;
   SplitRun run(request);
   SplitObserver observer;
-  ASSERT_TRUE(run.Prepare());
-  ASSERT_TRUE(run.Execute(observer));
+  ASSERT_TRUE(run.Prepare().ok());
+  ASSERT_TRUE(run.Execute(observer).ok());
   ASSERT_TRUE(fs::exists(ChecksumPath(folder, name)));
 }
 
@@ -486,7 +486,7 @@ TEST(JoinChecksumsTest, AFlippedByteInAnyPieceIsRefusedNamingThatPiece) {
       const auto before = ListFolder(dir.path());
       const auto outcome =
           JoinPieces(dir / "a.bin.bat", elsewhere ? dir / "out" : fs::path(), {4096});
-      ASSERT_FALSE(outcome);
+      ASSERT_FALSE(outcome.ok());
       EXPECT_EQ(outcome.error().failure, JoinFailure::kPieceDamaged);
       EXPECT_EQ(outcome.error().path, PartPath(dir.path(), "a.bin", c.index));
       EXPECT_EQ(outcome.error().error, EngineErrc::kChecksumMismatch);
@@ -504,7 +504,7 @@ TEST(JoinChecksumsTest, ARebuiltFileThatDoesNotMatchTheWholeLineIsRefused) {
   AlterWholeLine(ChecksumPath(dir.path(), "a.bin"));
   fs::create_directory(dir / "out");
   const auto outcome = JoinPieces(dir / "a.bin.bat", dir / "out", {4096});
-  ASSERT_FALSE(outcome);
+  ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().failure, JoinFailure::kRebuiltDamaged);
   EXPECT_EQ(outcome.error().path, dir / "out" / "a.bin");
   EXPECT_EQ(outcome.error().error, EngineErrc::kChecksumMismatch);
@@ -574,7 +574,7 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
       ++progress_calls;
       return true;
     });
-    ASSERT_FALSE(outcome);
+    ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().failure, JoinFailure::kChecksumsUnusable);
     EXPECT_EQ(outcome.error().path, at);
     EXPECT_EQ(progress_calls, 0);
@@ -584,7 +584,7 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
       ++progress_calls;
       return true;
     });
-    ASSERT_FALSE(checked);
+    ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error().failure, JoinFailure::kChecksumsUnusable);
     EXPECT_EQ(checked.error().path, at);
     EXPECT_EQ(progress_calls, 0);
@@ -637,7 +637,7 @@ TEST(JoinChecksumsTest, JoinsByThePiecesOwnChecksumsOrWithoutAny) {
     const std::string held = fs::exists(at) ? ReadFile(at) : "";
 
     const auto outcome = JoinPieces(dir / "pieces" / "a.bin.bat", dir / "out", {4096});
-    ASSERT_TRUE(outcome) << outcome.error().path;
+    ASSERT_TRUE(outcome.ok()) << outcome.error().path;
     EXPECT_EQ(outcome->length, 100003);
     EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"a.bin"});
     EXPECT_TRUE(ReadFile(dir / "out" / "a.bin") == bytes);
@@ -645,11 +645,11 @@ TEST(JoinChecksumsTest, JoinsByThePiecesOwnChecksumsOrWithoutAny) {
 
     const auto checked = VerifyPieces(dir / "pieces" / "a.bin.bat");
     if (c.verify_failure) {
-      ASSERT_FALSE(checked);
+      ASSERT_FALSE(checked.ok());
       EXPECT_EQ(checked.error().failure, *c.verify_failure);
       EXPECT_EQ(checked.error().path, at);
     } else {
-      ASSERT_TRUE(checked) << checked.error().path;
+      ASSERT_TRUE(checked.ok()) << checked.error().path;
       EXPECT_TRUE(checked->all_good());
     }
   }
@@ -710,7 +710,7 @@ TEST(VerifyPiecesTest, TellsEachPieceGoodDamagedOrMissing) {
     MakeCheckedPieces(dir.path(), "a.bin", PatternBytes(100003), 4);
     c.arrange(dir.path());
     const auto checked = VerifyPieces(dir / "a.bin.bat");
-    ASSERT_TRUE(checked) << checked.error().path;
+    ASSERT_TRUE(checked.ok()) << checked.error().path;
     EXPECT_EQ(checked->checksums, ChecksumPath(dir.path(), "a.bin"));
     ASSERT_EQ(checked->pieces.size(), c.states.size());
     for (std::size_t i = 0; i < c.states.size(); ++i) {
@@ -736,7 +736,7 @@ TEST(VerifyPiecesTest, StopsWhenProgressSaysSo) {
     last_total = total;
     return ++calls < 2;
   });
-  ASSERT_FALSE(checked);
+  ASSERT_FALSE(checked.ok());
   EXPECT_EQ(checked.error().failure, JoinFailure::kCancelled);
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(last_total, 3 << 20);

@@ -62,10 +62,10 @@ struct Hooks : SplitObserver {
 std::optional<SplitError> Split(const fs::path& source, const fs::path& folder, int count,
                                 SplitObserver& observer, CopyOptions copy = {}) {
   SplitRun run({source, folder, count}, copy);
-  if (auto prepared = run.Prepare(); !prepared) {
+  if (auto prepared = run.Prepare(); !prepared.ok()) {
     return prepared.error();
   }
-  if (auto done = run.Execute(observer); !done) {
+  if (auto done = run.Execute(observer); !done.ok()) {
     return done.error();
   }
   return std::nullopt;
@@ -164,7 +164,7 @@ TEST(SplitRunTest, SplitsASparseSourceBeyondFourGibibytes) {
   // Join them back and compare the marked bytes at their places in the rebuilt file.
   fs::create_directory(dir / "joined");
   const auto joined = JoinPieces(ScriptPath(dir.path(), "big.img"), dir / "joined");
-  ASSERT_TRUE(joined) << joined.error().error.message();
+  ASSERT_TRUE(joined.ok()) << joined.error().error.message();
   EXPECT_EQ(joined->length, kLength);
   FileHandle rebuilt;
   ASSERT_FALSE(OpenForReading(dir / "joined" / "big.img", rebuilt));
@@ -579,11 +579,11 @@ ORINDEL_CHILD_MAIN(AbandonedRun) {
     }
     return true;
   };
-  if (!run.Prepare()) {
+  if (!run.Prepare().ok()) {
     return 2;
   }
   const auto done = run.Execute(hooks);
-  return !done && done.error().failure == SplitFailure::kCancelled ? 0 : 3;
+  return !done.ok() && done.error().failure == SplitFailure::kCancelled ? 0 : 3;
 }
 
 // A process that ends in the middle of a piece (the window's quit command) leaves only whole
@@ -632,7 +632,7 @@ TEST(SplitRunTest, AKilledRunLeavesNoScriptAndTheNextRunTakesOver) {
   EXPECT_EQ(ListFolder(dir / "out"), ExpectedFiles("a.bin", 2));
   fs::create_directory(dir / "joined");
   const auto joined = JoinPieces(ScriptPath(dir / "out", "a.bin"), dir / "joined");
-  ASSERT_TRUE(joined);
+  ASSERT_TRUE(joined.ok());
   EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
 }
 
@@ -654,8 +654,8 @@ TEST(SplitRunTest, ThePiecesReachTheDiskBeforeTheScriptIsPublished) {
     SplitRequest request{dir / "a.bin", dir / "out", 3};
     request.durability = durability;
     SplitRun run(request);
-    ASSERT_TRUE(run.Prepare());
-    ASSERT_TRUE(run.Execute(hooks));
+    ASSERT_TRUE(run.Prepare().ok());
+    ASSERT_TRUE(run.Execute(hooks).ok());
     const std::vector<int> waited_for =
         durability == Durability::kOnDisk ? std::vector<int>{1, 2, 3} : std::vector<int>{};
     EXPECT_EQ(saved, waited_for);
@@ -673,19 +673,19 @@ TEST(SplitRunTest, TheCountForALargestPieceComesFromTheLengthItSplits) {
   request.max_piece_size = 1000;
   {
     SplitRun run(request);
-    ASSERT_TRUE(run.Prepare());
+    ASSERT_TRUE(run.Prepare().ok());
     EXPECT_EQ(run.count(), 3);
     Hooks hooks;
-    ASSERT_TRUE(run.Execute(hooks));
+    ASSERT_TRUE(run.Execute(hooks).ok());
     EXPECT_EQ(fs::file_size(PartPath(dir / "out", "a.bin", 3)), 834u);
   }
   {
     SplitRun run(request);
-    ASSERT_TRUE(run.Prepare());
+    ASSERT_TRUE(run.Prepare().ok());
     std::ofstream(dir / "a.bin", std::ios::binary | std::ios::app) << std::string(1000, 'x');
     Hooks hooks;
     const auto done = run.Execute(hooks);
-    ASSERT_FALSE(done);
+    ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error().failure, SplitFailure::kSourceChanged);
     EXPECT_TRUE(done.error().earlier_split_removed);
     EXPECT_TRUE(ListFolder(dir / "out").empty());
@@ -696,7 +696,7 @@ TEST(SplitRunTest, TheCountForALargestPieceComesFromTheLengthItSplits) {
   request.max_piece_size = 10;
   SplitRun run(request);
   const auto refused = run.Prepare();
-  ASSERT_FALSE(refused);
+  ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().failure, SplitFailure::kNoCountFits);
   EXPECT_EQ(refused.error().needed, 102);
   EXPECT_EQ(refused.error().available, 10);
@@ -782,7 +782,7 @@ TEST_P(HostileSplitTest, EndsInTheRightResultOrLeavesTheFolderAsItWas) {
   if (fs::exists(script) && IsJoinScriptOf(ReadFile(script), scene.bare)) {
     fs::create_directory(scene.dir / "rebuilt");
     const auto joined = JoinPieces(script, scene.dir / "rebuilt");
-    ASSERT_TRUE(joined) << joined.error().path;
+    ASSERT_TRUE(joined.ok()) << joined.error().path;
     EXPECT_TRUE(ReadFile(joined->target) == scene.bytes) << "the script rebuilds another file";
   }
   c.also(scene, error);
@@ -877,7 +877,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileSplitTest,
                                                        s.rival = std::make_unique<SplitRun>(
                                                            SplitRequest{s.source, s.folder, 5});
                                                        if (auto prepared = s.rival->Prepare();
-                                                           !prepared) {
+                                                           !prepared.ok()) {
                                                          s.rival_error = prepared.error();
                                                        }
                                                      }
@@ -1205,10 +1205,10 @@ std::optional<SplitError> SplitWithChecksums(const fs::path& source, const fs::p
   SplitRequest request{source, folder, count};
   request.checksums = Checksums::kSha256;
   SplitRun run(request, copy);
-  if (auto prepared = run.Prepare(); !prepared) {
+  if (auto prepared = run.Prepare(); !prepared.ok()) {
     return prepared.error();
   }
-  if (auto done = run.Execute(observer); !done) {
+  if (auto done = run.Execute(observer); !done.ok()) {
     return done.error();
   }
   return std::nullopt;
@@ -1318,7 +1318,7 @@ TEST(SplitChecksumsTest, AnEarlierSplitsChecksumsGoWithIt) {
     EXPECT_EQ(ListFolder(dir / "out"), ExpectedFiles("a.bin", second));
     fs::create_directory(dir / "joined");
     const auto rebuilt = JoinPieces(ScriptPath(dir / "out", "a.bin"), dir / "joined");
-    ASSERT_TRUE(rebuilt) << rebuilt.error().path;
+    ASSERT_TRUE(rebuilt.ok()) << rebuilt.error().path;
     EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
   }
 }
@@ -1378,15 +1378,15 @@ TEST(SplitChecksumsTest, AChecksumFileThatIsNotOursStays) {
       SplitRun run(request);
       const auto prepared = run.Prepare();
       if (checksums == Checksums::kSha256) {
-        ASSERT_FALSE(prepared);
+        ASSERT_FALSE(prepared.ok());
         EXPECT_EQ(prepared.error().failure, SplitFailure::kFileInTheWay);
         EXPECT_EQ(prepared.error().path, at);
         EXPECT_EQ(ListFolder(dir / "out"), before);
         EXPECT_EQ(ReadFile(ScriptPath(dir / "out", "a.bin")), script);
       } else {
-        ASSERT_TRUE(prepared) << prepared.error().path;
+        ASSERT_TRUE(prepared.ok()) << prepared.error().path;
         Hooks hooks;
-        ASSERT_TRUE(run.Execute(hooks));
+        ASSERT_TRUE(run.Execute(hooks).ok());
         EXPECT_EQ(ListFolder(dir / "out"), ExpectedFilesWithChecksums("a.bin", 3));
         EXPECT_EQ(ReadFile(ScriptPath(dir / "out", "a.bin")), JoinScriptBytes("a.bin", 3));
       }
@@ -1509,7 +1509,7 @@ ORINDEL_CHILD_MAIN(KilledWhileWritingChecksums) {
     return 2;
   }
   auto draft = MakeTemporaryFile(folder);
-  if (!draft || WriteAllAt(draft->file.get(), "# 0123", 0)) {
+  if (!draft.ok() || WriteAllAt(draft->file.get(), "# 0123", 0)) {
     return 3;
   }
   testing::KillSelf();

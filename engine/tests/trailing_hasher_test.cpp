@@ -103,7 +103,7 @@ TEST(TrailingHasherTest, DigestsEveryStretchAndTheWholeAsTheCopyWritesThem) {
     });
     writer.join();
     const auto digests = hasher.Finish();
-    ASSERT_TRUE(digests) << digests.error().message();
+    ASSERT_TRUE(digests.ok()) << digests.error().message();
     ASSERT_EQ(digests->stretches.size(), stretches.size());
     for (std::size_t i = 0; i < stretches.size(); ++i) {
       EXPECT_EQ(DigestText(digests->stretches[i]), DigestText(DigestOf(stretches[i]))) << i;
@@ -169,7 +169,7 @@ TEST(TrailingHasherTest, FollowsACopyOfASparseSource) {
           hasher.Written(half);
         }
         const auto digests = hasher.Finish();
-        ASSERT_TRUE(digests) << digests.error().message();
+        ASSERT_TRUE(digests.ok()) << digests.error().message();
         ASSERT_EQ(digests->stretches.size(), 2u);
         const std::string_view view(bytes);
         EXPECT_EQ(DigestText(digests->stretches[0]), DigestText(DigestOf(view.substr(0, half))));
@@ -220,7 +220,7 @@ TEST(TrailingHasherTest, WaitsWhereTheFileEndsBeforeTheBytesToldAsWritten) {
       hasher.Begin(file.get(), 3000, 4);
     }
     const auto digests = hasher.Finish();
-    ASSERT_TRUE(digests) << digests.error().message();
+    ASSERT_TRUE(digests.ok()) << digests.error().message();
     EXPECT_EQ(DigestText(digests->stretches.front()), DigestText(DigestOf(bytes)));
   }
 }
@@ -255,10 +255,10 @@ TEST(TrailingHasherTest, TellsTheFirstStretchThatDoesNotMatch) {
     const auto digests = hasher.Finish();
     EXPECT_EQ(hasher.Mismatch(), c.mismatch);
     if (c.mismatch) {
-      ASSERT_FALSE(digests);
+      ASSERT_FALSE(digests.ok());
       EXPECT_EQ(digests.error(), EngineErrc::kChecksumMismatch);
     } else {
-      ASSERT_TRUE(digests) << digests.error().message();
+      ASSERT_TRUE(digests.ok()) << digests.error().message();
     }
   }
 }
@@ -278,7 +278,7 @@ TEST(TrailingHasherTest, AFileShorterThanWhatWasWrittenFailsTheHashing) {
       hasher.Begin(file.get(), 10000, 0);
     }
     const auto digests = hasher.Finish();
-    ASSERT_FALSE(digests);
+    ASSERT_FALSE(digests.ok());
     EXPECT_EQ(digests.error(), EngineErrc::kFileCutShort) << digests.error().message();
     EXPECT_EQ(hasher.Failed(), std::optional<std::size_t>(0));  // the short one is to blame
   }
@@ -310,7 +310,7 @@ TEST(TrailingHasherTest, StopEndsTheHashingWhereverItIs) {
     }
     hasher.Stop();
     const auto digests = hasher.Finish();
-    ASSERT_FALSE(digests);
+    ASSERT_FALSE(digests.ok());
     EXPECT_EQ(digests.error(), EngineErrc::kCancelled) << digests.error().message();
   }
 }
@@ -329,7 +329,7 @@ TEST(TrailingHasherTest, FinishStopsWhenToldNotToGoOn) {
     ++asked;
     return false;
   });
-  ASSERT_FALSE(digests);
+  ASSERT_FALSE(digests.ok());
   EXPECT_EQ(digests.error(), EngineErrc::kCancelled) << digests.error().message();
   EXPECT_EQ(asked, 1);
 }

@@ -544,7 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SplitJobTest& f) -> std::optional<FailureExpectation> {
                       const fs::path source = f.Choose("a.bin", 100, 3);
                       f.rival_ = std::make_unique<SplitRun>(SplitRequest{source, f.out_, 2});
-                      EXPECT_TRUE(f.rival_->Prepare());
+                      EXPECT_TRUE(f.rival_->Prepare().ok());
                       return FailureExpectation{{"実行中"}, {"a.bin.bat.tmp"}};
                     }},
         FailureCase{"NameOutsideCodePage",
