@@ -10,12 +10,14 @@
 #include <system_error>
 #include <vector>
 
+#include "file_errors.h"
 #include "file_handle.h"
 #include "result.h"
 
 // The files and folders the program reads and writes, as one set of operations over the system's
 // own: POSIX calls on Linux, Win32 on Windows. Names inside a folder are UTF-8. Errors compare
-// equal to the std::errc they stand for (file_exists, no_such_file_or_directory, ...) on both.
+// equal to the std::errc they stand for (file_exists, no_such_file_or_directory, ...) on both;
+// what the system has no code for is a FileErrc.
 namespace orindel {
 
 // What tells one file from another: the same value means the same file, under whatever name.
@@ -67,7 +69,7 @@ class Folder {
 std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& name);
 
 // Opens the entry for reading, without waiting on it (a FIFO given by mistake opens at once).
-// `follow_links` false refuses a link with errc::too_many_links.
+// `follow_links` false refuses a link with FileErrc::kIsALink.
 std::error_code OpenForReading(const Folder& folder, const std::string& name, bool follow_links,
                                FileHandle& file);
 
@@ -85,8 +87,8 @@ std::error_code CreateNewFile(const Folder& folder, const std::string& name, Fil
 std::uint32_t NewFilePermissions();
 
 // Opens the existing file at `name` for reading and writing, without waiting on it. A link gives
-// errc::too_many_links and a folder errc::is_a_directory; a file another process holds so that
-// it cannot be opened (Windows' sharing rules) errc::device_or_resource_busy.
+// FileErrc::kIsALink and a folder errc::is_a_directory; a file another process holds so that it
+// cannot be opened (Windows' sharing rules) FileErrc::kHeldElsewhere.
 std::error_code OpenExistingFile(const Folder& folder, const std::string& name, FileHandle& file);
 
 // Removes the entry `name` (never a folder); errc::no_such_file_or_directory when there is none.
@@ -95,7 +97,7 @@ std::error_code RemoveEntry(const Folder& folder, const std::string& name);
 
 // Removes the link at `name` itself, and never what it points at, which stays as it was. On
 // Windows that includes a link to a folder (a junction among them), which no file can be renamed
-// over and RemoveEntry, being for files, does not remove. errc::invalid_argument, and nothing
+// over and RemoveEntry, being for files, does not remove. FileErrc::kNotALink, and nothing
 // removed, when the entry is no link; errc::no_such_file_or_directory when there is none.
 std::error_code RemoveLink(const Folder& folder, const std::string& name);
 
@@ -178,7 +180,7 @@ std::optional<std::int64_t> LargestFileAllowed();
 std::error_code SetPermissions(NativeHandle file, std::uint32_t permissions);
 
 // Takes an exclusive lock on the whole file for this process, which the system drops when the
-// process ends, however it ends. errc::resource_unavailable_try_again when another holds it.
+// process ends, however it ends. FileErrc::kLockHeld when another holds it.
 std::error_code LockExclusive(NativeHandle file);
 
 // Lets the stretches of the file that are never written stay holes, as a copy of a sparse source

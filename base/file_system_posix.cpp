@@ -60,7 +60,7 @@ std::error_code OpenAt(const Folder& folder, const std::string& name, int flags,
     return {};
   }
   if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
-    return std::make_error_code(std::errc::too_many_links);
+    return make_error_code(FileErrc::kIsALink);
   }
   return Errno();
 }
@@ -140,7 +140,7 @@ std::error_code RemoveLink(const Folder& folder, const std::string& name) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
   if (facts->kind != EntryKind::kLink) {
-    return std::make_error_code(std::errc::invalid_argument);
+    return make_error_code(FileErrc::kNotALink);
   }
   // Removing a name never follows it, and a link to a folder is removed as any other link.
   return RemoveEntry(folder, name);
@@ -373,8 +373,7 @@ std::error_code LockExclusive(NativeHandle file) {
   if (::flock(Fd(file), LOCK_EX | LOCK_NB) == 0) {
     return {};
   }
-  return errno == EWOULDBLOCK ? std::make_error_code(std::errc::resource_unavailable_try_again)
-                              : Errno();
+  return errno == EWOULDBLOCK ? make_error_code(FileErrc::kLockHeld) : Errno();
 }
 
 std::error_code AllowHoles(NativeHandle /*file*/) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "os_error.h"
 #include "path_text.h"
 #include "system_text.h"
 #include "utf8.h"
@@ -279,7 +280,7 @@ std::error_code OpenForReading(const Folder& folder, const std::string& name, bo
     FileFacts facts;
     if (!FactsOfNative(handle, facts) && facts.kind == EntryKind::kLink) {
       file.reset();
-      return std::make_error_code(std::errc::too_many_links);
+      return make_error_code(FileErrc::kIsALink);
     }
   }
   return {};
@@ -319,7 +320,7 @@ std::error_code OpenExistingFile(const Folder& folder, const std::string& name, 
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-      return std::make_error_code(std::errc::device_or_resource_busy);
+      return make_error_code(FileErrc::kHeldElsewhere);
     }
     return Win32Error(error);
   }
@@ -331,7 +332,7 @@ std::error_code OpenExistingFile(const Folder& folder, const std::string& name, 
   }
   if (facts.kind == EntryKind::kLink) {
     file.reset();
-    return std::make_error_code(std::errc::too_many_links);
+    return make_error_code(FileErrc::kIsALink);
   }
   if (facts.kind == EntryKind::kFolder) {
     file.reset();
@@ -366,7 +367,7 @@ std::error_code RemoveLink(const Folder& folder, const std::string& name) {
   FileFacts facts;
   std::error_code error = FactsOfNative(handle, facts);
   if (!error && facts.kind != EntryKind::kLink) {
-    error = std::make_error_code(std::errc::invalid_argument);
+    error = make_error_code(FileErrc::kNotALink);
   }
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
@@ -604,7 +605,7 @@ std::error_code LockExclusive(NativeHandle file) {
   }
   const DWORD error = ::GetLastError();
   return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING
-             ? std::make_error_code(std::errc::resource_unavailable_try_again)
+             ? make_error_code(FileErrc::kLockHeld)
              : Win32Error(error);
 }
 
@@ -663,7 +664,7 @@ std::error_code RenameReplacing(const std::filesystem::path& from,
 std::error_code RandomBytes(std::span<unsigned char> bytes) {
   const NTSTATUS status = ::BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
                                             BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  return status >= 0 ? std::error_code() : std::make_error_code(std::errc::io_error);
+  return status >= 0 ? std::error_code() : NtStatusError(status);
 }
 
 SystemTextEncoding SettingsTextEncoding() {

@@ -13,6 +13,10 @@ std::error_code LastError();
 #ifdef _WIN32
 // The error a failed Windows function left for GetLastError, in the system category.
 std::error_code LastWindowsError();
+
+// What an NTSTATUS (of CNG's functions, say) stands for among Windows' error codes, in the system
+// category.
+std::error_code NtStatusError(long status);
 #endif
 
 // The system's words for `error`, as UTF-8: on Windows from the system's message table, in the

@@ -15,6 +15,14 @@ std::error_code LastWindowsError() {
   return {static_cast<int>(::GetLastError()), std::system_category()};
 }
 
+std::error_code NtStatusError(long status) {
+  using StatusToError = ULONG(WINAPI*)(LONG);
+  static const auto convert = reinterpret_cast<StatusToError>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
+  const DWORD code = convert != nullptr ? convert(status) : ERROR_GEN_FAILURE;
+  return {static_cast<int>(code), std::system_category()};
+}
+
 std::string ErrorText(const std::error_code& error) {
   // The library's own text of a Windows error is in the ANSI code page; the wide one is taken
   // instead and made UTF-8.

@@ -6,22 +6,10 @@
 
 #include <algorithm>
 
+#include "os_error.h"
 #include "sha256.h"
 
 namespace orindel {
-
-namespace {
-
-// What a CNG status stands for among Windows' error codes.
-std::error_code StatusError(NTSTATUS status) {
-  using StatusToError = ULONG(WINAPI*)(NTSTATUS);
-  static const auto convert = reinterpret_cast<StatusToError>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
-  const DWORD code = convert != nullptr ? convert(status) : ERROR_GEN_FAILURE;
-  return {static_cast<int>(code), std::system_category()};
-}
-
-}  // namespace
 
 struct Sha256::State {
   State() { Start(); }
@@ -35,14 +23,14 @@ struct Sha256::State {
               ::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
           status < 0) {
         algorithm = nullptr;
-        error = StatusError(status);
+        error = NtStatusError(status);
         return;
       }
     }
     if (const NTSTATUS status = ::BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0);
         status < 0) {
       hash = nullptr;
-      error = StatusError(status);
+      error = NtStatusError(status);
     }
   }
   void Close() {
@@ -74,7 +62,7 @@ void Sha256::Update(std::string_view bytes) {
             state_->hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
             static_cast<ULONG>(part), 0);
         status < 0) {
-      state_->error = StatusError(status);
+      state_->error = NtStatusError(status);
     }
     bytes.remove_prefix(part);
   }
@@ -90,7 +78,7 @@ Result<Sha256Digest> Sha256::Finish() {
   ::BCryptDestroyHash(state_->hash);
   state_->hash = nullptr;
   if (status < 0) {
-    state_->error = StatusError(status);
+    state_->error = NtStatusError(status);
     return state_->error;
   }
   state_->Start();

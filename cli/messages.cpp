@@ -451,7 +451,7 @@ std::string JoinErrorMessage(const JoinError& error, PiecesCommand command) {
       return Say(path + " already exists; the join does not replace it",
                  path + " はすでにあります。結合ではこのファイルを置き換えません");
     case JoinFailure::kPieceMissing:
-      if (error.error == std::errc::too_many_links) {
+      if (error.error == FileErrc::kIsALink) {
         return Say("the piece " + path +
                        " is a link; the join reads only files that are in the script's folder "
                        "themselves, and nothing was written",
@@ -497,7 +497,7 @@ std::string JoinErrorMessage(const JoinError& error, PiecesCommand command) {
                 path + " には、バッチファイルが挙げる分割ファイルのチェックサムがありません"),
             nothing);
       }
-      if (error.error == std::errc::too_many_links) {
+      if (error.error == FileErrc::kIsALink) {
         return Then(Say("the checksums " + path + " are a link, which the join does not follow",
                         "チェックサムのファイル " + path + " はリンクです。結合ではたどりません"),
                     nothing);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "errors.h"
+#include "file_errors.h"
 #include "os_error.h"
 
 namespace orindel {
@@ -56,6 +57,23 @@ std::optional<Words> EngineWords(const std::error_code& error) {
     case EngineErrc::kNotItsChecksums:
       return Words{"not the checksums of the pieces the script lists",
                    "バッチファイルが挙げる分割ファイルのチェックサムではありません。"};
+  }
+  return std::nullopt;
+}
+
+std::optional<Words> FileWords(const std::error_code& error) {
+  if (error.category() != FileCategory()) {
+    return std::nullopt;
+  }
+  switch (static_cast<FileErrc>(error.value())) {
+    case FileErrc::kIsALink:
+      return std::nullopt;  // FailureReason gives the system's words for it
+    case FileErrc::kHeldElsewhere:
+      return Words{"another program is using it", "ほかのプログラムが使用中です。"};
+    case FileErrc::kNotALink:
+      return Words{"not a link", "リンクではありません。"};
+    case FileErrc::kLockHeld:
+      return Words{"another run holds it", "ほかの実行が使用中です。"};
   }
   return std::nullopt;
 }
@@ -113,7 +131,15 @@ std::string FailureReason(const std::error_code& error, Language language) {
   if (!error) {
     return {};
   }
+  // A refused link reads in the system's words for EMLINK ("too many links"), the words that the
+  // messages which show it are held to.
+  if (error == FileErrc::kIsALink) {
+    return ErrorText(std::make_error_code(std::errc::too_many_links));
+  }
   std::optional<Words> words = EngineWords(error);
+  if (!words) {
+    words = FileWords(error);
+  }
   if (!words) {
     words = SystemWords(error);
   }

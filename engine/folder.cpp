@@ -70,7 +70,7 @@ std::error_code CreateLockedFile(const Folder& folder, const std::string& name, 
     return {};
   }
   file.reset();
-  if (error && error != std::errc::resource_unavailable_try_again && now && now->id == facts.id) {
+  if (error && error != FileErrc::kLockHeld && now && now->id == facts.id) {
     RemoveEntry(folder, name);
     return error;
   }
@@ -95,10 +95,10 @@ std::error_code OpenLeftover(const Folder& folder, const std::string& name, File
   if (auto error = OpenExistingFile(folder, name, file)) {
     // A file another process holds open so that it cannot be opened (as Windows keeps a run's) is
     // one a run holds.
-    if (error == std::errc::device_or_resource_busy) {
-      return std::make_error_code(std::errc::resource_unavailable_try_again);
+    if (error == FileErrc::kHeldElsewhere) {
+      return FileErrc::kLockHeld;
     }
-    return error == std::errc::too_many_links || error == std::errc::is_a_directory
+    return error == FileErrc::kIsALink || error == std::errc::is_a_directory
                ? std::error_code(EngineErrc::kNotOurs)
                : error;
   }

@@ -14,7 +14,7 @@ std::error_code RegularFileFacts(NativeHandle file, FileFacts& facts);
 
 // Reads the whole regular file `name` in `folder` if it holds at most `limit` bytes. A folder
 // gives errc::is_a_directory, a device or pipe EngineErrc::kNotARegularFile (never waited on), a
-// larger file errc::file_too_large. `follow_links` false refuses a link with errc::too_many_links.
+// larger file errc::file_too_large. `follow_links` false refuses a link with FileErrc::kIsALink.
 std::error_code ReadSmallFile(const Folder& folder, const std::string& name, std::size_t limit,
                               bool follow_links, std::string& bytes);
 
@@ -29,8 +29,8 @@ std::error_code CreateLockedFile(const Folder& folder, const std::string& name, 
 // Opens and locks the file `name` in `folder` when it is one that a killed run of this user may
 // have left: a regular file of this user's with no other name, whose lock no run holds. Otherwise
 // why not: EngineErrc::kNotOurs (a link, a folder, anything but a file), kOtherOwner, kOtherNames;
-// errc::resource_unavailable_try_again when a run holds it (its lock, or on Windows the file
-// itself); errc::no_such_file_or_directory when it is gone, or another took its place.
+// FileErrc::kLockHeld when a run holds it (its lock, or on Windows the file itself);
+// errc::no_such_file_or_directory when it is gone, or another took its place.
 std::error_code OpenLeftover(const Folder& folder, const std::string& name, FileHandle& file,
                              FileId& id);
 

@@ -33,9 +33,7 @@ std::error_code RemoveStaleDraft(const Folder& folder, const std::string& name,
     if (error == std::errc::no_such_file_or_directory) {
       return {};  // the caller looks again
     }
-    return error == std::errc::resource_unavailable_try_again
-               ? std::error_code(EngineErrc::kSplitUnderWay)
-               : error;
+    return error == FileErrc::kLockHeld ? std::error_code(EngineErrc::kSplitUnderWay) : error;
   }
   if (!IsStaleDraft(folder, name, bare_name)) {
     return EngineErrc::kNotOurs;
@@ -70,7 +68,7 @@ std::error_code ScriptDraft::Claim(const Folder& folder, std::string bare_name) 
         return stays;
       }
     } else if (error != std::errc::resource_unavailable_try_again) {
-      return error == std::errc::too_many_links || error == std::errc::is_a_directory
+      return error == FileErrc::kIsALink || error == std::errc::is_a_directory
                  ? std::error_code(EngineErrc::kNotOurs)
                  : error;
     }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "errors.h"
+#include "file_errors.h"
+#include "os_error.h"
 
 namespace orindel {
 namespace {
@@ -62,6 +64,28 @@ TEST(FailureReasonTest, EachSystemsCodeOfAReasonReadsAlike) {
     EXPECT_EQ(FailureReason(c.error, Language::kJapanese), c.japanese);
   }
   EXPECT_EQ(FailureReason({}, Language::kJapanese), "");
+}
+
+// The file operations' own conditions read in words of ours too, but for a refused link, whose
+// reason (the line of a piece that a verify cannot open, say) is the system's text for EMLINK.
+TEST(FailureReasonTest, TheFileOperationsOwnConditionsHaveTheirWords) {
+  struct Case {
+    FileErrc error;
+    std::string english;
+    std::string japanese;
+  };
+  const std::string link = ErrorText(std::make_error_code(std::errc::too_many_links));
+  const std::vector<Case> cases = {
+      {FileErrc::kIsALink, link, link},
+      {FileErrc::kHeldElsewhere, "another program is using it", "ほかのプログラムが使用中です。"},
+      {FileErrc::kNotALink, "not a link", "リンクではありません。"},
+      {FileErrc::kLockHeld, "another run holds it", "ほかの実行が使用中です。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.error));
+    EXPECT_EQ(FailureReason(c.error, Language::kEnglish), c.english);
+    EXPECT_EQ(FailureReason(c.error, Language::kJapanese), c.japanese);
+  }
 }
 
 TEST(FailureReasonTest, TheLocaleNamesJapaneseByItsLanguage) {
