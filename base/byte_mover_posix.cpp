@@ -268,7 +268,7 @@ Moved ByteMover::State::ByMappedWrite(const Stretch& stretch) {
 }
 
 bool ByteMover::State::EnsurePipe() {
-  if (pipe_read_end) {
+  if (pipe_read_end.is_open()) {
     return true;
   }
   int ends[2];

@@ -46,14 +46,15 @@ Moved ByteMover::Move(CopyMethod method, const Stretch& stretch) {
     state_->buffer = std::make_unique<char[]>(state_->buffer_size);
   }
   const std::size_t wanted = std::min(stretch.wanted, state_->buffer_size);
-  std::size_t got = 0;
-  if (auto error =
-          ReadAt(stretch.in, std::span(state_->buffer.get(), wanted), stretch.position, got)) {
-    return {Moved::Outcome::kFailed, 0, error, CopySide::kSource};
+  const auto read = ReadAt(stretch.in, std::span(state_->buffer.get(), wanted), stretch.position);
+  if (!read.ok()) {
+    return {Moved::Outcome::kFailed, 0, read.error(), CopySide::kSource};
   }
-  if (auto error = WriteAllAt(stretch.out, std::string_view(state_->buffer.get(), got),
-                              stretch.out_position)) {
-    return {Moved::Outcome::kFailed, 0, error, CopySide::kTarget};
+  const std::size_t got = read.value();
+  if (auto written = WriteAllAt(stretch.out, std::string_view(state_->buffer.get(), got),
+                                stretch.out_position);
+      !written.ok()) {
+    return {Moved::Outcome::kFailed, 0, written.error(), CopySide::kTarget};
   }
   return {Moved::Outcome::kBytes, static_cast<std::int64_t>(got), {}, CopySide::kSource};
 }

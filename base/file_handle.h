@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "result.h"
+
 namespace orindel {
 
 // An open file as the system names it: a file descriptor on Linux, a HANDLE on Windows, held as
@@ -13,7 +15,7 @@ inline constexpr NativeHandle kNoHandle = -1;
 
 // Closes `handle`; the error of the close itself (a write the system could not finish may show
 // up only here), or none.
-std::error_code CloseNative(NativeHandle handle);
+Result<void> CloseNative(NativeHandle handle);
 
 // Owns one open file and closes it when it goes, so that no early return leaks one.
 class FileHandle {
@@ -30,18 +32,21 @@ class FileHandle {
   ~FileHandle() { reset(); }
 
   NativeHandle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != kNoHandle; }
+  bool is_open() const { return handle_ != kNoHandle; }
 
   NativeHandle release() { return std::exchange(handle_, kNoHandle); }
   void reset(NativeHandle handle = kNoHandle) {
     if (handle_ != kNoHandle) {
-      CloseNative(handle_);
+      (void)CloseNative(handle_);  // a file let go of has nothing left to report to
     }
     handle_ = handle;
   }
   // Closes it now and says whether the close failed.
-  std::error_code Close() {
-    return handle_ == kNoHandle ? std::error_code() : CloseNative(release());
+  Result<void> Close() {
+    if (handle_ == kNoHandle) {
+      return {};
+    }
+    return CloseNative(release());
   }
 
  private:

@@ -52,8 +52,8 @@ class Folder {
  public:
   // Opens the folder at `path` (links in the path are followed now, once). A path that is not a
   // folder gives errc::not_a_directory. Needs no right to list the folder.
-  std::error_code Open(const std::filesystem::path& path);
-  bool is_open() const { return static_cast<bool>(handle_); }
+  static Result<Folder> Open(const std::filesystem::path& path);
+  bool is_open() const { return handle_.is_open(); }
   NativeHandle handle() const { return handle_.get(); }
   const std::filesystem::path& path() const { return path_; }
   void Close();
@@ -70,8 +70,7 @@ std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& nam
 
 // Opens the entry for reading, without waiting on it (a FIFO given by mistake opens at once).
 // `follow_links` false refuses a link with FileErrc::kIsALink.
-std::error_code OpenForReading(const Folder& folder, const std::string& name, bool follow_links,
-                               FileHandle& file);
+Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name, bool follow_links);
 
 // Who may open a new file: anyone a copy would let (0666 less the file-creation mask on Linux),
 // or this user alone until its permissions are set (0600), so that no one else can open it, and
@@ -80,8 +79,8 @@ enum class NewFileAccess { kAsACopy, kOwnerOnly };
 
 // Makes a new file at `name`, open for reading and writing; errc::file_exists when anything at
 // all, a link included, stands there.
-std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file,
-                              NewFileAccess access = NewFileAccess::kAsACopy);
+Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
+                                 NewFileAccess access = NewFileAccess::kAsACopy);
 
 // The permission bits a new file gets: 0666 less the file-creation mask; 0 on Windows.
 std::uint32_t NewFilePermissions();
@@ -89,17 +88,17 @@ std::uint32_t NewFilePermissions();
 // Opens the existing file at `name` for reading and writing, without waiting on it. A link gives
 // FileErrc::kIsALink and a folder errc::is_a_directory; a file another process holds so that it
 // cannot be opened (Windows' sharing rules) FileErrc::kHeldElsewhere.
-std::error_code OpenExistingFile(const Folder& folder, const std::string& name, FileHandle& file);
+Result<FileHandle> OpenExistingFile(const Folder& folder, const std::string& name);
 
 // Removes the entry `name` (never a folder); errc::no_such_file_or_directory when there is none.
 // A file that is open, here or elsewhere, goes too.
-std::error_code RemoveEntry(const Folder& folder, const std::string& name);
+Result<void> RemoveEntry(const Folder& folder, const std::string& name);
 
 // Removes the link at `name` itself, and never what it points at, which stays as it was. On
 // Windows that includes a link to a folder (a junction among them), which no file can be renamed
 // over and RemoveEntry, being for files, does not remove. FileErrc::kNotALink, and nothing
 // removed, when the entry is no link; errc::no_such_file_or_directory when there is none.
-std::error_code RemoveLink(const Folder& folder, const std::string& name);
+Result<void> RemoveLink(const Folder& folder, const std::string& name);
 
 // The names of the entries in `folder` (UTF-8), "." and ".." left out, in no particular order.
 // Needs the right to list the folder, which Folder::Open does not ask for.
@@ -110,12 +109,11 @@ Result<std::vector<std::string>> EntryNames(const Folder& folder);
 // read-only on Windows: errc::operation_not_permitted), or when the folder's sticky bit keeps
 // it for its owner (errc::permission_denied). The folder's own right to be written is
 // CheckWritable's.
-std::error_code CheckRemovable(const Folder& folder, const std::string& name);
+Result<void> CheckRemovable(const Folder& folder, const std::string& name);
 
 // Gives `from` the name `to` in the same folder unless `to` exists: a file that appeared there
 // meanwhile is never replaced (errc::file_exists).
-std::error_code RenameNoReplace(const Folder& folder, const std::string& from,
-                                const std::string& to);
+Result<void> RenameNoReplace(const Folder& folder, const std::string& from, const std::string& to);
 
 // Writes the folder's entries to disk, so that a rename into it survives a power cut. Best effort.
 void SyncFolder(const Folder& folder);
@@ -127,10 +125,10 @@ struct FolderRoom {
   // New files this user may still make there; none when the file system sets no such limit.
   std::optional<std::int64_t> entries;
 };
-std::error_code RoomIn(const Folder& folder, FolderRoom& room);
+Result<FolderRoom> RoomIn(const Folder& folder);
 
 // Whether this user may make and remove files in the folder; the error that says why not.
-std::error_code CheckWritable(const Folder& folder);
+Result<void> CheckWritable(const Folder& folder);
 
 // The longest file name the folder's file system takes, in the units of NameLength.
 std::size_t LongestNameIn(const Folder& folder);
@@ -142,7 +140,7 @@ std::size_t NameLength(std::string_view name);
 // --- Files by path ------------------------------------------------------------------------------
 
 // Opens the file at `path` for reading, without waiting on it.
-std::error_code OpenForReading(const std::filesystem::path& path, FileHandle& file);
+Result<FileHandle> OpenForReading(const std::filesystem::path& path);
 
 // The file or folder at `path`, links followed; nothing when there is none.
 std::optional<FileFacts> PathFacts(const std::filesystem::path& path);
@@ -152,52 +150,56 @@ bool CanListFolder(const std::filesystem::path& path);
 
 // --- Open files ---------------------------------------------------------------------------------
 
-std::error_code FactsOf(NativeHandle file, FileFacts& facts);
+Result<FileFacts> FactsOf(NativeHandle file);
 
-// Reads up to `bytes.size()` bytes at `offset`; `read` is 0 only at the end of the file.
-std::error_code ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset,
-                       std::size_t& read);
+// Reads up to `bytes.size()` bytes at `offset`; the count read, 0 only at the end of the file.
+Result<std::size_t> ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset);
 
 // Writes all of `bytes` at `offset`, going on after short writes.
-std::error_code WriteAllAt(NativeHandle file, std::string_view bytes, std::int64_t offset);
+Result<void> WriteAllAt(NativeHandle file, std::string_view bytes, std::int64_t offset);
 
 // Makes the file exactly `length` bytes long; what it gains reads as zeros (a hole where the
 // file system has them).
-std::error_code SetLength(NativeHandle file, std::int64_t length);
+Result<void> SetLength(NativeHandle file, std::int64_t length);
 
 // Puts the file's bytes on disk.
-std::error_code SyncFile(NativeHandle file);
+Result<void> SyncFile(NativeHandle file);
 
 // Starts putting the file's bytes on disk without waiting for them, so that a SyncFile later
 // has little left to wait for (Windows has no such start: it waits now).
-std::error_code StartWriteback(NativeHandle file);
+Result<void> StartWriteback(NativeHandle file);
 
 // The largest file this process may write (a limit the user set on Linux); none when there is
 // no limit.
 std::optional<std::int64_t> LargestFileAllowed();
 
 // Gives the file the permission bits of FileFacts::permissions; nothing to do on Windows.
-std::error_code SetPermissions(NativeHandle file, std::uint32_t permissions);
+Result<void> SetPermissions(NativeHandle file, std::uint32_t permissions);
 
 // Takes an exclusive lock on the whole file for this process, which the system drops when the
 // process ends, however it ends. FileErrc::kLockHeld when another holds it.
-std::error_code LockExclusive(NativeHandle file);
+Result<void> LockExclusive(NativeHandle file);
 
 // Lets the stretches of the file that are never written stay holes, as a copy of a sparse source
 // needs: Windows keeps them only in a file marked sparse, Linux in any file.
-std::error_code AllowHoles(NativeHandle file);
+Result<void> AllowHoles(NativeHandle file);
 
-// The first stretch of data in [from, end) of the file: [data_start, data_end), both `end` when
-// only holes are left. Where the file system cannot tell, everything is data.
-std::error_code NextData(NativeHandle file, std::int64_t from, std::int64_t end,
-                         std::int64_t& data_start, std::int64_t& data_end);
+// A stretch [start, end) of a file's bytes.
+struct DataStretch {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
+// The first stretch of data in [from, end) of the file; both its ends are `end` when only holes
+// are left. Where the file system cannot tell, everything is data.
+Result<DataStretch> NextData(NativeHandle file, std::int64_t from, std::int64_t end);
 
 // --- Whole files by path ------------------------------------------------------------------------
 
 // Gives `from` the name `to`, replacing a file there; both in one folder.
-std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+Result<void> RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Fills `bytes` from the system's random source.
-std::error_code RandomBytes(std::span<unsigned char> bytes);
+Result<void> RandomBytes(std::span<unsigned char> bytes);
 
 }  // namespace orindel

@@ -29,6 +29,14 @@ std::error_code Errno() {
   return {errno, std::system_category()};
 }
 
+// Nothing when the call succeeded, errno's error when it did not.
+Result<void> ErrnoUnless(bool succeeded) {
+  if (succeeded) {
+    return {};
+  }
+  return Errno();
+}
+
 int Fd(NativeHandle handle) {
   return static_cast<int>(handle);
 }
@@ -54,10 +62,10 @@ FileFacts FactsFrom(const struct stat& info) {
 }
 
 // Opens `name` in the folder; a refused link is told as such.
-std::error_code OpenAt(const Folder& folder, const std::string& name, int flags, FileHandle& file) {
-  file.reset(::openat(Fd(folder.handle()), name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666));
-  if (file) {
-    return {};
+Result<FileHandle> OpenAt(const Folder& folder, const std::string& name, int flags) {
+  FileHandle file(::openat(Fd(folder.handle()), name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666));
+  if (file.is_open()) {
+    return file;
   }
   if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
     return make_error_code(FileErrc::kIsALink);
@@ -67,19 +75,20 @@ std::error_code OpenAt(const Folder& folder, const std::string& name, int flags,
 
 }  // namespace
 
-std::error_code CloseNative(NativeHandle handle) {
-  return ::close(Fd(handle)) == 0 ? std::error_code() : Errno();
+Result<void> CloseNative(NativeHandle handle) {
+  return ErrnoUnless(::close(Fd(handle)) == 0);
 }
 
-std::error_code Folder::Open(const std::filesystem::path& path) {
+Result<Folder> Folder::Open(const std::filesystem::path& path) {
   // O_PATH needs no right to list the folder, only to pass through it: a folder that may be
   // written but not read is still a save folder.
-  handle_.reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!handle_) {
+  Folder folder;
+  folder.handle_.reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.handle_.is_open()) {
     return Errno();
   }
-  path_ = path;
-  return {};
+  folder.path_ = path;
+  return folder;
 }
 
 void Folder::Close() {
@@ -95,17 +104,20 @@ std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& nam
   return FactsFrom(info);
 }
 
-std::error_code OpenForReading(const Folder& folder, const std::string& name, bool follow_links,
-                               FileHandle& file) {
-  return OpenAt(folder, name, O_RDONLY | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW), file);
+Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
+                                  bool follow_links) {
+  return OpenAt(folder, name, O_RDONLY | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW));
 }
 
-std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file,
-                              NewFileAccess access) {
+Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
+                                 NewFileAccess access) {
   const mode_t mode = access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
-  file.reset(::openat(Fd(folder.handle()), name.c_str(),
-                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
-  return file ? std::error_code() : Errno();
+  FileHandle file(::openat(Fd(folder.handle()), name.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+  if (!file.is_open()) {
+    return Errno();
+  }
+  return file;
 }
 
 std::uint32_t NewFilePermissions() {
@@ -126,15 +138,15 @@ std::uint32_t NewFilePermissions() {
   return 0666 & ~mask;
 }
 
-std::error_code OpenExistingFile(const Folder& folder, const std::string& name, FileHandle& file) {
-  return OpenAt(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK, file);
+Result<FileHandle> OpenExistingFile(const Folder& folder, const std::string& name) {
+  return OpenAt(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
 }
 
-std::error_code RemoveEntry(const Folder& folder, const std::string& name) {
-  return ::unlinkat(Fd(folder.handle()), name.c_str(), 0) == 0 ? std::error_code() : Errno();
+Result<void> RemoveEntry(const Folder& folder, const std::string& name) {
+  return ErrnoUnless(::unlinkat(Fd(folder.handle()), name.c_str(), 0) == 0);
 }
 
-std::error_code RemoveLink(const Folder& folder, const std::string& name) {
+Result<void> RemoveLink(const Folder& folder, const std::string& name) {
   const auto facts = EntryFacts(folder, name);
   if (!facts) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -182,7 +194,7 @@ Result<std::vector<std::string>> EntryNames(const Folder& folder) {
   return names;
 }
 
-std::error_code CheckRemovable(const Folder& folder, const std::string& name) {
+Result<void> CheckRemovable(const Folder& folder, const std::string& name) {
   const int fd = Fd(folder.handle());
   struct stat entry {};
   if (::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -196,7 +208,7 @@ std::error_code CheckRemovable(const Folder& folder, const std::string& name) {
     const FileHandle file(
         ::openat(fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     int flags = 0;
-    if (file && ::ioctl(Fd(file.get()), FS_IOC_GETFLAGS, &flags) == 0 &&
+    if (file.is_open() && ::ioctl(Fd(file.get()), FS_IOC_GETFLAGS, &flags) == 0 &&
         (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
       return std::make_error_code(std::errc::operation_not_permitted);
     }
@@ -212,8 +224,7 @@ std::error_code CheckRemovable(const Folder& folder, const std::string& name) {
   return {};
 }
 
-std::error_code RenameNoReplace(const Folder& folder, const std::string& from,
-                                const std::string& to) {
+Result<void> RenameNoReplace(const Folder& folder, const std::string& from, const std::string& to) {
   const int fd = Fd(folder.handle());
   if (::renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0) {
     return {};
@@ -242,33 +253,30 @@ std::error_code RenameNoReplace(const Folder& folder, const std::string& from,
 
 void SyncFolder(const Folder& folder) {
   const FileHandle fd(::openat(Fd(folder.handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) {
+  if (fd.is_open()) {
     ::fsync(Fd(fd.get()));
   }
 }
 
-std::error_code RoomIn(const Folder& folder, FolderRoom& room) {
+Result<FolderRoom> RoomIn(const Folder& folder) {
   struct statvfs volume {};
   if (::fstatvfs(Fd(folder.handle()), &volume) != 0) {
     return Errno();
   }
+  FolderRoom room;
   room.available =
       static_cast<std::int64_t>(volume.f_bavail) * static_cast<std::int64_t>(volume.f_frsize);
   room.block = static_cast<std::int64_t>(volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize);
   room.read_only = (volume.f_flag & ST_RDONLY) != 0;
   // A file system that counts no inodes (btrfs, for one) tells 0 of them in all.
-  room.entries.reset();
   if (volume.f_files != 0) {
     room.entries = static_cast<std::int64_t>(volume.f_favail);
   }
-  return {};
+  return room;
 }
 
-std::error_code CheckWritable(const Folder& folder) {
-  if (::faccessat(Fd(folder.handle()), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    return Errno();
-  }
-  return {};
+Result<void> CheckWritable(const Folder& folder) {
+  return ErrnoUnless(::faccessat(Fd(folder.handle()), ".", W_OK | X_OK, AT_EACCESS) == 0);
 }
 
 std::size_t LongestNameIn(const Folder& folder) {
@@ -280,9 +288,12 @@ std::size_t NameLength(std::string_view name) {
   return name.size();
 }
 
-std::error_code OpenForReading(const std::filesystem::path& path, FileHandle& file) {
-  file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  return file ? std::error_code() : Errno();
+Result<FileHandle> OpenForReading(const std::filesystem::path& path) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.is_open()) {
+    return Errno();
+  }
+  return file;
 }
 
 std::optional<FileFacts> PathFacts(const std::filesystem::path& path) {
@@ -303,22 +314,19 @@ bool CanListFolder(const std::filesystem::path& path) {
   return listed;
 }
 
-std::error_code FactsOf(NativeHandle file, FileFacts& facts) {
+Result<FileFacts> FactsOf(NativeHandle file) {
   struct stat info {};
   if (::fstat(Fd(file), &info) != 0) {
     return Errno();
   }
-  facts = FactsFrom(info);
-  return {};
+  return FactsFrom(info);
 }
 
-std::error_code ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset,
-                       std::size_t& read) {
+Result<std::size_t> ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset) {
   for (;;) {
     const ssize_t got = ::pread(Fd(file), bytes.data(), bytes.size(), offset);
     if (got >= 0) {
-      read = static_cast<std::size_t>(got);
-      return {};
+      return static_cast<std::size_t>(got);
     }
     if (errno != EINTR) {
       return Errno();
@@ -326,7 +334,7 @@ std::error_code ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t of
   }
 }
 
-std::error_code WriteAllAt(NativeHandle file, std::string_view bytes, std::int64_t offset) {
+Result<void> WriteAllAt(NativeHandle file, std::string_view bytes, std::int64_t offset) {
   while (!bytes.empty()) {
     const ssize_t written = ::pwrite(Fd(file), bytes.data(), bytes.size(), offset);
     if (written < 0) {
@@ -341,20 +349,18 @@ std::error_code WriteAllAt(NativeHandle file, std::string_view bytes, std::int64
   return {};
 }
 
-std::error_code SetLength(NativeHandle file, std::int64_t length) {
-  return ::ftruncate(Fd(file), length) == 0 ? std::error_code() : Errno();
+Result<void> SetLength(NativeHandle file, std::int64_t length) {
+  return ErrnoUnless(::ftruncate(Fd(file), length) == 0);
 }
 
-std::error_code SyncFile(NativeHandle file) {
-  return ::fsync(Fd(file)) == 0 ? std::error_code() : Errno();
+Result<void> SyncFile(NativeHandle file) {
+  return ErrnoUnless(::fsync(Fd(file)) == 0);
 }
 
-std::error_code StartWriteback(NativeHandle file) {
-  if (::sync_file_range(Fd(file), 0, 0, SYNC_FILE_RANGE_WRITE) == 0) {
-    return {};
-  }
+Result<void> StartWriteback(NativeHandle file) {
   // Where the file system cannot start it on its own, the later SyncFile does all of it.
-  return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ? std::error_code() : Errno();
+  return ErrnoUnless(::sync_file_range(Fd(file), 0, 0, SYNC_FILE_RANGE_WRITE) == 0 ||
+                     errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP);
 }
 
 std::optional<std::int64_t> LargestFileAllowed() {
@@ -365,49 +371,48 @@ std::optional<std::int64_t> LargestFileAllowed() {
   return static_cast<std::int64_t>(limit.rlim_cur);
 }
 
-std::error_code SetPermissions(NativeHandle file, std::uint32_t permissions) {
-  return ::fchmod(Fd(file), static_cast<mode_t>(permissions)) == 0 ? std::error_code() : Errno();
+Result<void> SetPermissions(NativeHandle file, std::uint32_t permissions) {
+  return ErrnoUnless(::fchmod(Fd(file), static_cast<mode_t>(permissions)) == 0);
 }
 
-std::error_code LockExclusive(NativeHandle file) {
+Result<void> LockExclusive(NativeHandle file) {
   if (::flock(Fd(file), LOCK_EX | LOCK_NB) == 0) {
     return {};
   }
-  return errno == EWOULDBLOCK ? make_error_code(FileErrc::kLockHeld) : Errno();
+  if (errno == EWOULDBLOCK) {
+    return FileErrc::kLockHeld;
+  }
+  return Errno();
 }
 
-std::error_code AllowHoles(NativeHandle /*file*/) {
+Result<void> AllowHoles(NativeHandle /*file*/) {
   return {};
 }
 
-std::error_code NextData(NativeHandle file, std::int64_t from, std::int64_t end,
-                         std::int64_t& data_start, std::int64_t& data_end) {
+Result<DataStretch> NextData(NativeHandle file, std::int64_t from, std::int64_t end) {
   const off_t data = ::lseek(Fd(file), from, SEEK_DATA);
   if (data < 0) {
     if (errno != ENXIO) {
       return Errno();
     }
-    data_start = data_end = end;  // nothing but hole (or the end of the file) from here on
-    return {};
+    return DataStretch{end, end};  // nothing but hole (or the end of the file) from here on
   }
-  data_start = std::min<std::int64_t>(data, end);
-  data_end = end;
+  DataStretch stretch{std::min<std::int64_t>(data, end), end};
   if (data < end) {
     const off_t hole = ::lseek(Fd(file), data, SEEK_HOLE);
     if (hole < 0) {
       return Errno();
     }
-    data_end = std::min<std::int64_t>(hole, end);
+    stretch.end = std::min<std::int64_t>(hole, end);
   }
-  return {};
+  return stretch;
 }
 
-std::error_code RenameReplacing(const std::filesystem::path& from,
-                                const std::filesystem::path& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : Errno();
+Result<void> RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ErrnoUnless(::rename(from.c_str(), to.c_str()) == 0);
 }
 
-std::error_code RandomBytes(std::span<unsigned char> bytes) {
+Result<void> RandomBytes(std::span<unsigned char> bytes) {
   while (!bytes.empty()) {
     const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
     if (got < 0) {

@@ -28,6 +28,14 @@ std::error_code Win32Error(DWORD error = ::GetLastError()) {
   return {static_cast<int>(error), std::system_category()};
 }
 
+// Nothing when the call succeeded, GetLastError's error when it did not.
+Result<void> Win32ErrorUnless(bool succeeded) {
+  if (succeeded) {
+    return {};
+  }
+  return Win32Error();
+}
+
 HANDLE Native(NativeHandle handle) {
   return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr): held as intptr_t
 }
@@ -40,14 +48,12 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // The path of `name` in the folder. A name is one component: a separator, "." or ".." would
 // name something else, and a device name would open the device.
-std::error_code EntryPath(const Folder& folder, const std::string& name,
-                          std::filesystem::path& path) {
+Result<std::filesystem::path> EntryPath(const Folder& folder, const std::string& name) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("/\\") != std::string::npos || IsWindowsDeviceName(name)) {
     return std::make_error_code(std::errc::invalid_argument);
   }
-  path = folder.path() / PathFromUtf8(name);
-  return {};
+  return folder.path() / PathFromUtf8(name);
 }
 
 // The long form of an absolute path, which no MAX_PATH limit applies to.
@@ -153,19 +159,17 @@ FileFacts FactsFrom(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
   return facts;
 }
 
-std::error_code FactsOfNative(HANDLE handle, FileFacts& facts) {
+Result<FileFacts> FactsOfNative(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) {
     const DWORD error = ::GetLastError();
     // A device, a pipe or a console has no such facts; it is simply no file.
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
-      facts = FileFacts{};
-      return {};
+      return FileFacts{};
     }
     return Win32Error(error);
   }
-  facts = FactsFrom(handle, info);
-  return {};
+  return FactsFrom(handle, info);
 }
 
 // The facts of whatever `path` names, opened for its attributes alone (which no other opener's
@@ -193,13 +197,12 @@ std::optional<FileFacts> FactsAt(const std::filesystem::path& path, bool follow)
     facts.allocated = facts.size;
     return facts;
   }
-  FileFacts facts;
-  const auto error = FactsOfNative(handle, facts);
+  auto facts = FactsOfNative(handle);
   ::CloseHandle(handle);
-  if (error) {
+  if (!facts.ok()) {
     return std::nullopt;
   }
-  return facts;
+  return std::move(facts.value());
 }
 
 // The root of the volume that holds `path` ("C:\", "\\?\Volume{...}\", "\\server\share\").
@@ -213,11 +216,11 @@ std::wstring VolumeRoot(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::error_code CloseNative(NativeHandle handle) {
-  return ::CloseHandle(Native(handle)) ? std::error_code() : Win32Error();
+Result<void> CloseNative(NativeHandle handle) {
+  return Win32ErrorUnless(::CloseHandle(Native(handle)));
 }
 
-std::error_code Folder::Open(const std::filesystem::path& path) {
+Result<Folder> Folder::Open(const std::filesystem::path& path) {
   // Held without leave to delete: no one can rename or remove it, or a folder above it, while
   // it is open. The right to list it is not needed.
   const HANDLE handle = ::CreateFileW(LongForm(path).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
@@ -235,20 +238,21 @@ std::error_code Folder::Open(const std::filesystem::path& path) {
     return std::make_error_code(std::errc::not_a_directory);
   }
   // The folder as it is now, links resolved: its entries are named from this path.
+  Folder folder;
   std::vector<wchar_t> final_path(32768);
   const DWORD length = ::GetFinalPathNameByHandleW(
       handle, final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
   if (length > 0 && length < final_path.size()) {
-    path_ = std::filesystem::path(std::wstring(final_path.data(), length));
+    folder.path_ = std::filesystem::path(std::wstring(final_path.data(), length));
   } else {
     std::error_code error;
-    path_ = std::filesystem::absolute(path, error);
+    folder.path_ = std::filesystem::absolute(path, error);
     if (error) {
-      path_ = path;
+      folder.path_ = path;
     }
   }
-  handle_ = std::move(held);
-  return {};
+  folder.handle_ = std::move(held);
+  return folder;
 }
 
 void Folder::Close() {
@@ -257,116 +261,111 @@ void Folder::Close() {
 }
 
 std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& name) {
-  std::filesystem::path path;
-  if (EntryPath(folder, name, path)) {
+  const auto path = EntryPath(folder, name);
+  if (!path.ok()) {
     return std::nullopt;
   }
-  return FactsAt(path, false);
+  return FactsAt(path.value(), false);
 }
 
-std::error_code OpenForReading(const Folder& folder, const std::string& name, bool follow_links,
-                               FileHandle& file) {
-  std::filesystem::path path;
-  if (auto error = EntryPath(folder, name, path)) {
-    return error;
+Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
+                                  bool follow_links) {
+  const auto path = EntryPath(folder, name);
+  if (!path.ok()) {
+    return path.error();
   }
-  const HANDLE handle =
-      Open(path, GENERIC_READ, OPEN_EXISTING, follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle = Open(path.value(), GENERIC_READ, OPEN_EXISTING,
+                             follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) {
     return Win32Error();
   }
-  file.reset(Held(handle));
+  FileHandle file(Held(handle));
   if (!follow_links) {
-    FileFacts facts;
-    if (!FactsOfNative(handle, facts) && facts.kind == EntryKind::kLink) {
-      file.reset();
-      return make_error_code(FileErrc::kIsALink);
+    const auto facts = FactsOfNative(handle);
+    if (facts.ok() && facts->kind == EntryKind::kLink) {
+      return FileErrc::kIsALink;
     }
   }
-  return {};
+  return file;
 }
 
-std::error_code CreateNewFile(const Folder& folder, const std::string& name, FileHandle& file,
-                              NewFileAccess /*access*/) {
-  std::filesystem::path path;
-  if (auto error = EntryPath(folder, name, path)) {
-    return error;
+Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
+                                 NewFileAccess /*access*/) {
+  const auto path = EntryPath(folder, name);
+  if (!path.ok()) {
+    return path.error();
   }
   // CREATE_NEW fails for anything that stands at the name, a link included. The file may be
   // deleted and renamed by name while it is open, as a run that ends early needs; the handle
   // itself asks for no right to delete, so that programs that do not share that right (the C
   // runtime's fopen) can still read the file meanwhile.
   const HANDLE handle =
-      ::CreateFileW(LongForm(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(LongForm(path.value()).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return Win32Error();
   }
-  file.reset(Held(handle));
-  return {};
+  return FileHandle(Held(handle));
 }
 
 std::uint32_t NewFilePermissions() {
   return 0;  // a new file takes its folder's access list
 }
 
-std::error_code OpenExistingFile(const Folder& folder, const std::string& name, FileHandle& file) {
-  std::filesystem::path path;
-  if (auto error = EntryPath(folder, name, path)) {
-    return error;
+Result<FileHandle> OpenExistingFile(const Folder& folder, const std::string& name) {
+  const auto path = EntryPath(folder, name);
+  if (!path.ok()) {
+    return path.error();
   }
   const HANDLE handle =
-      Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+      Open(path.value(), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-      return make_error_code(FileErrc::kHeldElsewhere);
+      return FileErrc::kHeldElsewhere;
     }
     return Win32Error(error);
   }
-  file.reset(Held(handle));
-  FileFacts facts;
-  if (auto error = FactsOfNative(handle, facts)) {
-    file.reset();
-    return error;
+  FileHandle file(Held(handle));
+  const auto facts = FactsOfNative(handle);
+  if (!facts.ok()) {
+    return facts.error();
   }
-  if (facts.kind == EntryKind::kLink) {
-    file.reset();
-    return make_error_code(FileErrc::kIsALink);
+  if (facts->kind == EntryKind::kLink) {
+    return FileErrc::kIsALink;
   }
-  if (facts.kind == EntryKind::kFolder) {
-    file.reset();
+  if (facts->kind == EntryKind::kFolder) {
     return std::make_error_code(std::errc::is_a_directory);
   }
-  return {};
+  return file;
 }
 
-std::error_code RemoveEntry(const Folder& folder, const std::string& name) {
-  std::filesystem::path path;
-  if (auto error = EntryPath(folder, name, path)) {
-    return error;
+Result<void> RemoveEntry(const Folder& folder, const std::string& name) {
+  const auto path = EntryPath(folder, name);
+  if (!path.ok()) {
+    return path.error();
   }
   // A file open elsewhere goes as soon as the last handle to it closes; every handle this program
   // opens allows that.
-  return ::DeleteFileW(LongForm(path).c_str()) ? std::error_code() : Win32Error();
+  return Win32ErrorUnless(::DeleteFileW(LongForm(path.value()).c_str()));
 }
 
-std::error_code RemoveLink(const Folder& folder, const std::string& name) {
-  std::filesystem::path path;
-  if (auto error = EntryPath(folder, name, path)) {
-    return error;
+Result<void> RemoveLink(const Folder& folder, const std::string& name) {
+  const auto path = EntryPath(folder, name);
+  if (!path.ok()) {
+    return path.error();
   }
   // The link itself is opened, never what it points at, and it is that handle, once it has shown
   // itself a link, that is marked for deletion: nothing put at the name meanwhile can be removed
   // in its place.
-  const HANDLE handle =
-      Open(path, DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle = Open(path.value(), DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) {
     return Win32Error();
   }
-  FileFacts facts;
-  std::error_code error = FactsOfNative(handle, facts);
-  if (!error && facts.kind != EntryKind::kLink) {
+  const auto facts = FactsOfNative(handle);
+  std::error_code error = facts.ok() ? std::error_code() : facts.error();
+  if (!error && facts->kind != EntryKind::kLink) {
     error = make_error_code(FileErrc::kNotALink);
   }
   FILE_DISPOSITION_INFO disposition{};
@@ -376,7 +375,10 @@ std::error_code RemoveLink(const Folder& folder, const std::string& name) {
     error = Win32Error();
   }
   ::CloseHandle(handle);  // the link goes as this, the last handle to it, closes
-  return error;
+  if (error) {
+    return error;
+  }
+  return {};
 }
 
 Result<std::vector<std::string>> EntryNames(const Folder& folder) {
@@ -394,12 +396,12 @@ Result<std::vector<std::string>> EntryNames(const Folder& folder) {
   return names;
 }
 
-std::error_code CheckRemovable(const Folder& folder, const std::string& name) {
-  std::filesystem::path path;
-  if (auto error = EntryPath(folder, name, path)) {
-    return error;
+Result<void> CheckRemovable(const Folder& folder, const std::string& name) {
+  const auto path = EntryPath(folder, name);
+  if (!path.ok()) {
+    return path.error();
   }
-  const DWORD attributes = ::GetFileAttributesW(LongForm(path).c_str());
+  const DWORD attributes = ::GetFileAttributesW(LongForm(path.value()).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return Win32Error();
   }
@@ -413,37 +415,34 @@ std::error_code CheckRemovable(const Folder& folder, const std::string& name) {
   return {};
 }
 
-std::error_code RenameNoReplace(const Folder& folder, const std::string& from,
-                                const std::string& to) {
-  std::filesystem::path from_path;
-  std::filesystem::path to_path;
-  if (auto error = EntryPath(folder, from, from_path)) {
-    return error;
+Result<void> RenameNoReplace(const Folder& folder, const std::string& from, const std::string& to) {
+  const auto from_path = EntryPath(folder, from);
+  if (!from_path.ok()) {
+    return from_path.error();
   }
-  if (auto error = EntryPath(folder, to, to_path)) {
-    return error;
+  const auto to_path = EntryPath(folder, to);
+  if (!to_path.ok()) {
+    return to_path.error();
   }
   // Without MOVEFILE_REPLACE_EXISTING a name that is taken fails the rename (ERROR_ALREADY_EXISTS).
-  if (!::MoveFileExW(LongForm(from_path).c_str(), LongForm(to_path).c_str(),
-                     MOVEFILE_WRITE_THROUGH)) {
-    return Win32Error();
-  }
-  return {};
+  return Win32ErrorUnless(::MoveFileExW(LongForm(from_path.value()).c_str(),
+                                        LongForm(to_path.value()).c_str(), MOVEFILE_WRITE_THROUGH));
 }
 
 void SyncFolder(const Folder& /*folder*/) {
   // NTFS writes a rename to its journal before the rename returns; there is nothing to flush.
 }
 
-std::error_code RoomIn(const Folder& folder, FolderRoom& room) {
+Result<FolderRoom> RoomIn(const Folder& folder) {
   ULARGE_INTEGER available{};
   if (!::GetDiskFreeSpaceExW(LongForm(folder.path()).c_str(), &available, nullptr, nullptr)) {
     return Win32Error();
   }
+  FolderRoom room;
   room.available = static_cast<std::int64_t>(available.QuadPart);
   room.block = 4096;
   room.read_only = false;
-  room.entries.reset();  // NTFS and FAT set no limit on the number of files beside their room
+  // NTFS and FAT set no limit on the number of files beside their room: no entries.
   const std::wstring root = VolumeRoot(folder.path());
   DWORD sectors_per_cluster = 0;
   DWORD bytes_per_sector = 0;
@@ -458,16 +457,16 @@ std::error_code RoomIn(const Folder& folder, FolderRoom& room) {
       ::GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
     room.read_only = (flags & FILE_READ_ONLY_VOLUME) != 0;
   }
-  return {};
+  return room;
 }
 
-std::error_code CheckWritable(const Folder& folder) {
+Result<void> CheckWritable(const Folder& folder) {
   // Windows decides by the folder's access list, which only the file system reads rightly: a
   // file made there and gone again when it is closed is the test.
   for (int attempt = 0; attempt < 10; ++attempt) {
     unsigned char random[6] = {};
-    if (auto error = RandomBytes(random)) {
-      return error;
+    if (auto made = RandomBytes(random); !made.ok()) {
+      return made;
     }
     std::wstring name = L".orindel-probe-";
     for (const unsigned char byte : random) {
@@ -503,13 +502,12 @@ std::size_t NameLength(std::string_view name) {
   return wide ? wide->size() : name.size();
 }
 
-std::error_code OpenForReading(const std::filesystem::path& path, FileHandle& file) {
+Result<FileHandle> OpenForReading(const std::filesystem::path& path) {
   const HANDLE handle = Open(path, GENERIC_READ, OPEN_EXISTING, 0);
   if (handle == INVALID_HANDLE_VALUE) {
     return Win32Error();
   }
-  file.reset(Held(handle));
-  return {};
+  return FileHandle(Held(handle));
 }
 
 std::optional<FileFacts> PathFacts(const std::filesystem::path& path) {
@@ -527,12 +525,11 @@ bool CanListFolder(const std::filesystem::path& path) {
   return true;
 }
 
-std::error_code FactsOf(NativeHandle file, FileFacts& facts) {
-  return FactsOfNative(Native(file), facts);
+Result<FileFacts> FactsOf(NativeHandle file) {
+  return FactsOfNative(Native(file));
 }
 
-std::error_code ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset,
-                       std::size_t& read) {
+Result<std::size_t> ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
   at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
@@ -545,11 +542,10 @@ std::error_code ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t of
     }
     got = 0;
   }
-  read = got;
-  return {};
+  return std::size_t{got};
 }
 
-std::error_code WriteAllAt(NativeHandle file, std::string_view bytes, std::int64_t offset) {
+Result<void> WriteAllAt(NativeHandle file, std::string_view bytes, std::int64_t offset) {
   while (!bytes.empty()) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
@@ -568,19 +564,18 @@ std::error_code WriteAllAt(NativeHandle file, std::string_view bytes, std::int64
   return {};
 }
 
-std::error_code SetLength(NativeHandle file, std::int64_t length) {
+Result<void> SetLength(NativeHandle file, std::int64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = length;
-  return ::SetFileInformationByHandle(Native(file), FileEndOfFileInfo, &end, sizeof end)
-             ? std::error_code()
-             : Win32Error();
+  return Win32ErrorUnless(
+      ::SetFileInformationByHandle(Native(file), FileEndOfFileInfo, &end, sizeof end));
 }
 
-std::error_code SyncFile(NativeHandle file) {
-  return ::FlushFileBuffers(Native(file)) ? std::error_code() : Win32Error();
+Result<void> SyncFile(NativeHandle file) {
+  return Win32ErrorUnless(::FlushFileBuffers(Native(file)));
 }
 
-std::error_code StartWriteback(NativeHandle file) {
+Result<void> StartWriteback(NativeHandle file) {
   // Windows starts no writeback on request: the wait is taken now, piece by piece, so that the
   // one at the end is short.
   return SyncFile(file);
@@ -590,11 +585,11 @@ std::optional<std::int64_t> LargestFileAllowed() {
   return std::nullopt;  // Windows sets a process no limit on the size of what it writes
 }
 
-std::error_code SetPermissions(NativeHandle /*file*/, std::uint32_t /*permissions*/) {
+Result<void> SetPermissions(NativeHandle /*file*/, std::uint32_t /*permissions*/) {
   return {};  // a new file takes its folder's access list, as a copy made there would
 }
 
-std::error_code LockExclusive(NativeHandle file) {
+Result<void> LockExclusive(NativeHandle file) {
   // One byte far beyond any data: the lock keeps a second run out without keeping this process's
   // other handles from reading the file, as a lock on its bytes would.
   OVERLAPPED at{};
@@ -604,12 +599,13 @@ std::error_code LockExclusive(NativeHandle file) {
     return {};
   }
   const DWORD error = ::GetLastError();
-  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING
-             ? make_error_code(FileErrc::kLockHeld)
-             : Win32Error(error);
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+    return FileErrc::kLockHeld;
+  }
+  return Win32Error(error);
 }
 
-std::error_code AllowHoles(NativeHandle file) {
+Result<void> AllowHoles(NativeHandle file) {
   DWORD returned = 0;
   if (!::DeviceIoControl(Native(file), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned,
                          nullptr)) {
@@ -622,13 +618,9 @@ std::error_code AllowHoles(NativeHandle file) {
   return {};
 }
 
-std::error_code NextData(NativeHandle file, std::int64_t from, std::int64_t end,
-                         std::int64_t& data_start, std::int64_t& data_end) {
-  data_start = from;
-  data_end = end;
+Result<DataStretch> NextData(NativeHandle file, std::int64_t from, std::int64_t end) {
   if (from >= end) {
-    data_start = end;
-    return {};
+    return DataStretch{end, end};
   }
   FILE_ALLOCATED_RANGE_BUFFER query{};
   query.FileOffset.QuadPart = from;
@@ -638,33 +630,33 @@ std::error_code NextData(NativeHandle file, std::int64_t from, std::int64_t end,
   if (!::DeviceIoControl(Native(file), FSCTL_QUERY_ALLOCATED_RANGES, &query, sizeof query, ranges,
                          sizeof ranges, &returned, nullptr) &&
       ::GetLastError() != ERROR_MORE_DATA) {
-    return {};  // a file system that cannot tell: all of it is data
+    return DataStretch{from, end};  // a file system that cannot tell: all of it is data
   }
   if (returned < sizeof ranges[0]) {
-    data_start = data_end = end;  // nothing allocated from here on
-    return {};
+    return DataStretch{end, end};  // nothing allocated from here on
   }
-  data_start = std::clamp<std::int64_t>(ranges[0].FileOffset.QuadPart, from, end);
-  data_end = std::clamp<std::int64_t>(ranges[0].FileOffset.QuadPart + ranges[0].Length.QuadPart,
-                                      data_start, end);
-  if (data_end == data_start) {
-    data_end = end;  // an answer that makes no sense: copy the rest
+  DataStretch stretch;
+  stretch.start = std::clamp<std::int64_t>(ranges[0].FileOffset.QuadPart, from, end);
+  stretch.end = std::clamp<std::int64_t>(ranges[0].FileOffset.QuadPart + ranges[0].Length.QuadPart,
+                                         stretch.start, end);
+  if (stretch.end == stretch.start) {
+    stretch.end = end;  // an answer that makes no sense: copy the rest
   }
-  return {};
+  return stretch;
 }
 
-std::error_code RenameReplacing(const std::filesystem::path& from,
-                                const std::filesystem::path& to) {
-  return ::MoveFileExW(LongForm(from).c_str(), LongForm(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? std::error_code()
-             : Win32Error();
+Result<void> RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return Win32ErrorUnless(::MoveFileExW(LongForm(from).c_str(), LongForm(to).c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
-std::error_code RandomBytes(std::span<unsigned char> bytes) {
+Result<void> RandomBytes(std::span<unsigned char> bytes) {
   const NTSTATUS status = ::BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
                                             BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  return status >= 0 ? std::error_code() : NtStatusError(status);
+  if (status < 0) {
+    return NtStatusError(status);
+  }
+  return {};
 }
 
 SystemTextEncoding SettingsTextEncoding() {

@@ -51,10 +51,11 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
   const std::int64_t out_base = offset - out_offset;
   std::int64_t position = offset;
   bool holes_allowed = false;
-  FileFacts facts;
-  if (auto error = FactsOf(in, facts)) {
-    return Failed(CopySide::kSource, error);
+  const auto in_facts = FactsOf(in);
+  if (!in_facts.ok()) {
+    return Failed(CopySide::kSource, in_facts.error());
   }
+  const FileFacts& facts = in_facts.value();
   // Only the stretches that hold data are copied; a hole is skipped, and setting the length at
   // the end gives the piece its full length, so a sparse source makes sparse pieces, as cp does.
   while (position < end) {
@@ -68,8 +69,8 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
     data_end = std::min(data_end, end);
     if (data_start > position) {
       if (!holes_allowed) {
-        if (auto error = AllowHoles(out)) {
-          return Failed(CopySide::kTarget, error);
+        if (auto allowed = AllowHoles(out); !allowed.ok()) {
+          return Failed(CopySide::kTarget, allowed.error());
         }
         holes_allowed = true;
       }
@@ -86,16 +87,16 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
   }
   // A source cut short since it was measured reads as a hole at its end; the piece must not be
   // padded with bytes that are not the source's.
-  FileFacts source;
-  if (auto error = FactsOf(in, source)) {
-    return Failed(CopySide::kSource, error);
+  const auto source = FactsOf(in);
+  if (!source.ok()) {
+    return Failed(CopySide::kSource, source.error());
   }
-  if (source.size < end) {
+  if (source->size < end) {
     failed_side_ = CopySide::kSource;
     return EngineErrc::kSourceShrunk;
   }
-  if (auto error = SetLength(out, out_offset + length)) {
-    return Failed(CopySide::kTarget, error);
+  if (auto set = SetLength(out, out_offset + length); !set.ok()) {
+    return Failed(CopySide::kTarget, set.error());
   }
   return {};
 }
@@ -108,9 +109,12 @@ std::error_code RangeCopier::FindData(NativeHandle in, const FileFacts& facts, s
                      from >= known_->from && from < known_->data_end;
   if (!known) {
     known_.reset();
-    if (auto error = NextData(in, from, horizon, data_start, data_end)) {
-      return error;
+    const auto data = NextData(in, from, horizon);
+    if (!data.ok()) {
+      return data.error();
     }
+    data_start = data->start;
+    data_end = data->end;
     known_ = KnownData{in, facts.id, facts.size, facts.modified, from, data_start, data_end};
     return {};
   }

@@ -3,10 +3,12 @@
 namespace orindel {
 
 bool FileExists(const Folder& folder, const std::string& name) {
-  FileHandle file;
-  FileFacts facts;
-  return !OpenForReading(folder, name, true, file) && !FactsOf(file.get(), facts) &&
-         facts.kind != EntryKind::kFolder;
+  const auto file = OpenForReading(folder, name, true);
+  if (!file.ok()) {
+    return false;
+  }
+  const auto facts = FactsOf(file->get());
+  return facts.ok() && facts->kind != EntryKind::kFolder;
 }
 
 }  // namespace orindel

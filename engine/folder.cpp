@@ -5,9 +5,11 @@
 namespace orindel {
 
 std::error_code RegularFileFacts(NativeHandle file, FileFacts& facts) {
-  if (auto error = FactsOf(file, facts)) {
-    return error;
+  auto got = FactsOf(file);
+  if (!got.ok()) {
+    return got.error();
   }
+  facts = got.value();
   if (facts.kind == EntryKind::kFolder) {
     return std::make_error_code(std::errc::is_a_directory);
   }
@@ -19,10 +21,11 @@ std::error_code RegularFileFacts(NativeHandle file, FileFacts& facts) {
 
 std::error_code ReadSmallFile(const Folder& folder, const std::string& name, std::size_t limit,
                               bool follow_links, std::string& bytes) {
-  FileHandle file;
-  if (auto error = OpenForReading(folder, name, follow_links, file)) {
-    return error;
+  auto opened = OpenForReading(folder, name, follow_links);
+  if (!opened.ok()) {
+    return opened.error();
   }
+  const FileHandle& file = opened.value();
   FileFacts facts;
   if (auto error = RegularFileFacts(file.get(), facts)) {
     return error;
@@ -34,15 +37,15 @@ std::error_code ReadSmallFile(const Folder& folder, const std::string& name, std
   bytes.assign(static_cast<std::size_t>(facts.size) + 1, '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
-    std::size_t read = 0;
-    if (auto error = ReadAt(file.get(), std::span(bytes).subspan(got),
-                            static_cast<std::int64_t>(got), read)) {
-      return error;
+    const auto read =
+        ReadAt(file.get(), std::span(bytes).subspan(got), static_cast<std::int64_t>(got));
+    if (!read.ok()) {
+      return read.error();
     }
-    if (read == 0) {
+    if (read.value() == 0) {
       break;
     }
-    got += read;
+    got += read.value();
   }
   if (got > limit) {
     return std::make_error_code(std::errc::file_too_large);
@@ -53,25 +56,29 @@ std::error_code ReadSmallFile(const Folder& folder, const std::string& name, std
 
 std::error_code CreateLockedFile(const Folder& folder, const std::string& name, FileHandle& file,
                                  FileId& id) {
-  if (auto error = CreateNewFile(folder, name, file, NewFileAccess::kOwnerOnly)) {
-    return error;
+  auto made = CreateNewFile(folder, name, NewFileAccess::kOwnerOnly);
+  if (!made.ok()) {
+    return made.error();
   }
-  FileFacts facts;
-  std::error_code error = FactsOf(file.get(), facts);
+  file = std::move(made.value());
+  const auto facts = FactsOf(file.get());
+  std::error_code error = facts.ok() ? std::error_code() : facts.error();
   if (!error) {
-    error = LockExclusive(file.get());
+    if (auto locked = LockExclusive(file.get()); !locked.ok()) {
+      error = locked.error();
+    }
   }
   // Until it is locked, another run of this user's can take it for a killed run's and remove it:
   // only a file that still has the name is this run's.
   const auto now = EntryFacts(folder, name);
-  const bool named = !error && now && now->id == facts.id;
+  const bool named = !error && now && now->id == facts->id;
   if (named) {
-    id = facts.id;
+    id = facts->id;
     return {};
   }
   file.reset();
-  if (error && error != FileErrc::kLockHeld && now && now->id == facts.id) {
-    RemoveEntry(folder, name);
+  if (error && error != FileErrc::kLockHeld && facts.ok() && now && now->id == facts->id) {
+    (void)RemoveEntry(folder, name);  // its failure is not this one's reason
     return error;
   }
   return std::make_error_code(std::errc::resource_unavailable_try_again);
@@ -92,7 +99,9 @@ std::error_code OpenLeftover(const Folder& folder, const std::string& name, File
   if (found->links != 1) {
     return EngineErrc::kOtherNames;
   }
-  if (auto error = OpenExistingFile(folder, name, file)) {
+  auto opened = OpenExistingFile(folder, name);
+  if (!opened.ok()) {
+    const std::error_code error = opened.error();
     // A file another process holds open so that it cannot be opened (as Windows keeps a run's) is
     // one a run holds.
     if (error == FileErrc::kHeldElsewhere) {
@@ -102,20 +111,19 @@ std::error_code OpenLeftover(const Folder& folder, const std::string& name, File
                ? std::error_code(EngineErrc::kNotOurs)
                : error;
   }
-  FileFacts opened;
-  if (auto error = FactsOf(file.get(), opened)) {
-    file.reset();
-    return error;
+  FileHandle held = std::move(opened.value());
+  const auto opened_facts = FactsOf(held.get());
+  if (!opened_facts.ok()) {
+    return opened_facts.error();
   }
-  if (opened.id != found->id || opened.links != 1) {
-    file.reset();
+  if (opened_facts->id != found->id || opened_facts->links != 1) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  if (auto error = LockExclusive(file.get())) {
-    file.reset();
-    return error;
+  if (auto locked = LockExclusive(held.get()); !locked.ok()) {
+    return locked.error();
   }
-  id = opened.id;
+  file = std::move(held);
+  id = opened_facts->id;
   return {};
 }
 

@@ -53,20 +53,23 @@ struct Temporary {
 Result<Folders, JoinError> OpenFolders(const fs::path& script, const fs::path& output_folder) {
   // A root, or a path that ends in a separator, names a folder and no file in it.
   if (script.filename().empty()) {
-    Folder folder;
-    const std::error_code error = folder.Open(script);
+    const auto folder = Folder::Open(script);
     return Failed(JoinFailure::kScriptUnreadable, script,
-                  error ? error : std::make_error_code(std::errc::is_a_directory));
+                  folder.ok() ? std::make_error_code(std::errc::is_a_directory) : folder.error());
   }
   Folders folders;
   folders.pieces_path = script.parent_path().empty() ? fs::path(".") : script.parent_path();
   folders.out_path = output_folder.empty() ? folders.pieces_path : output_folder;
-  if (auto error = folders.pieces.Open(folders.pieces_path)) {
-    return Failed(JoinFailure::kScriptUnreadable, script, error);
+  auto pieces = Folder::Open(folders.pieces_path);
+  if (!pieces.ok()) {
+    return Failed(JoinFailure::kScriptUnreadable, script, pieces.error());
   }
-  if (auto error = folders.out.Open(folders.out_path)) {
-    return Failed(JoinFailure::kFolderUnusable, folders.out_path, error);
+  folders.pieces = std::move(pieces.value());
+  auto out = Folder::Open(folders.out_path);
+  if (!out.ok()) {
+    return Failed(JoinFailure::kFolderUnusable, folders.out_path, out.error());
   }
+  folders.out = std::move(out.value());
   return folders;
 }
 
@@ -152,10 +155,11 @@ Result<Pieces, JoinError> OpenPieces(const Folders& folders, const JoinScriptCon
   Pieces pieces;
   for (const auto& name : contents.pieces) {
     const fs::path path = folders.pieces_path / PathFromUtf8(name);
-    FileHandle file;
-    if (auto error = OpenForReading(folders.pieces, name, false, file)) {
-      return Failed(JoinFailure::kPieceMissing, path, error);
+    auto opened = OpenForReading(folders.pieces, name, false);
+    if (!opened.ok()) {
+      return Failed(JoinFailure::kPieceMissing, path, opened.error());
     }
+    FileHandle file = std::move(opened.value());
     FileFacts facts;
     if (auto error = RegularFileFacts(file.get(), facts)) {
       return Failed(JoinFailure::kPieceMissing, path, error);
@@ -225,11 +229,11 @@ class TemporaryWriter {
       return Abandon(JoinFailure::kCancelled, target_, EngineErrc::kCancelled);
     }
     const NativeHandle out = temporary_.file.file.get();
-    if (auto error = SetPermissions(out, NewFilePermissions() & opened_.permissions)) {
-      return Abandon(JoinFailure::kWriteFailed, target_, error);
+    if (auto set = SetPermissions(out, NewFilePermissions() & opened_.permissions); !set.ok()) {
+      return Abandon(JoinFailure::kWriteFailed, target_, set.error());
     }
-    if (auto error = SyncFile(out)) {
-      return Abandon(JoinFailure::kWriteFailed, target_, error);
+    if (auto synced = SyncFile(out); !synced.ok()) {
+      return Abandon(JoinFailure::kWriteFailed, target_, synced.error());
     }
     return std::move(temporary_);
   }
@@ -332,19 +336,21 @@ class TemporaryWriter {
 Result<JoinResult, JoinError> Publish(const Folders& folders, Temporary& temporary,
                                       const JoinScriptContents& contents) {
   const fs::path target = folders.out_path / PathFromUtf8(contents.name);
-  if (auto error = RenameNoReplace(folders.out, temporary.file.name, contents.name)) {
+  if (auto renamed = RenameNoReplace(folders.out, temporary.file.name, contents.name);
+      !renamed.ok()) {
     DiscardTemporary(folders.out, temporary.file);
+    const std::error_code error = renamed.error();
     return Failed(
         error == std::errc::file_exists ? JoinFailure::kTargetExists : JoinFailure::kWriteFailed,
         target, error);
   }
-  if (auto error = temporary.file.file.Close()) {
+  if (auto closed = temporary.file.file.Close(); !closed.ok()) {
     // A write the system could not finish shows up here at the latest: the file is not whole.
     if (const auto entry = EntryFacts(folders.out, contents.name);
         entry && entry->id == temporary.file.id) {
-      RemoveEntry(folders.out, contents.name);
+      (void)RemoveEntry(folders.out, contents.name);  // the failed close is the reason
     }
-    return Failed(JoinFailure::kWriteFailed, target, error);
+    return Failed(JoinFailure::kWriteFailed, target, closed.error());
   }
   SyncFolder(folders.out);
   return JoinResult{target, temporary.length};
@@ -397,10 +403,11 @@ std::error_code HashPiece(NativeHandle file, std::vector<char>& buffer, Sha256& 
                           Sha256& whole, std::int64_t& done, std::int64_t total,
                           const VerifyProgress& progress) {
   for (std::int64_t position = 0;;) {
-    std::size_t read = 0;
-    if (auto error = ReadAt(file, std::span(buffer.data(), buffer.size()), position, read)) {
-      return error;
+    const auto got = ReadAt(file, std::span(buffer.data(), buffer.size()), position);
+    if (!got.ok()) {
+      return got.error();
     }
+    const std::size_t read = got.value();
     if (read == 0) {
       return {};
     }
@@ -447,9 +454,11 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
     PieceCheck check{folders->pieces_path / PathFromUtf8(name), PieceState::kGood, {}};
     FileHandle file;
     FileFacts facts;
-    check.error = OpenForReading(folders->pieces, name, false, file);
-    if (!check.error) {
+    if (auto opened = OpenForReading(folders->pieces, name, false); opened.ok()) {
+      file = std::move(opened.value());
       check.error = RegularFileFacts(file.get(), facts);
+    } else {
+      check.error = opened.error();
     }
     if (check.error) {
       check.state = PieceState::kMissing;

@@ -42,9 +42,9 @@ std::error_code RemoveStaleDraft(const Folder& folder, const std::string& name,
   if (!now || now->id != id) {
     return {};
   }
-  if (auto error = RemoveEntry(folder, name);
-      error && error != std::errc::no_such_file_or_directory) {
-    return error;
+  if (auto removed = RemoveEntry(folder, name);
+      !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
+    return removed.error();
   }
   return {};
 }
@@ -77,24 +77,28 @@ std::error_code ScriptDraft::Claim(const Folder& folder, std::string bare_name) 
 }
 
 std::error_code ScriptDraft::Write(std::string_view bytes) {
-  if (auto error = SetLength(file_.get(), 0)) {
-    return error;
+  if (auto done = SetLength(file_.get(), 0); !done.ok()) {
+    return done.error();
   }
-  return WriteAllAt(file_.get(), bytes, 0);
+  if (auto done = WriteAllAt(file_.get(), bytes, 0); !done.ok()) {
+    return done.error();
+  }
+  return {};
 }
 
 std::error_code ScriptDraft::Publish(Durability durability) {
-  if (auto error = SetPermissions(file_.get(), NewFilePermissions())) {
-    return error;
+  if (auto done = SetPermissions(file_.get(), NewFilePermissions()); !done.ok()) {
+    return done.error();
   }
   if (durability == Durability::kOnDisk) {
-    if (auto error = SyncFile(file_.get())) {
-      return error;
+    if (auto done = SyncFile(file_.get()); !done.ok()) {
+      return done.error();
     }
   }
-  if (auto error = RenameNoReplace(*folder_, JoinScriptDraftName(bare_name_),
-                                   JoinScriptFileName(bare_name_))) {
-    return error;
+  if (auto done = RenameNoReplace(*folder_, JoinScriptDraftName(bare_name_),
+                                  JoinScriptFileName(bare_name_));
+      !done.ok()) {
+    return done.error();
   }
   if (durability == Durability::kOnDisk) {
     SyncFolder(*folder_);
@@ -106,13 +110,15 @@ std::error_code ScriptDraft::Publish(Durability durability) {
 
 std::error_code ScriptDraft::Discard() {
   std::error_code error;
-  if (file_) {
+  if (file_.is_open()) {
     // Only the draft this run holds: the path is looked at once more, since a user may have
     // moved it aside.
     const std::string name = JoinScriptDraftName(bare_name_);
     const auto now = EntryFacts(*folder_, name);
     if (now && now->id == identity_) {
-      error = RemoveEntry(*folder_, name);
+      if (auto removed = RemoveEntry(*folder_, name); !removed.ok()) {
+        error = removed.error();
+      }
     }
   }
   ours_ = false;

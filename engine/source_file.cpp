@@ -6,10 +6,11 @@
 namespace orindel {
 
 std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& source) {
-  FileHandle file;
-  if (auto error = OpenForReading(path, file)) {
-    return error;
+  auto opened = OpenForReading(path);
+  if (!opened.ok()) {
+    return opened.error();
   }
+  FileHandle file = std::move(opened.value());
   FileFacts facts;
   if (auto error = RegularFileFacts(file.get(), facts)) {
     return error;
@@ -18,11 +19,11 @@ std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& so
     // The files of /proc and /sys say they are empty and yet hold bytes: their length is made up
     // as they are read, so no plan can be made for them. A file that is truly empty reads none.
     char byte = 0;
-    std::size_t read = 0;
-    if (auto error = ReadAt(file.get(), std::span(&byte, 1), 0, read)) {
-      return error;
+    const auto read = ReadAt(file.get(), std::span(&byte, 1), 0);
+    if (!read.ok()) {
+      return read.error();
     }
-    if (read > 0) {
+    if (read.value() > 0) {
       return EngineErrc::kSizeUnknown;
     }
   }

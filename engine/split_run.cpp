@@ -170,21 +170,24 @@ Result<void, SplitError> SplitRun::CheckName() {
 Result<void, SplitError> SplitRun::OpenFolder() {
   // There, a folder, and writable. From here on it is named through its descriptor.
   const fs::path& folder = request_.folder;
-  if (auto error = folder_.Open(folder)) {
+  auto opened = Folder::Open(folder);
+  if (!opened.ok()) {
+    const std::error_code error = opened.error();
     return SplitError{error == std::errc::permission_denied ? SplitFailure::kFolderNotWritable
                                                             : SplitFailure::kFolderMissing,
                       folder, error};
   }
-  FolderRoom room;
-  if (auto error = RoomIn(folder_, room)) {
-    return SplitError{SplitFailure::kFolderNotWritable, folder, error};
+  folder_ = std::move(opened.value());
+  const auto room = RoomIn(folder_);
+  if (!room.ok()) {
+    return SplitError{SplitFailure::kFolderNotWritable, folder, room.error()};
   }
-  if (room.read_only) {
+  if (room->read_only) {
     return SplitError{SplitFailure::kFolderNotWritable, folder,
                       std::make_error_code(std::errc::read_only_file_system)};
   }
-  if (auto error = CheckWritable(folder_)) {
-    return SplitError{SplitFailure::kFolderNotWritable, folder, error};
+  if (auto writable = CheckWritable(folder_); !writable.ok()) {
+    return SplitError{SplitFailure::kFolderNotWritable, folder, writable.error()};
   }
   return {};
 }
@@ -327,10 +330,11 @@ Result<void, SplitError> SplitRun::CheckRemovals(const std::vector<std::string>&
   // whole; found then, it would be gone with no new split in its place. A folder where a piece
   // goes is never removed.
   for (const std::string& name : replaced) {
-    const auto error = CheckRemovable(folder_, name);
-    if (!error || error == std::errc::no_such_file_or_directory) {
+    const auto removable = CheckRemovable(folder_, name);
+    if (removable.ok() || removable.error() == std::errc::no_such_file_or_directory) {
       continue;
     }
+    const std::error_code error = removable.error();
     return SplitError{error == std::errc::is_a_directory ? SplitFailure::kFileInTheWay
                                                          : SplitFailure::kCannotRemove,
                       InFolder(name), error};
@@ -356,10 +360,11 @@ Result<void, SplitError> SplitRun::CheckPieceSizeLimit() {
 Result<void, SplitError> SplitRun::CheckRoom(const std::vector<std::string>& replaced) {
   // The room: what the files will take on the disk, block by block and file by file, less what
   // the earlier ones give back.
-  FolderRoom room;
-  if (auto error = RoomIn(folder_, room)) {
-    return SplitError{SplitFailure::kFolderNotWritable, request_.folder, error};
+  const auto found = RoomIn(folder_);
+  if (!found.ok()) {
+    return SplitError{SplitFailure::kFolderNotWritable, request_.folder, found.error()};
   }
+  const FolderRoom& room = found.value();
   SplitRoomFacts facts;
   facts.block = room.block;
   facts.free = room.available;
@@ -478,13 +483,12 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
 Result<void, SplitError> SplitRun::CheckSourceUnchanged() {
   // Bytes added since it was measured would be left out, and bytes changed may have been read
   // half before and half after: either way the pieces are not the file the user has now.
-  FileFacts now;
-  const auto error = FactsOf(source_.get(), now);
+  const auto now = FactsOf(source_.get());
   const auto named = PathFacts(request_.source);
-  if (error || now.size != length_ || now.modified != source_modified_ || !named ||
+  if (!now.ok() || now->size != length_ || now->modified != source_modified_ || !named ||
       named->id != source_identity_) {
     return Fail(SplitFailure::kSourceChanged, request_.source,
-                error ? error : std::error_code(EngineErrc::kSourceChanged));
+                now.ok() ? std::error_code(EngineErrc::kSourceChanged) : now.error());
   }
   return {};
 }
@@ -523,26 +527,26 @@ Result<void, SplitError> SplitRun::PublishChecksums(const TrailingHasher::Digest
   }
   checksums_draft_ = std::move(made.value());
   const NativeHandle file = checksums_draft_->file.get();
-  std::error_code error = WriteAllAt(file, ChecksumFileBytes(list), 0);
-  if (!error) {
-    error = SetPermissions(file, NewFilePermissions());
+  Result<void> written = WriteAllAt(file, ChecksumFileBytes(list), 0);
+  if (written.ok()) {
+    written = SetPermissions(file, NewFilePermissions());
   }
-  if (!error && request_.durability == Durability::kOnDisk) {
-    error = SyncFile(file);
+  if (written.ok() && request_.durability == Durability::kOnDisk) {
+    written = SyncFile(file);
   }
-  if (!error) {
-    error = RenameNoReplace(folder_, checksums_draft_->name, name);
+  if (written.ok()) {
+    written = RenameNoReplace(folder_, checksums_draft_->name, name);
   }
-  if (error) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+  if (!written.ok()) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), written.error());
   }
   checksums_published_ = checksums_draft_->id;
   // Its lock goes with it: the file has its own name now. A write the system could not finish
   // may show only here.
-  error = checksums_draft_->file.Close();
+  const auto closed = checksums_draft_->file.Close();
   checksums_draft_.reset();
-  if (error) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+  if (!closed.ok()) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), closed.error());
   }
   return {};
 }
@@ -564,13 +568,13 @@ Result<void, SplitError> SplitRun::PutPiecesOnDisk(SplitObserver& observer) {
       if (!observer.SavingToDisk(index, count) || abandoned_) {
         return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
       }
-      if (auto error = SyncFile(piece.get())) {
-        return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+      if (auto synced = SyncFile(piece.get()); !synced.ok()) {
+        return Fail(SplitFailure::kWriteFailed, InFolder(name), synced.error());
       }
     }
     // A write the system could not finish may show only when the file is closed.
-    if (auto error = piece.Close()) {
-      return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+    if (auto closed = piece.Close(); !closed.ok()) {
+      return Fail(SplitFailure::kWriteFailed, InFolder(name), closed.error());
     }
   }
   pieces_.clear();
@@ -592,12 +596,12 @@ Result<void, SplitError> SplitRun::RemoveEarlierSplit(SplitObserver& observer) {
     if (!observer.RemovingEarlierFile(i + 1, total) || abandoned_) {
       return Fail(SplitFailure::kCancelled, request_.folder, EngineErrc::kCancelled);
     }
-    const auto error = RemoveEntry(folder_, earlier_[i]);
-    if (!error) {
+    const auto removed = RemoveEntry(folder_, earlier_[i]);
+    if (removed.ok()) {
       earlier_removed_ = true;
-    } else if (error != std::errc::no_such_file_or_directory &&
+    } else if (removed.error() != std::errc::no_such_file_or_directory &&
                (earlier_[i] == script || earlier_[i] == checksums)) {
-      return Fail(SplitFailure::kWriteFailed, InFolder(earlier_[i]), error);
+      return Fail(SplitFailure::kWriteFailed, InFolder(earlier_[i]), removed.error());
     }
   }
   return {};
@@ -613,14 +617,15 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
   const std::string name = PartFileName(bare_name_, index);
 
   // Always a new file: whatever stands at the name, a link included, is removed first.
-  if (auto error = RemoveEntry(folder_, name);
-      error && error != std::errc::no_such_file_or_directory) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+  if (auto removed = RemoveEntry(folder_, name);
+      !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), removed.error());
   }
-  FileHandle piece;
-  if (auto error = CreateNewFile(folder_, name, piece)) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+  auto made = CreateNewFile(folder_, name);
+  if (!made.ok()) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), made.error());
   }
+  FileHandle piece = std::move(made.value());
   written_.push_back(name);
   current_ = name;
   if (hasher_) {
@@ -642,10 +647,10 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
     hasher_->Written(size);
   }
   if (request_.durability == Durability::kOnDisk) {
-    if (auto error = StartWriteback(piece.get())) {
+    if (auto started = StartWriteback(piece.get()); !started.ok()) {
       StopHashing();
       piece.reset();
-      return Fail(SplitFailure::kWriteFailed, InFolder(name), error);
+      return Fail(SplitFailure::kWriteFailed, InFolder(name), started.error());
     }
   }
   pieces_.push_back(std::move(piece));
@@ -671,7 +676,7 @@ SplitError SplitRun::FailCopy(const RangeCopier& copier, const std::string& piec
 void SplitRun::Abandon() {
   abandoned_ = true;
   if (current_) {
-    RemoveEntry(folder_, *current_);
+    (void)RemoveEntry(folder_, *current_);  // the process is ending; nothing is left to tell
     current_.reset();
   }
   if (checksums_draft_) {
@@ -690,7 +695,7 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
   if (!abandoned_) {
     for (const std::string& name : written_) {
       if (auto removed = RemoveEntry(folder_, name);
-          removed && removed != std::errc::no_such_file_or_directory) {
+          !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
         result.left_behind.push_back(InFolder(name));
       }
     }
@@ -705,7 +710,7 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
     const auto now = EntryFacts(folder_, checksums);
     if (checksums_published_ && now && now->id == *checksums_published_) {
       if (auto removed = RemoveEntry(folder_, checksums);
-          removed && removed != std::errc::no_such_file_or_directory) {
+          !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
         result.left_behind.push_back(InFolder(checksums));
       }
     }

@@ -28,8 +28,8 @@ Result<TemporaryFile> MakeTemporaryFile(const Folder& folder) {
   TemporaryFile temporary;
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[kTemporaryRandomLength] = {};
-    if (auto error = RandomBytes(random)) {
-      return error;
+    if (auto done = RandomBytes(random); !done.ok()) {
+      return done.error();
     }
     temporary.name = kTemporaryPrefix;
     for (const unsigned char byte : random) {
@@ -58,18 +58,18 @@ void RemoveStaleTemporaries(const Folder& folder) {
     FileHandle file;
     FileId id;
     if (!OpenLeftover(folder, name, file, id)) {
-      RemoveEntry(folder, name);
+      (void)RemoveEntry(folder, name);  // what cannot be removed stays
     }
   }
 }
 
 void DiscardTemporary(const Folder& folder, TemporaryFile& temporary) {
-  if (!temporary.file) {
+  if (!temporary.file.is_open()) {
     return;
   }
   // Still open, and so still locked: nobody else can have taken the name meanwhile.
   if (const auto now = EntryFacts(folder, temporary.name); now && now->id == temporary.id) {
-    RemoveEntry(folder, temporary.name);
+    (void)RemoveEntry(folder, temporary.name);  // the caller has a failure of its own to report
   }
   temporary.file.reset();
 }

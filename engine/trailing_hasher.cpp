@@ -100,10 +100,12 @@ std::error_code TrailingHasher::HashMore(const Stretch& stretch, Cursor& at, Sha
       static_cast<std::size_t>(std::min<std::int64_t>(readable - at.hashed, kReadSize));
   std::size_t read = 0;
   if (wanted > 0) {
-    if (auto error = ReadAt(stretch.file, std::span(buffer.data(), wanted),
-                            stretch.offset + at.hashed, read)) {
-      return error;
+    const auto got =
+        ReadAt(stretch.file, std::span(buffer.data(), wanted), stretch.offset + at.hashed);
+    if (!got.ok()) {
+      return got.error();
     }
+    read = got.value();
   }
   if (read == 0) {
     if (stretch.complete) {

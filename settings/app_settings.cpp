@@ -34,15 +34,14 @@ namespace {
 // Whether this user may make files in the folder: the system's own answer, which takes in a
 // read-only mount, an immutable folder and, on Windows, the folder's access list.
 bool CanWriteFolder(const std::string& path) {
-  Folder folder;
-  return !folder.Open(PathFromUtf8(path)) && !CheckWritable(folder);
+  const auto folder = Folder::Open(PathFromUtf8(path));
+  return folder.ok() && CheckWritable(folder.value()).ok();
 }
 
 // Whether anything at all, a link included, stands at the settings file's name in the folder.
 bool SettingsFileStandsIn(const std::string& path) {
-  Folder folder;
-  return !folder.Open(PathFromUtf8(path)) &&
-         EntryFacts(folder, std::string(kSettingsFileName)).has_value();
+  const auto folder = Folder::Open(PathFromUtf8(path));
+  return folder.ok() && EntryFacts(folder.value(), std::string(kSettingsFileName)).has_value();
 }
 
 }  // namespace

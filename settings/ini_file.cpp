@@ -31,16 +31,17 @@ struct Found {
 
 Found Look(const Folder& folder, const std::string& name) {
   Found found;
-  FileHandle file;
-  if (OpenForReading(folder, name, /*follow_links=*/false, file)) {
+  const auto opened = OpenForReading(folder, name, /*follow_links=*/false);
+  if (!opened.ok()) {
     const auto entry = EntryFacts(folder, name);
     found.kind = !entry                            ? Found::Kind::kNothing
                  : entry->kind == EntryKind::kLink ? Found::Kind::kLink
                                                    : Found::Kind::kOther;
     return found;
   }
-  FileFacts facts;
-  if (FactsOf(file.get(), facts) || facts.kind != EntryKind::kFile) {
+  const FileHandle& file = opened.value();
+  const auto facts = FactsOf(file.get());
+  if (!facts.ok() || facts->kind != EntryKind::kFile) {
     found.kind = Found::Kind::kOther;
     return found;
   }
@@ -48,33 +49,33 @@ Found Look(const Folder& folder, const std::string& name) {
   std::string bytes(kLargestSettingsFile + 1, '\0');
   std::size_t filled = 0;
   while (filled < bytes.size()) {
-    std::size_t got = 0;
-    if (ReadAt(file.get(), std::span(bytes).subspan(filled), static_cast<std::int64_t>(filled),
-               got)) {
+    const auto got =
+        ReadAt(file.get(), std::span(bytes).subspan(filled), static_cast<std::int64_t>(filled));
+    if (!got.ok()) {
       found.kind = Found::Kind::kOther;
       return found;
     }
-    if (got == 0) {
+    if (got.value() == 0) {
       break;
     }
-    filled += got;
+    filled += got.value();
   }
   found.kind = Found::Kind::kFile;
   found.whole = filled <= kLargestSettingsFile;
   bytes.resize(std::min(filled, kLargestSettingsFile));
   found.head = std::move(bytes);
-  found.permissions = facts.permissions;
+  found.permissions = facts->permissions;
   return found;
 }
 
 // The folder of `target`, opened; nothing when it cannot be.
 std::optional<Folder> FolderOf(const std::filesystem::path& target) {
-  Folder folder;
   const std::filesystem::path parent = target.parent_path();
-  if (folder.Open(parent.empty() ? std::filesystem::path(".") : parent)) {
+  auto folder = Folder::Open(parent.empty() ? std::filesystem::path(".") : parent);
+  if (!folder.ok()) {
     return std::nullopt;
   }
-  return folder;
+  return std::move(folder.value());
 }
 
 // The settings files of this process that are kept in memory instead of on disk: each one's
@@ -98,25 +99,25 @@ std::optional<std::string> WriteBeside(const Folder& folder, const std::string& 
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[6] = {};
-    if (RandomBytes(random)) {
+    if (!RandomBytes(random).ok()) {
       return std::nullopt;
     }
     std::string name = "." + target + ".";
     for (const unsigned char byte : random) {
       name += kLetters[byte % (sizeof kLetters - 1)];
     }
-    FileHandle file;
-    const auto made = CreateNewFile(folder, name, file);
-    if (made == std::errc::file_exists) {
+    auto made = CreateNewFile(folder, name);
+    if (!made.ok() && made.error() == std::errc::file_exists) {
       continue;
     }
-    if (made) {
+    if (!made.ok()) {
       return std::nullopt;
     }
-    const bool written = !(permissions && SetPermissions(file.get(), *permissions)) &&
-                         !WriteAllAt(file.get(), bytes, 0) && !SyncFile(file.get());
-    if (file.Close() || !written) {
-      RemoveEntry(folder, name);
+    FileHandle& file = made.value();
+    const bool written = (!permissions || SetPermissions(file.get(), *permissions).ok()) &&
+                         WriteAllAt(file.get(), bytes, 0).ok() && SyncFile(file.get()).ok();
+    if (!file.Close().ok() || !written) {
+      (void)RemoveEntry(folder, name);  // a write that is not kept is not reported either
       return std::nullopt;
     }
     return name;
@@ -195,17 +196,17 @@ void WriteIniString(const std::string& section, const std::string& key, const st
   if (!written) {
     return;
   }
-  if (!RenameReplacing(folder->path() / PathFromUtf8(*written),
-                       folder->path() / PathFromUtf8(name))) {
+  if (RenameReplacing(folder->path() / PathFromUtf8(*written), folder->path() / PathFromUtf8(name))
+          .ok()) {
     return;
   }
   // No file can be renamed over a link to a folder on Windows; with the link gone, the name is
   // free.
-  if (found.kind == Found::Kind::kLink && !RemoveLink(*folder, name) &&
-      !RenameNoReplace(*folder, *written, name)) {
+  if (found.kind == Found::Kind::kLink && RemoveLink(*folder, name).ok() &&
+      RenameNoReplace(*folder, *written, name).ok()) {
     return;
   }
-  RemoveEntry(*folder, *written);
+  (void)RemoveEntry(*folder, *written);  // the settings of this run are not kept, unreported
 }
 
 }  // namespace orindel::settings

@@ -41,7 +41,7 @@ TempDir::TempDir() {
   const fs::path parent = fs::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[6] = {};
-    if (RandomBytes(random)) {
+    if (!RandomBytes(random).ok()) {
       break;
     }
     std::string name = "orindel-test-";
@@ -198,11 +198,11 @@ bool CanMakeLinks() {
 }
 
 bool IsLink(const fs::path& path) {
-  Folder folder;
-  if (folder.Open(path.parent_path())) {
+  const auto folder = Folder::Open(path.parent_path());
+  if (!folder.ok()) {
     return false;
   }
-  const auto facts = EntryFacts(folder, Utf8FileName(path));
+  const auto facts = EntryFacts(folder.value(), Utf8FileName(path));
   return facts && facts->kind == EntryKind::kLink;
 }
 

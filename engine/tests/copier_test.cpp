@@ -23,27 +23,29 @@ using testing::WriteFile;
 // An empty file at `path`, made anew, open for reading and writing.
 FileHandle OpenNew(const std::filesystem::path& path) {
   std::filesystem::remove(path);
-  Folder folder;
-  FileHandle file;
-  if (folder.Open(path.parent_path()) || CreateNewFile(folder, Utf8FileName(path), file)) {
+  const auto folder = Folder::Open(path.parent_path());
+  auto file = folder.ok() ? CreateNewFile(folder.value(), Utf8FileName(path)) : folder.error();
+  if (!file.ok()) {
     ADD_FAILURE() << "cannot make " << Utf8FromPath(path);
+    return FileHandle();
   }
-  return file;
+  return std::move(file.value());
 }
 
 FileHandle OpenToRead(const std::filesystem::path& path) {
-  FileHandle file;
-  if (OpenForReading(path, file)) {
+  auto file = OpenForReading(path);
+  if (!file.ok()) {
     ADD_FAILURE() << "cannot open " << Utf8FromPath(path);
+    return FileHandle();
   }
-  return file;
+  return std::move(file.value());
 }
 
 std::string ReadAtOffset(NativeHandle file, std::size_t length, std::int64_t offset) {
   std::string bytes(length, '\0');
-  std::size_t read = 0;
-  EXPECT_FALSE(ReadAt(file, bytes, offset, read));
-  bytes.resize(read);
+  const auto read = ReadAt(file, bytes, offset);
+  EXPECT_TRUE(read.ok());
+  bytes.resize(read.ok() ? read.value() : 0);
   return bytes;
 }
 
@@ -146,16 +148,15 @@ TEST_P(CopierTest, KeepsHolesAsHoles) {
   constexpr std::int64_t kLength = std::int64_t{64} << 20;
   {
     const FileHandle file = OpenNew(path);
-    ASSERT_FALSE(AllowHoles(file.get()));
-    ASSERT_FALSE(SetLength(file.get(), kLength));
-    ASSERT_FALSE(WriteAllAt(file.get(), "head", 10));
-    ASSERT_FALSE(WriteAllAt(file.get(), "middle", kLength / 2));
+    ASSERT_TRUE(AllowHoles(file.get()).ok());
+    ASSERT_TRUE(SetLength(file.get(), kLength).ok());
+    ASSERT_TRUE(WriteAllAt(file.get(), "head", 10).ok());
+    ASSERT_TRUE(WriteAllAt(file.get(), "middle", kLength / 2).ok());
   }
   const FileHandle in = OpenToRead(path);
-  std::int64_t data_start = 0;
-  std::int64_t data_end = 0;
-  ASSERT_FALSE(NextData(in.get(), 0, kLength, data_start, data_end));
-  if (data_start == 0 && data_end == kLength) {
+  const auto data = NextData(in.get(), 0, kLength);
+  ASSERT_TRUE(data.ok());
+  if (data->start == 0 && data->end == kLength) {
     GTEST_SKIP() << "this file system does not tell where a file's holes are";
   }
   const auto target = dir_ / "piece";
@@ -163,10 +164,10 @@ TEST_P(CopierTest, KeepsHolesAsHoles) {
   RangeCopier copier(Options());
   // From byte 8 to 8 bytes before the end: "head" and "middle" inside, holes at both ends.
   ASSERT_FALSE(copier.Copy(in.get(), 8, kLength - 16, out.get()));
-  FileFacts facts;
-  ASSERT_FALSE(FactsOf(out.get(), facts));
-  EXPECT_EQ(facts.size, kLength - 16);
-  EXPECT_LT(facts.allocated, std::int64_t{1} << 20);
+  const auto facts = FactsOf(out.get());
+  ASSERT_TRUE(facts.ok());
+  EXPECT_EQ(facts->size, kLength - 16);
+  EXPECT_LT(facts->allocated, std::int64_t{1} << 20);
   EXPECT_EQ(ReadAtOffset(out.get(), 4, 2), "head");
   EXPECT_EQ(ReadAtOffset(out.get(), 6, kLength / 2 - 8), "middle");
 }

@@ -138,19 +138,19 @@ TEST(SplitRunTest, SplitsASparseSourceBeyondFourGibibytes) {
   const std::vector<std::pair<std::int64_t, std::string>> marks = {
       {0, "start"}, {(std::int64_t{2} << 30) - 3, "across 2 GiB"}, {std::int64_t{4} << 30, "end"}};
   {
-    Folder folder;
-    FileHandle file;
-    ASSERT_FALSE(folder.Open(dir.path()));
-    ASSERT_FALSE(CreateNewFile(folder, "big.img", file));
-    ASSERT_FALSE(AllowHoles(file.get()));
-    ASSERT_FALSE(SetLength(file.get(), kLength));
+    const auto folder = Folder::Open(dir.path());
+    ASSERT_TRUE(folder.ok());
+    const auto made = CreateNewFile(folder.value(), "big.img");
+    ASSERT_TRUE(made.ok());
+    const FileHandle& file = made.value();
+    ASSERT_TRUE(AllowHoles(file.get()).ok());
+    ASSERT_TRUE(SetLength(file.get(), kLength).ok());
     for (const auto& [offset, text] : marks) {
-      ASSERT_FALSE(WriteAllAt(file.get(), text, offset));
+      ASSERT_TRUE(WriteAllAt(file.get(), text, offset).ok());
     }
-    std::int64_t data_start = 0;
-    std::int64_t data_end = 0;
-    ASSERT_FALSE(NextData(file.get(), 0, kLength, data_start, data_end));
-    if (data_end == kLength) {
+    const auto data = NextData(file.get(), 0, kLength);
+    ASSERT_TRUE(data.ok());
+    if (data->end == kLength) {
       // Every piece and the joined file would be written out in full, 8 GiB in all.
       GTEST_SKIP() << "this file system does not tell where a file's holes are";
     }
@@ -166,13 +166,13 @@ TEST(SplitRunTest, SplitsASparseSourceBeyondFourGibibytes) {
   const auto joined = JoinPieces(ScriptPath(dir.path(), "big.img"), dir / "joined");
   ASSERT_TRUE(joined.ok()) << joined.error().error.message();
   EXPECT_EQ(joined->length, kLength);
-  FileHandle rebuilt;
-  ASSERT_FALSE(OpenForReading(dir / "joined" / "big.img", rebuilt));
+  const auto rebuilt = OpenForReading(dir / "joined" / "big.img");
+  ASSERT_TRUE(rebuilt.ok());
   for (const auto& [offset, text] : marks) {
     std::string read(text.size(), '\0');
-    std::size_t got = 0;
-    ASSERT_FALSE(ReadAt(rebuilt.get(), read, offset, got));
-    EXPECT_EQ(read.substr(0, got), text);
+    const auto got = ReadAt(rebuilt->get(), read, offset);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(read.substr(0, got.value()), text);
   }
 }
 
@@ -1236,14 +1236,15 @@ std::vector<std::string> ExpectedFilesWithChecksums(const std::string& bare, int
 // the file system keeps them.
 void WriteSparse(const fs::path& path, std::int64_t length,
                  const std::vector<std::pair<std::int64_t, std::size_t>>& data) {
-  Folder folder;
-  FileHandle file;
-  ASSERT_FALSE(folder.Open(path.parent_path()));
-  ASSERT_FALSE(CreateNewFile(folder, Utf8FileName(path), file));
-  ASSERT_FALSE(AllowHoles(file.get()));
-  ASSERT_FALSE(SetLength(file.get(), length));
+  const auto folder = Folder::Open(path.parent_path());
+  ASSERT_TRUE(folder.ok());
+  const auto made = CreateNewFile(folder.value(), Utf8FileName(path));
+  ASSERT_TRUE(made.ok());
+  const FileHandle& file = made.value();
+  ASSERT_TRUE(AllowHoles(file.get()).ok());
+  ASSERT_TRUE(SetLength(file.get(), length).ok());
   for (const auto& [offset, size] : data) {
-    ASSERT_FALSE(WriteAllAt(file.get(), PatternBytes(size, 7), offset));
+    ASSERT_TRUE(WriteAllAt(file.get(), PatternBytes(size, 7), offset).ok());
   }
 }
 
@@ -1504,12 +1505,12 @@ TEST(SplitChecksumsTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
 // A run killed while it wrote the checksums' draft in the folder args[0]: the draft is made as
 // the run makes it, and stays unfinished.
 ORINDEL_CHILD_MAIN(KilledWhileWritingChecksums) {
-  Folder folder;
-  if (folder.Open(PathFromUtf8(args.at(0)))) {
+  const auto folder = Folder::Open(PathFromUtf8(args.at(0)));
+  if (!folder.ok()) {
     return 2;
   }
-  auto draft = MakeTemporaryFile(folder);
-  if (!draft.ok() || WriteAllAt(draft->file.get(), "# 0123", 0)) {
+  auto draft = MakeTemporaryFile(folder.value());
+  if (!draft.ok() || !WriteAllAt(draft->file.get(), "# 0123", 0).ok()) {
     return 3;
   }
   testing::KillSelf();

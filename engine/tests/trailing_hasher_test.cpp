@@ -32,19 +32,20 @@ Sha256Digest DigestOf(std::string_view bytes) {
 // An empty file at `path`, made anew, open for reading and writing.
 FileHandle OpenNew(const fs::path& path) {
   fs::remove(path);
-  Folder folder;
-  FileHandle file;
-  if (folder.Open(path.parent_path()) || CreateNewFile(folder, Utf8FileName(path), file)) {
+  const auto folder = Folder::Open(path.parent_path());
+  auto file = folder.ok() ? CreateNewFile(folder.value(), Utf8FileName(path)) : folder.error();
+  if (!file.ok()) {
     ADD_FAILURE() << "cannot make " << Utf8FromPath(path);
+    return FileHandle();
   }
-  return file;
+  return std::move(file.value());
 }
 
 // A file of `length` bytes that holds nothing but holes, open for reading and writing.
 FileHandle SparseFile(const fs::path& path, std::int64_t length) {
   FileHandle file = OpenNew(path);
-  EXPECT_FALSE(AllowHoles(file.get()));
-  EXPECT_FALSE(SetLength(file.get(), length));
+  EXPECT_TRUE(AllowHoles(file.get()).ok());
+  EXPECT_TRUE(SetLength(file.get(), length).ok());
   return file;
 }
 
@@ -91,8 +92,9 @@ TEST(TrailingHasherTest, DigestsEveryStretchAndTheWholeAsTheCopyWritesThem) {
         hasher.Begin(file, position, static_cast<std::int64_t>(bytes.size()));
         for (std::size_t done = 0; done < bytes.size();) {
           const std::size_t step = std::min(c.chunk, bytes.size() - done);
-          ASSERT_FALSE(WriteAllAt(file, std::string_view(bytes).substr(done, step),
-                                  position + static_cast<std::int64_t>(done)));
+          ASSERT_TRUE(WriteAllAt(file, std::string_view(bytes).substr(done, step),
+                                 position + static_cast<std::int64_t>(done))
+                          .ok());
           done += step;
           if (c.tells_each_chunk) {
             hasher.Written(static_cast<std::int64_t>(done));
@@ -143,13 +145,14 @@ TEST(TrailingHasherTest, FollowsACopyOfASparseSource) {
         {
           const FileHandle source = SparseFile(dir / "source", kLength);
           for (const Write& write : c.data) {
-            ASSERT_FALSE(WriteAllAt(source.get(), PatternBytes(write.length), write.offset));
+            ASSERT_TRUE(WriteAllAt(source.get(), PatternBytes(write.length), write.offset).ok());
           }
         }
         const std::string bytes = ReadFile(dir / "source");
         ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), kLength);
-        FileHandle in;
-        ASSERT_FALSE(OpenForReading(dir / "source", in));
+        auto opened = OpenForReading(dir / "source");
+        ASSERT_TRUE(opened.ok());
+        const FileHandle in = std::move(opened.value());
         std::vector<FileHandle> outs;
         outs.push_back(OpenNew(dir / "first"));
         if (!one_file) {
@@ -207,16 +210,16 @@ TEST(TrailingHasherTest, WaitsWhereTheFileEndsBeforeTheBytesToldAsWritten) {
     if (c.data_at > 0) {
       hasher.Written(c.data_at);  // the hole skipped, the file still empty
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      ASSERT_FALSE(WriteAllAt(file.get(), data, c.data_at));
+      ASSERT_TRUE(WriteAllAt(file.get(), data, c.data_at).ok());
       hasher.Written(3000);
     } else {
-      ASSERT_FALSE(WriteAllAt(file.get(), data, 0));
+      ASSERT_TRUE(WriteAllAt(file.get(), data, 0).ok());
       hasher.Written(3000);  // the hole after it told, the file not yet that long
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      ASSERT_FALSE(SetLength(file.get(), 3000));
+      ASSERT_TRUE(SetLength(file.get(), 3000).ok());
     }
     if (c.next_stretch) {
-      ASSERT_FALSE(WriteAllAt(file.get(), "next", 3000));
+      ASSERT_TRUE(WriteAllAt(file.get(), "next", 3000).ok());
       hasher.Begin(file.get(), 3000, 4);
     }
     const auto digests = hasher.Finish();
@@ -248,7 +251,7 @@ TEST(TrailingHasherTest, TellsTheFirstStretchThatDoesNotMatch) {
       const std::string& bytes = stretches[i];
       hasher.Begin(file.get(), position, static_cast<std::int64_t>(bytes.size()),
                    DigestOf(wrong ? bytes + "x" : bytes));
-      ASSERT_FALSE(WriteAllAt(file.get(), bytes, position));
+      ASSERT_TRUE(WriteAllAt(file.get(), bytes, position).ok());
       hasher.Written(static_cast<std::int64_t>(bytes.size()));
       position += static_cast<std::int64_t>(bytes.size());
     }
@@ -272,7 +275,7 @@ TEST(TrailingHasherTest, AFileShorterThanWhatWasWrittenFailsTheHashing) {
     const FileHandle file = OpenNew(dir / "piece");
     TrailingHasher hasher;
     hasher.Begin(file.get(), 0, 10000);
-    ASSERT_FALSE(WriteAllAt(file.get(), PatternBytes(6000), 0));
+    ASSERT_TRUE(WriteAllAt(file.get(), PatternBytes(6000), 0).ok());
     hasher.Written(10000);
     if (followed) {
       hasher.Begin(file.get(), 10000, 0);
