@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "result.h"
+
 // The standard streams and the arguments of a command-line program, with the program's text in
 // UTF-8 on every system.
 namespace orindel {
@@ -28,9 +30,9 @@ bool EnableTerminalEscapes(StandardStream stream);
 // U+FFFD. A file or a pipe gets the UTF-8 bytes on Linux, and on Windows the bytes of the code
 // page cmd's own commands write there: the console's output code page, or without a console the
 // OEM code page (932 on Japanese Windows). A character that page lacks is written "<U+XXXX>", a
-// byte that is not UTF-8 "\xNN". False when the write failed (errno tells why, for the C
-// runtime's stream).
-bool WriteText(StandardStream stream, std::string_view text);
+// byte that is not UTF-8 "\xNN". The error when the write failed: the C runtime's (errno) for
+// its stream, the system's for a console.
+Result<void> WriteText(StandardStream stream, std::string_view text);
 
 // The program's arguments as UTF-8, its own name first. On Windows main's argv is in the ANSI
 // code page and has lost what that cannot hold ("??.txt"), so they are taken again from the

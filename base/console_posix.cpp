@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console.h"
+#include "os_error.h"
 
 namespace orindel {
 namespace {
@@ -23,8 +24,22 @@ bool EnableTerminalEscapes(StandardStream /*stream*/) {
   return true;
 }
 
-bool WriteText(StandardStream stream, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), StreamFile(stream)) == text.size();
+namespace {
+
+// Why a write to a stream of the C runtime failed; a failure that left errno unset is one of
+// input and output.
+std::error_code StreamError() {
+  const std::error_code error = LastError();
+  return error ? error : std::make_error_code(std::errc::io_error);
+}
+
+}  // namespace
+
+Result<void> WriteText(StandardStream stream, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), StreamFile(stream)) != text.size()) {
+    return StreamError();
+  }
+  return {};
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console.h"
+#include "os_error.h"
 #include "utf8.h"
 
 namespace orindel {
@@ -143,16 +144,30 @@ bool EnableTerminalEscapes(StandardStream stream) {
                           mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-bool WriteText(StandardStream stream, std::string_view text) {
+namespace {
+
+// Why a write to a stream of the C runtime failed; a failure that left errno unset is one of
+// input and output.
+std::error_code StreamError() {
+  const std::error_code error = LastError();
+  return error ? error : std::make_error_code(std::errc::io_error);
+}
+
+}  // namespace
+
+Result<void> WriteText(StandardStream stream, std::string_view text) {
   std::FILE* file = StreamFile(stream);
   const HANDLE console = ConsoleOf(stream);
   if (console == nullptr) {
     const std::string bytes = TextInCodePage(text, RedirectedCodePage());
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+      return StreamError();
+    }
+    return {};
   }
   // What went through the C runtime's stream before comes first.
   if (std::fflush(file) != 0) {
-    return false;
+    return StreamError();
   }
   const std::u16string wide = WideText(text);
   std::u16string_view rest = wide;
@@ -163,13 +178,16 @@ bool WriteText(StandardStream stream, std::string_view text) {
       --size;
     }
     DWORD written = 0;
-    if (::WriteConsoleW(console, rest.data(), static_cast<DWORD>(size), &written, nullptr) == 0 ||
-        written == 0) {
-      return false;
+    if (::WriteConsoleW(console, rest.data(), static_cast<DWORD>(size), &written, nullptr) == 0) {
+      const std::error_code error = LastWindowsError();
+      return error ? error : std::make_error_code(std::errc::io_error);
+    }
+    if (written == 0) {
+      return std::make_error_code(std::errc::io_error);
     }
     rest.remove_prefix(std::min<std::size_t>(written, rest.size()));
   }
-  return true;
+  return {};
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <system_error>
 
+#include "result.h"
+
 namespace orindel {
 
 // The folder that holds the running program file, as UTF-8, without a trailing separator (but
@@ -18,6 +20,6 @@ std::string UserSettingsFolder();
 // Makes the folder at `path` (UTF-8, absolute), with whatever of its parents is missing, each
 // open to this user alone on Linux (0700) and with its parent's access list on Windows. Nothing
 // to do, and success, when a folder already stands there; an error when anything else does.
-std::error_code MakeUserFolder(const std::string& path);
+Result<void> MakeUserFolder(const std::string& path);
 
 }  // namespace orindel

@@ -55,7 +55,7 @@ std::string UserSettingsFolder() {
   return Utf8FromPath((config / "orindel").lexically_normal());
 }
 
-std::error_code MakeUserFolder(const std::string& path) {
+Result<void> MakeUserFolder(const std::string& path) {
   const std::filesystem::path target = std::filesystem::path(path).lexically_normal();
   if (!target.is_absolute()) {
     return std::make_error_code(std::errc::invalid_argument);
@@ -70,7 +70,7 @@ std::error_code MakeUserFolder(const std::string& path) {
     made /= part;
     if (::mkdir(made.c_str(), 0700) == 0) {
       if (::chmod(made.c_str(), 0700) != 0) {
-        return {errno, std::generic_category()};
+        return std::error_code(errno, std::system_category());
       }
       continue;
     }
@@ -81,7 +81,7 @@ std::error_code MakeUserFolder(const std::string& path) {
       continue;
     }
     return error == EEXIST ? std::make_error_code(std::errc::not_a_directory)
-                           : std::error_code(error, std::generic_category());
+                           : std::error_code(error, std::system_category());
   }
   return {};
 }

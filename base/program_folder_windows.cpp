@@ -50,7 +50,7 @@ std::string UserSettingsFolder() {
   return folder;
 }
 
-std::error_code MakeUserFolder(const std::string& path) {
+Result<void> MakeUserFolder(const std::string& path) {
   const std::filesystem::path target = PathFromUtf8(path).lexically_normal();
   if (!target.is_absolute()) {
     return std::make_error_code(std::errc::invalid_argument);
@@ -78,7 +78,7 @@ std::error_code MakeUserFolder(const std::string& path) {
     if (error == ERROR_ALREADY_EXISTS) {
       return std::make_error_code(std::errc::not_a_directory);
     }
-    return {static_cast<int>(error), std::system_category()};
+    return std::error_code(static_cast<int>(error), std::system_category());
   }
   return {};
 }

@@ -106,7 +106,8 @@ class CommandLineObserver : public SplitObserver {
 
 void PrintError(std::string_view message) {
   const std::string shown = TerminalText(message);
-  WriteText(StandardStream::kError, std::string(kProgramName) + ": " + shown + "\n");
+  // A message that cannot be written has nowhere else to go.
+  (void)WriteText(StandardStream::kError, std::string(kProgramName) + ": " + shown + "\n");
 }
 
 int RunSplit(const SplitCommand& command) {
@@ -169,7 +170,7 @@ int RunPlan(const std::string& source, int parts) {
     const std::string row = TerminalText(PartFileName(bare_name, static_cast<int>(i) + 1)) + "\t" +
                             std::to_string(sizes[i]) + "\t" + KilobyteText(sizes[i], separator) +
                             "\n";
-    if (!WriteText(StandardStream::kOutput, row)) {
+    if (!WriteText(StandardStream::kOutput, row).ok()) {
       break;
     }
   }
@@ -217,7 +218,7 @@ int RunVerify(const std::string& script) {
     return kExitFailed;
   }
   for (const PieceCheck& piece : outcome->pieces) {
-    if (!WriteText(StandardStream::kOutput, PieceCheckLine(piece) + "\n")) {
+    if (!WriteText(StandardStream::kOutput, PieceCheckLine(piece) + "\n").ok()) {
       break;
     }
   }

@@ -169,7 +169,7 @@ int Run(const std::vector<std::string>& arguments) {
     orindel::cli::PrintError(
         Say("unknown command " + word + "; the commands are split, plan, join and verify",
             word + " はコマンドではありません。コマンドは split、plan、join、verify です"));
-    orindel::WriteText(orindel::StandardStream::kError, HelpHint());
+    (void)orindel::WriteText(orindel::StandardStream::kError, HelpHint());
     return kExitUsage;
   }
   CLI::App app(
@@ -318,13 +318,13 @@ int Run(const std::vector<std::string>& arguments) {
     }
   } catch (const CLI::CallForHelp& /*request*/) {
     // Through WriteText, as every other text, so that it reaches a console and a file alike.
-    orindel::WriteText(orindel::StandardStream::kOutput, app.help());
+    (void)orindel::WriteText(orindel::StandardStream::kOutput, app.help());
     return kExitDone;
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == kExitDone) {
       return app.exit(error);
     }
-    orindel::WriteText(orindel::StandardStream::kError, UsageFailure(&app, error));
+    (void)orindel::WriteText(orindel::StandardStream::kError, UsageFailure(&app, error));
     return kExitUsage;
   }
 

@@ -36,12 +36,12 @@ void ProgressLine::Show(int index, int count, std::int64_t done_bytes, bool forc
   }
   // Erase what a longer earlier line left to the right.
   line += "\x1b[K";
-  WriteText(terminal_, line);
+  (void)WriteText(terminal_, line);  // a progress line that cannot be shown stops nothing
 }
 
 void ProgressLine::End() {
   if (drawn_) {
-    WriteText(terminal_, "\n");
+    (void)WriteText(terminal_, "\n");
     drawn_ = false;
   }
 }

@@ -152,7 +152,7 @@ void SaveSettings(const std::string& program_folder, const std::string& user_fol
   const std::string file = ChooseSettingsFiles(program_folder, user_folder).write;
   if (file != SettingsFilePath(program_folder)) {
     // Made when it is first needed; should that fail, the writes below fail too, unreported.
-    MakeUserFolder(user_folder);
+    (void)MakeUserFolder(user_folder);
   }
   const std::string section(kSettingsSection);
   WriteIniString(section, std::string(kLastSourceFolderKey), last_source_folder, file);

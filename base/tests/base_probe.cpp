@@ -29,7 +29,7 @@ namespace {
 using orindel::StandardStream;
 
 void Say(const std::string& text) {
-  orindel::WriteText(StandardStream::kOutput, text);
+  (void)orindel::WriteText(StandardStream::kOutput, text);
   std::fflush(stdout);
 }
 

@@ -110,11 +110,11 @@ TEST(UserSettingsFolderTest, IsMadeWithItsParentsWhenFirstNeeded) {
   fs::create_directory(existing);
   const fs::path folder = existing / PathFromUtf8("設定") / "orindel";
 
-  ASSERT_FALSE(MakeUserFolder(Utf8FromPath(folder)));
+  ASSERT_TRUE(MakeUserFolder(Utf8FromPath(folder)).ok());
   EXPECT_TRUE(fs::is_directory(folder));
   fs::create_directory(folder / "kept");
   // A second time there is nothing to do.
-  EXPECT_FALSE(MakeUserFolder(Utf8FromPath(folder)));
+  EXPECT_TRUE(MakeUserFolder(Utf8FromPath(folder)).ok());
   EXPECT_TRUE(fs::is_directory(folder / "kept"));
 #ifndef _WIN32
   const auto mode = [](const fs::path& path) {
@@ -127,15 +127,15 @@ TEST(UserSettingsFolderTest, IsMadeWithItsParentsWhenFirstNeeded) {
   {
     // Not loosened by a strict file-creation mask, nor by a lax one.
     const testing::ScopedFileCreationMask strict(0277);
-    ASSERT_FALSE(MakeUserFolder(Utf8FromPath(existing / "strict")));
+    ASSERT_TRUE(MakeUserFolder(Utf8FromPath(existing / "strict")).ok());
     EXPECT_EQ(mode(existing / "strict"), 0700u);
   }
 #endif
   // A file where a folder must be is an error, and it stays.
   const fs::path file = temporary.path() / "file";
   std::ofstream(file) << "x";
-  EXPECT_TRUE(MakeUserFolder(Utf8FromPath(file / "orindel")));
-  EXPECT_TRUE(MakeUserFolder(Utf8FromPath(file)));
+  EXPECT_FALSE(MakeUserFolder(Utf8FromPath(file / "orindel")).ok());
+  EXPECT_FALSE(MakeUserFolder(Utf8FromPath(file)).ok());
   EXPECT_TRUE(fs::is_regular_file(file));
 }
 
