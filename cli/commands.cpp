@@ -33,11 +33,11 @@ struct SourceLength {
 
 // The length of a source that a split could read, or the message that says why there is none.
 SourceLength ReadSourceLength(const fs::path& path) {
-  std::int64_t length = 0;
-  if (const auto error = SourceFileLength(path, length)) {
-    return {std::nullopt, CannotOpenMessage(path, error)};
+  const auto length = SourceFileLength(path);
+  if (!length.ok()) {
+    return {std::nullopt, CannotOpenMessage(path, length.error())};
   }
-  return {length, {}};
+  return {length.value(), {}};
 }
 
 // The user's thousands separator, as the preview shows it; "," where the locale has none. Only

@@ -43,9 +43,9 @@ void RangeCopier::AdaptStep(std::chrono::steady_clock::time_point start) {
 
 RangeCopier::~RangeCopier() = default;
 
-std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int64_t length,
-                                    NativeHandle out, std::int64_t out_offset,
-                                    const CopyProgress& progress) {
+Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int64_t length,
+                                 NativeHandle out, std::int64_t out_offset,
+                                 const CopyProgress& progress) {
   const std::int64_t end = offset + length;
   // Byte p of the source lands at byte p - out_base of the output.
   const std::int64_t out_base = offset - out_offset;
@@ -59,14 +59,12 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
   // Only the stretches that hold data are copied; a hole is skipped, and setting the length at
   // the end gives the piece its full length, so a sparse source makes sparse pieces, as cp does.
   while (position < end) {
-    std::int64_t data_start = end;
-    std::int64_t data_end = end;
-    if (auto error =
-            FindData(in, facts, position, std::max(end, facts.size), data_start, data_end)) {
-      return Failed(CopySide::kSource, error);
+    const auto data = FindData(in, facts, position, std::max(end, facts.size));
+    if (!data.ok()) {
+      return Failed(CopySide::kSource, data.error());
     }
-    data_start = std::min(data_start, end);
-    data_end = std::min(data_end, end);
+    const std::int64_t data_start = std::min(data->start, end);
+    const std::int64_t data_end = std::min(data->end, end);
     if (data_start > position) {
       if (!holes_allowed) {
         if (auto allowed = AllowHoles(out); !allowed.ok()) {
@@ -79,8 +77,9 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
       }
     }
     if (data_start < end) {
-      if (auto error = CopyData(in, data_start, data_end, out, out_base, offset, progress)) {
-        return error;
+      if (auto copied = CopyData(in, data_start, data_end, out, out_base, offset, progress);
+          !copied.ok()) {
+        return copied;
       }
     }
     position = data_end;
@@ -101,9 +100,8 @@ std::error_code RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::i
   return {};
 }
 
-std::error_code RangeCopier::FindData(NativeHandle in, const FileFacts& facts, std::int64_t from,
-                                      std::int64_t horizon, std::int64_t& data_start,
-                                      std::int64_t& data_end) {
+Result<DataStretch> RangeCopier::FindData(NativeHandle in, const FileFacts& facts,
+                                          std::int64_t from, std::int64_t horizon) {
   const bool known = known_ && known_->in == in && known_->id == facts.id &&
                      known_->size == facts.size && known_->modified == facts.modified &&
                      from >= known_->from && from < known_->data_end;
@@ -111,21 +109,17 @@ std::error_code RangeCopier::FindData(NativeHandle in, const FileFacts& facts, s
     known_.reset();
     const auto data = NextData(in, from, horizon);
     if (!data.ok()) {
-      return data.error();
+      return data;
     }
-    data_start = data->start;
-    data_end = data->end;
-    known_ = KnownData{in, facts.id, facts.size, facts.modified, from, data_start, data_end};
-    return {};
+    known_ = KnownData{in, facts.id, facts.size, facts.modified, from, data->start, data->end};
+    return data;
   }
-  data_start = std::max(from, known_->data_start);
-  data_end = known_->data_end;
-  return {};
+  return DataStretch{std::max(from, known_->data_start), known_->data_end};
 }
 
-std::error_code RangeCopier::CopyData(NativeHandle in, std::int64_t from, std::int64_t to,
-                                      NativeHandle out, std::int64_t out_base,
-                                      std::int64_t range_start, const CopyProgress& progress) {
+Result<void> RangeCopier::CopyData(NativeHandle in, std::int64_t from, std::int64_t to,
+                                   NativeHandle out, std::int64_t out_base,
+                                   std::int64_t range_start, const CopyProgress& progress) {
   const bool pages_line_up = ByteMover::PagesLineUp(out_base);
   std::int64_t position = from;
   while (position < to) {

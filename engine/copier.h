@@ -48,16 +48,15 @@ class RangeCopier {
   // Copies `length` bytes of `in`, from byte `offset` on, to the start of `out`, an empty file
   // open for writing, which ends up exactly `length` bytes long. Holes in the source stay holes.
   // A source that ends early gives EngineErrc::kSourceShrunk.
-  std::error_code Copy(NativeHandle in, std::int64_t offset, std::int64_t length, NativeHandle out,
-                       const CopyProgress& progress = {}) {
+  Result<void> Copy(NativeHandle in, std::int64_t offset, std::int64_t length, NativeHandle out,
+                    const CopyProgress& progress = {}) {
     return CopyTo(in, offset, length, out, 0, progress);
   }
 
   // The same, writing from byte `out_offset` of `out` on; `out` ends up out_offset + length bytes
   // long.
-  std::error_code CopyTo(NativeHandle in, std::int64_t offset, std::int64_t length,
-                         NativeHandle out, std::int64_t out_offset,
-                         const CopyProgress& progress = {});
+  Result<void> CopyTo(NativeHandle in, std::int64_t offset, std::int64_t length, NativeHandle out,
+                      std::int64_t out_offset, const CopyProgress& progress = {});
 
   // The method the last call of the copy used (after any fallback).
   CopyMethod method() const { return method_; }
@@ -65,16 +64,16 @@ class RangeCopier {
   CopySide failed_side() const { return failed_side_; }
 
  private:
-  std::error_code CopyData(NativeHandle in, std::int64_t from, std::int64_t to, NativeHandle out,
-                           std::int64_t out_base, std::int64_t range_start,
-                           const CopyProgress& progress);
+  Result<void> CopyData(NativeHandle in, std::int64_t from, std::int64_t to, NativeHandle out,
+                        std::int64_t out_base, std::int64_t range_start,
+                        const CopyProgress& progress);
   // The first stretch of data in [from, horizon) of `in`, whose facts are `facts`, as NextData
   // finds it. The answer is kept and given again, without asking the system, while the copy stays
   // within it and the file is the same file of the same size and time of change: the system may
   // have to read through the whole data to find where it ends (tmpfs does), and a split asks at
   // every piece.
-  std::error_code FindData(NativeHandle in, const FileFacts& facts, std::int64_t from,
-                           std::int64_t horizon, std::int64_t& data_start, std::int64_t& data_end);
+  Result<DataStretch> FindData(NativeHandle in, const FileFacts& facts, std::int64_t from,
+                               std::int64_t horizon);
   // Moves one stretch by the method in use, and alone decides which method that is: the one
   // asked for, or under kAuto the first in order of preference that has not turned out unable
   // to copy between these files.

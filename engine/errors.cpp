@@ -39,6 +39,12 @@ class EngineCategoryImpl : public std::error_category {
         return "its bytes do not match their checksum";
       case EngineErrc::kNotItsChecksums:
         return "not the checksums of the pieces the script lists";
+      case EngineErrc::kTakenMeanwhile:
+        return "another run removed the file before it was locked";
+      case EngineErrc::kReplacedMeanwhile:
+        return "another file took its name meanwhile";
+      case EngineErrc::kTooLargeToRead:
+        return "the file is too large";
     }
     return "unknown error";
   }

@@ -6,20 +6,24 @@ namespace orindel {
 
 // Failures of the engine's own that the operating system has no code for.
 enum class EngineErrc {
-  kSourceShrunk = 1,  // the source ended before all of its planned bytes were read
-  kCancelled,         // the caller asked the run to stop
-  kNotAJoinScript,    // a script that Orindel did not write, or that was edited
-  kNotARegularFile,   // a folder, a device or a pipe where a file's bytes are needed
-  kSizeUnknown,       // a file whose length the kernel does not know (those of /proc and /sys)
-  kSplitUnderWay,     // another run is splitting a file of the same name into the same folder
-  kNotOurs,           // a file in the way that this program did not write, left alone
-  kPiecesDoNotFit,    // pieces whose sizes no split could have given
-  kOtherOwner,        // a file in the way that belongs to another user, left alone
-  kOtherNames,        // a file in the way that has other names (hard links), left alone
-  kSourceChanged,     // the source's size, time of change or identity changed during the run
-  kFileCutShort,      // a file ended before the bytes that were written to it
-  kChecksumMismatch,  // bytes that do not match the checksum kept for them
-  kNotItsChecksums,   // a checksum file that is not the checksums of a script's pieces
+  kSourceShrunk = 1,   // the source ended before all of its planned bytes were read
+  kCancelled,          // the caller asked the run to stop
+  kNotAJoinScript,     // a script that Orindel did not write, or that was edited
+  kNotARegularFile,    // a folder, a device or a pipe where a file's bytes are needed
+  kSizeUnknown,        // a file whose length the kernel does not know (those of /proc and /sys)
+  kSplitUnderWay,      // another run is splitting a file of the same name into the same folder
+  kNotOurs,            // a file in the way that this program did not write, left alone
+  kPiecesDoNotFit,     // pieces whose sizes no split could have given
+  kOtherOwner,         // a file in the way that belongs to another user, left alone
+  kOtherNames,         // a file in the way that has other names (hard links), left alone
+  kSourceChanged,      // the source's size, time of change or identity changed during the run
+  kFileCutShort,       // a file ended before the bytes that were written to it
+  kChecksumMismatch,   // bytes that do not match the checksum kept for them
+  kNotItsChecksums,    // a checksum file that is not the checksums of a script's pieces
+  kTakenMeanwhile,     // a file just made that another run removed before it was locked: make it
+                       // again
+  kReplacedMeanwhile,  // another file took the name between the look at it and the open
+  kTooLargeToRead,     // a file larger than its reader takes
 };
 
 const std::error_category& EngineCategory();

@@ -57,6 +57,15 @@ std::optional<Words> EngineWords(const std::error_code& error) {
     case EngineErrc::kNotItsChecksums:
       return Words{"not the checksums of the pieces the script lists",
                    "バッチファイルが挙げる分割ファイルのチェックサムではありません。"};
+    case EngineErrc::kTakenMeanwhile:
+      return Words{"another run removed the file before it was locked",
+                   "ロックする前に、ほかの実行がファイルを削除しました。"};
+    case EngineErrc::kReplacedMeanwhile:
+      return Words{"another file took its name meanwhile",
+                   "その間にほかのファイルが同じ名前になりました。"};
+    case EngineErrc::kTooLargeToRead:
+      // The words of errc::file_too_large, which a reader's limit was told as.
+      return Words{"the file is too large", "ファイルが大きすぎます。"};
   }
   return std::nullopt;
 }

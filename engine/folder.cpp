@@ -4,41 +4,39 @@
 
 namespace orindel {
 
-std::error_code RegularFileFacts(NativeHandle file, FileFacts& facts) {
-  auto got = FactsOf(file);
-  if (!got.ok()) {
-    return got.error();
+Result<FileFacts> RegularFileFacts(NativeHandle file) {
+  auto facts = FactsOf(file);
+  if (!facts.ok()) {
+    return facts;
   }
-  facts = got.value();
-  if (facts.kind == EntryKind::kFolder) {
+  if (facts->kind == EntryKind::kFolder) {
     return std::make_error_code(std::errc::is_a_directory);
   }
-  if (facts.kind != EntryKind::kFile) {
+  if (facts->kind != EntryKind::kFile) {
     return EngineErrc::kNotARegularFile;
   }
-  return {};
+  return facts;
 }
 
-std::error_code ReadSmallFile(const Folder& folder, const std::string& name, std::size_t limit,
-                              bool follow_links, std::string& bytes) {
-  auto opened = OpenForReading(folder, name, follow_links);
-  if (!opened.ok()) {
-    return opened.error();
+Result<std::string> ReadSmallFile(const Folder& folder, const std::string& name, std::size_t limit,
+                                  bool follow_links) {
+  const auto file = OpenForReading(folder, name, follow_links);
+  if (!file.ok()) {
+    return file.error();
   }
-  const FileHandle& file = opened.value();
-  FileFacts facts;
-  if (auto error = RegularFileFacts(file.get(), facts)) {
-    return error;
+  const auto facts = RegularFileFacts(file->get());
+  if (!facts.ok()) {
+    return facts.error();
   }
-  if (static_cast<std::size_t>(facts.size) > limit) {
-    return std::make_error_code(std::errc::file_too_large);
+  if (static_cast<std::size_t>(facts->size) > limit) {
+    return EngineErrc::kTooLargeToRead;
   }
   // One byte more than it holds is asked for, so that a file that grew since is caught.
-  bytes.assign(static_cast<std::size_t>(facts.size) + 1, '\0');
+  std::string bytes(static_cast<std::size_t>(facts->size) + 1, '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
     const auto read =
-        ReadAt(file.get(), std::span(bytes).subspan(got), static_cast<std::int64_t>(got));
+        ReadAt(file->get(), std::span(bytes).subspan(got), static_cast<std::int64_t>(got));
     if (!read.ok()) {
       return read.error();
     }
@@ -48,44 +46,42 @@ std::error_code ReadSmallFile(const Folder& folder, const std::string& name, std
     got += read.value();
   }
   if (got > limit) {
-    return std::make_error_code(std::errc::file_too_large);
+    return EngineErrc::kTooLargeToRead;
   }
   bytes.resize(got);
-  return {};
+  return bytes;
 }
 
-std::error_code CreateLockedFile(const Folder& folder, const std::string& name, FileHandle& file,
-                                 FileId& id) {
+Result<LockedFile> CreateLockedFile(const Folder& folder, const std::string& name) {
   auto made = CreateNewFile(folder, name, NewFileAccess::kOwnerOnly);
   if (!made.ok()) {
     return made.error();
   }
-  file = std::move(made.value());
-  const auto facts = FactsOf(file.get());
+  LockedFile locked{std::move(made.value()), {}};
+  const auto facts = FactsOf(locked.file.get());
   std::error_code error = facts.ok() ? std::error_code() : facts.error();
   if (!error) {
-    if (auto locked = LockExclusive(file.get()); !locked.ok()) {
-      error = locked.error();
+    if (auto lock = LockExclusive(locked.file.get()); !lock.ok()) {
+      error = lock.error();
     }
   }
   // Until it is locked, another run of this user's can take it for a killed run's and remove it:
   // only a file that still has the name is this run's.
   const auto now = EntryFacts(folder, name);
-  const bool named = !error && now && now->id == facts->id;
-  if (named) {
-    id = facts->id;
-    return {};
+  const bool named = facts.ok() && now && now->id == facts->id;
+  if (!error && named) {
+    locked.id = facts->id;
+    return locked;
   }
-  file.reset();
-  if (error && error != FileErrc::kLockHeld && facts.ok() && now && now->id == facts->id) {
+  locked.file.reset();
+  if (error && error != FileErrc::kLockHeld && named) {
     (void)RemoveEntry(folder, name);  // its failure is not this one's reason
     return error;
   }
-  return std::make_error_code(std::errc::resource_unavailable_try_again);
+  return EngineErrc::kTakenMeanwhile;
 }
 
-std::error_code OpenLeftover(const Folder& folder, const std::string& name, FileHandle& file,
-                             FileId& id) {
+Result<LockedFile> OpenLeftover(const Folder& folder, const std::string& name) {
   const auto found = EntryFacts(folder, name);
   if (!found) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -107,24 +103,24 @@ std::error_code OpenLeftover(const Folder& folder, const std::string& name, File
     if (error == FileErrc::kHeldElsewhere) {
       return FileErrc::kLockHeld;
     }
-    return error == FileErrc::kIsALink || error == std::errc::is_a_directory
-               ? std::error_code(EngineErrc::kNotOurs)
-               : error;
+    if (error == FileErrc::kIsALink || error == std::errc::is_a_directory) {
+      return EngineErrc::kNotOurs;
+    }
+    return error;
   }
-  FileHandle held = std::move(opened.value());
-  const auto opened_facts = FactsOf(held.get());
-  if (!opened_facts.ok()) {
-    return opened_facts.error();
+  LockedFile leftover{std::move(opened.value()), {}};
+  const auto facts = FactsOf(leftover.file.get());
+  if (!facts.ok()) {
+    return facts.error();
   }
-  if (opened_facts->id != found->id || opened_facts->links != 1) {
-    return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (facts->id != found->id || facts->links != 1) {
+    return EngineErrc::kReplacedMeanwhile;
   }
-  if (auto locked = LockExclusive(held.get()); !locked.ok()) {
-    return locked.error();
+  if (auto lock = LockExclusive(leftover.file.get()); !lock.ok()) {
+    return lock.error();
   }
-  file = std::move(held);
-  id = opened_facts->id;
-  return {};
+  leftover.id = facts->id;
+  return leftover;
 }
 
 }  // namespace orindel

@@ -82,16 +82,15 @@ Result<JoinScriptContents, JoinError> ReadScript(const Folder& pieces, const fs:
   if (const Converted conversion = DecodeCp932OrError(""); !conversion.ok()) {
     return Failed(JoinFailure::kScriptUnreadable, script, conversion.error());
   }
-  std::string bytes;
-  const auto read = ReadSmallFile(pieces, Utf8FileName(script),
-                                  JoinScriptSizeLimit(LongestNameIn(pieces)), true, bytes);
-  if (read == std::errc::file_too_large) {
+  const auto read =
+      ReadSmallFile(pieces, Utf8FileName(script), JoinScriptSizeLimit(LongestNameIn(pieces)), true);
+  if (!read.ok() && read.error() == EngineErrc::kTooLargeToRead) {
     return Failed(JoinFailure::kNotAJoinScript, script, EngineErrc::kNotAJoinScript);
   }
-  if (read) {
-    return Failed(JoinFailure::kScriptUnreadable, script, read);
+  if (!read.ok()) {
+    return Failed(JoinFailure::kScriptUnreadable, script, read.error());
   }
-  auto contents = ParseJoinScript(bytes);
+  auto contents = ParseJoinScript(read.value());
   if (!contents) {
     return Failed(JoinFailure::kNotAJoinScript, script, EngineErrc::kNotAJoinScript);
   }
@@ -127,13 +126,13 @@ Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& piece
   if (!EntryFacts(pieces, name)) {
     return std::optional<ChecksumList>();
   }
-  std::string bytes;
   const auto read =
-      ReadSmallFile(pieces, name, ChecksumFileSizeLimit(LongestNameIn(pieces)), false, bytes);
-  if (read && read != std::errc::file_too_large) {
-    return Failed(JoinFailure::kChecksumsUnusable, path, read);
+      ReadSmallFile(pieces, name, ChecksumFileSizeLimit(LongestNameIn(pieces)), false);
+  if (!read.ok() && read.error() != EngineErrc::kTooLargeToRead) {
+    return Failed(JoinFailure::kChecksumsUnusable, path, read.error());
   }
-  auto list = read ? std::nullopt : ParseChecksumFile(bytes);
+  const std::string_view bytes = read.ok() ? std::string_view(read.value()) : std::string_view();
+  auto list = read.ok() ? ParseChecksumFile(bytes) : std::nullopt;
   bool fits = list && list->name == contents.name && list->pieces.size() == contents.pieces.size();
   for (std::size_t i = 0; fits && i < contents.pieces.size(); ++i) {
     fits = list->pieces[i].name == contents.pieces[i];
@@ -141,7 +140,7 @@ Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& piece
   if (fits) {
     return list;
   }
-  if (!read && other == OtherChecksums::kPassOver && !MentionsPieces(bytes, contents.pieces)) {
+  if (read.ok() && other == OtherChecksums::kPassOver && !MentionsPieces(bytes, contents.pieces)) {
     return std::optional<ChecksumList>();
   }
   return Failed(JoinFailure::kChecksumsUnusable, path, EngineErrc::kNotItsChecksums);
@@ -159,13 +158,12 @@ Result<Pieces, JoinError> OpenPieces(const Folders& folders, const JoinScriptCon
     if (!opened.ok()) {
       return Failed(JoinFailure::kPieceMissing, path, opened.error());
     }
-    FileHandle file = std::move(opened.value());
-    FileFacts facts;
-    if (auto error = RegularFileFacts(file.get(), facts)) {
-      return Failed(JoinFailure::kPieceMissing, path, error);
+    const auto facts = RegularFileFacts(opened->get());
+    if (!facts.ok()) {
+      return Failed(JoinFailure::kPieceMissing, path, facts.error());
     }
-    pieces.permissions &= facts.permissions;
-    pieces.files.push_back({std::move(file), facts.size});
+    pieces.permissions &= facts->permissions;
+    pieces.files.push_back({std::move(opened.value()), facts->size});
   }
   const std::vector<OpenPiece>& files = pieces.files;
   const std::int64_t stride = files.front().length;
@@ -278,16 +276,17 @@ class TemporaryWriter {
     if (auto error = Damaged()) {
       return error;
     }
-    if (copied == EngineErrc::kCancelled) {
-      return Abandon(JoinFailure::kCancelled, target_, copied);
-    }
-    if (copied == EngineErrc::kSourceShrunk) {
-      return Abandon(JoinFailure::kPieceShrunk, PiecePath(i), copied);
-    }
-    if (copied) {
+    if (!copied.ok()) {
+      const std::error_code error = copied.error();
+      if (error == EngineErrc::kCancelled) {
+        return Abandon(JoinFailure::kCancelled, target_, error);
+      }
+      if (error == EngineErrc::kSourceShrunk) {
+        return Abandon(JoinFailure::kPieceShrunk, PiecePath(i), error);
+      }
       const bool reading = copier_.failed_side() == CopySide::kSource;
       return Abandon(reading ? JoinFailure::kReadFailed : JoinFailure::kWriteFailed,
-                     reading ? PiecePath(i) : target_, copied);
+                     reading ? PiecePath(i) : target_, error);
     }
     if (hasher_) {
       hasher_->Written(piece.length);
@@ -398,10 +397,11 @@ bool VerifyResult::all_good() const {
 
 namespace {
 
-// A piece's bytes to its end, into its own hash and the whole one; a read that fails says why.
-std::error_code HashPiece(NativeHandle file, std::vector<char>& buffer, Sha256& piece,
-                          Sha256& whole, std::int64_t& done, std::int64_t total,
-                          const VerifyProgress& progress) {
+// A piece's bytes to its end, into its own hash and the whole one, counted into `done` as they
+// are read (a piece that fails half-way has its bytes read so far counted); a read that fails
+// says why.
+Result<void> HashPiece(NativeHandle file, std::vector<char>& buffer, Sha256& piece, Sha256& whole,
+                       std::int64_t& done, std::int64_t total, const VerifyProgress& progress) {
   for (std::int64_t position = 0;;) {
     const auto got = ReadAt(file, std::span(buffer.data(), buffer.size()), position);
     if (!got.ok()) {
@@ -454,11 +454,13 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
     PieceCheck check{folders->pieces_path / PathFromUtf8(name), PieceState::kGood, {}};
     FileHandle file;
     FileFacts facts;
-    if (auto opened = OpenForReading(folders->pieces, name, false); opened.ok()) {
-      file = std::move(opened.value());
-      check.error = RegularFileFacts(file.get(), facts);
-    } else {
+    if (auto opened = OpenForReading(folders->pieces, name, false); !opened.ok()) {
       check.error = opened.error();
+    } else if (const auto regular = RegularFileFacts(opened->get()); !regular.ok()) {
+      check.error = regular.error();
+    } else {
+      file = std::move(opened.value());
+      facts = regular.value();
     }
     if (check.error) {
       check.state = PieceState::kMissing;
@@ -481,7 +483,9 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
       continue;
     }
     Sha256 piece;
-    if (auto error = HashPiece(files[i].get(), buffer, piece, whole, done, total, progress)) {
+    if (auto hashed = HashPiece(files[i].get(), buffer, piece, whole, done, total, progress);
+        !hashed.ok()) {
+      const std::error_code error = hashed.error();
       if (error == EngineErrc::kCancelled) {
         return Failed(JoinFailure::kCancelled, check.path, error);
       }

@@ -8,7 +8,7 @@ namespace orindel {
 
 void ScriptDraft::Release() {
   if (ours_) {
-    Discard();
+    (void)Discard();  // a draft that cannot be removed is one a later run finds and removes
   }
   file_.reset();
 }
@@ -17,88 +17,92 @@ namespace {
 
 // What a killed run left is the start of a script for this name; anything else is the user's.
 bool IsStaleDraft(const Folder& folder, const std::string& name, std::string_view bare_name) {
-  std::string bytes;
   const std::size_t limit = JoinScriptSizeLimit(LongestNameIn(folder));
-  return !ReadSmallFile(folder, name, limit, false, bytes) && IsJoinScriptDraftOf(bytes, bare_name);
+  const auto bytes = ReadSmallFile(folder, name, limit, false);
+  return bytes.ok() && IsJoinScriptDraftOf(bytes.value(), bare_name);
 }
 
 // Removes what stands at the draft's name when a killed run of this user left it there: a file of
 // this user's with no other name, which no run holds (its lock is free) and which holds the start
 // of a script for this name. Nothing when it is gone, whoever removed it; otherwise why it stays.
-std::error_code RemoveStaleDraft(const Folder& folder, const std::string& name,
-                                 std::string_view bare_name) {
-  FileHandle file;
-  FileId id;
-  if (auto error = OpenLeftover(folder, name, file, id)) {
-    if (error == std::errc::no_such_file_or_directory) {
+Result<void> RemoveStaleDraft(const Folder& folder, const std::string& name,
+                              std::string_view bare_name) {
+  const auto leftover = OpenLeftover(folder, name);  // and locked while it is looked at
+  if (!leftover.ok()) {
+    const std::error_code error = leftover.error();
+    if (error == std::errc::no_such_file_or_directory || error == EngineErrc::kReplacedMeanwhile) {
       return {};  // the caller looks again
     }
-    return error == FileErrc::kLockHeld ? std::error_code(EngineErrc::kSplitUnderWay) : error;
+    if (error == FileErrc::kLockHeld) {
+      return EngineErrc::kSplitUnderWay;
+    }
+    return error;
   }
   if (!IsStaleDraft(folder, name, bare_name)) {
     return EngineErrc::kNotOurs;
   }
   const auto now = EntryFacts(folder, name);
-  if (!now || now->id != id) {
+  if (!now || now->id != leftover->id) {
     return {};
   }
   if (auto removed = RemoveEntry(folder, name);
       !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
-    return removed.error();
+    return removed;
   }
   return {};
 }
 
 }  // namespace
 
-std::error_code ScriptDraft::Claim(const Folder& folder, std::string bare_name) {
+Result<void> ScriptDraft::Claim(const Folder& folder, std::string bare_name) {
   folder_ = &folder;
   bare_name_ = std::move(bare_name);
   const std::string name = JoinScriptDraftName(bare_name_);
   // Another run may take the name, or remove what is there, between any two steps; each time the
   // name is looked at again.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const auto error = CreateLockedFile(folder, name, file_, identity_);
-    if (!error) {
+    auto made = CreateLockedFile(folder, name);
+    if (made.ok()) {
+      file_ = std::move(made->file);
+      identity_ = made->id;
       ours_ = true;
       return {};
     }
+    const std::error_code error = made.error();
     if (error == std::errc::file_exists) {
-      if (auto stays = RemoveStaleDraft(folder, name, bare_name_)) {
+      if (auto stays = RemoveStaleDraft(folder, name, bare_name_); !stays.ok()) {
         return stays;
       }
-    } else if (error != std::errc::resource_unavailable_try_again) {
-      return error == FileErrc::kIsALink || error == std::errc::is_a_directory
-                 ? std::error_code(EngineErrc::kNotOurs)
-                 : error;
+    } else if (error != EngineErrc::kTakenMeanwhile) {
+      if (error == FileErrc::kIsALink || error == std::errc::is_a_directory) {
+        return EngineErrc::kNotOurs;
+      }
+      return error;
     }
   }
   return EngineErrc::kSplitUnderWay;
 }
 
-std::error_code ScriptDraft::Write(std::string_view bytes) {
+Result<void> ScriptDraft::Write(std::string_view bytes) {
   if (auto done = SetLength(file_.get(), 0); !done.ok()) {
-    return done.error();
+    return done;
   }
-  if (auto done = WriteAllAt(file_.get(), bytes, 0); !done.ok()) {
-    return done.error();
-  }
-  return {};
+  return WriteAllAt(file_.get(), bytes, 0);
 }
 
-std::error_code ScriptDraft::Publish(Durability durability) {
+Result<void> ScriptDraft::Publish(Durability durability) {
   if (auto done = SetPermissions(file_.get(), NewFilePermissions()); !done.ok()) {
-    return done.error();
+    return done;
   }
   if (durability == Durability::kOnDisk) {
     if (auto done = SyncFile(file_.get()); !done.ok()) {
-      return done.error();
+      return done;
     }
   }
   if (auto done = RenameNoReplace(*folder_, JoinScriptDraftName(bare_name_),
                                   JoinScriptFileName(bare_name_));
       !done.ok()) {
-    return done.error();
+    return done;
   }
   if (durability == Durability::kOnDisk) {
     SyncFolder(*folder_);
@@ -108,22 +112,20 @@ std::error_code ScriptDraft::Publish(Durability durability) {
   return {};
 }
 
-std::error_code ScriptDraft::Discard() {
-  std::error_code error;
+Result<void> ScriptDraft::Discard() {
+  Result<void> removed;
   if (file_.is_open()) {
     // Only the draft this run holds: the path is looked at once more, since a user may have
     // moved it aside.
     const std::string name = JoinScriptDraftName(bare_name_);
     const auto now = EntryFacts(*folder_, name);
     if (now && now->id == identity_) {
-      if (auto removed = RemoveEntry(*folder_, name); !removed.ok()) {
-        error = removed.error();
-      }
+      removed = RemoveEntry(*folder_, name);
     }
   }
   ours_ = false;
   file_.reset();
-  return error;
+  return removed;
 }
 
 }  // namespace orindel

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "file_system.h"
 
@@ -35,20 +34,20 @@ class ScriptDraft {
   // killed run left first. EngineErrc::kSplitUnderWay when another run holds it; when something
   // else stands at its name: EngineErrc::kOtherOwner (another user's), kOtherNames (a file with
   // hard links), kNotOurs (a link, a folder, a file of other contents).
-  std::error_code Claim(const Folder& folder, std::string bare_name);
+  Result<void> Claim(const Folder& folder, std::string bare_name);
 
   // Which file the draft is, to tell it from the source.
   const FileId& identity() const { return identity_; }
 
   // Replaces the draft's contents with `bytes`.
-  std::error_code Write(std::string_view bytes);
+  Result<void> Write(std::string_view bytes);
 
   // Gives the draft the permissions of a new file, puts it on disk and gives it the script's name,
   // which must be free: a NAME.bat that appeared meanwhile is never replaced (errc::file_exists).
-  std::error_code Publish(Durability durability);
+  Result<void> Publish(Durability durability);
 
   // Removes the draft now, for a run that ends without its script.
-  std::error_code Discard();
+  Result<void> Discard();
 
   // Lets a draft that is not published go: removed when this run made it or wrote to it, left
   // as it was found otherwise (a refused run touches nothing).

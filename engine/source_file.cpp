@@ -5,21 +5,20 @@
 
 namespace orindel {
 
-std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& source) {
+Result<SourceFile> OpenSourceFile(const std::filesystem::path& path) {
   auto opened = OpenForReading(path);
   if (!opened.ok()) {
     return opened.error();
   }
-  FileHandle file = std::move(opened.value());
-  FileFacts facts;
-  if (auto error = RegularFileFacts(file.get(), facts)) {
-    return error;
+  const auto facts = RegularFileFacts(opened->get());
+  if (!facts.ok()) {
+    return facts.error();
   }
-  if (facts.size == 0) {
+  if (facts->size == 0) {
     // The files of /proc and /sys say they are empty and yet hold bytes: their length is made up
     // as they are read, so no plan can be made for them. A file that is truly empty reads none.
     char byte = 0;
-    const auto read = ReadAt(file.get(), std::span(&byte, 1), 0);
+    const auto read = ReadAt(opened->get(), std::span(&byte, 1), 0);
     if (!read.ok()) {
       return read.error();
     }
@@ -27,21 +26,21 @@ std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& so
       return EngineErrc::kSizeUnknown;
     }
   }
-  source.file = std::move(file);
-  source.length = facts.size;
-  source.allocated = facts.allocated;
-  source.id = facts.id;
-  source.modified = facts.modified;
-  return {};
+  SourceFile source;
+  source.file = std::move(opened.value());
+  source.length = facts->size;
+  source.allocated = facts->allocated;
+  source.id = facts->id;
+  source.modified = facts->modified;
+  return source;
 }
 
-std::error_code SourceFileLength(const std::filesystem::path& path, std::int64_t& length) {
-  SourceFile source;
-  if (auto error = OpenSourceFile(path, source)) {
-    return error;
+Result<std::int64_t> SourceFileLength(const std::filesystem::path& path) {
+  const auto source = OpenSourceFile(path);
+  if (!source.ok()) {
+    return source.error();
   }
-  length = source.length;
-  return {};
+  return source->length;
 }
 
 }  // namespace orindel

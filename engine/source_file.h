@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <system_error>
 
 #include "file_system.h"
 
@@ -21,9 +20,9 @@ struct SourceFile {
 // a device or a pipe EngineErrc::kNotARegularFile, and a file that says it is empty but reads
 // bytes all the same (those of /proc and /sys) EngineErrc::kSizeUnknown. The open never blocks,
 // so a FIFO given by mistake is refused instead of waited on.
-std::error_code OpenSourceFile(const std::filesystem::path& path, SourceFile& source);
+Result<SourceFile> OpenSourceFile(const std::filesystem::path& path);
 
 // The length of the regular file at `path` as it is now, or the reason there is none.
-std::error_code SourceFileLength(const std::filesystem::path& path, std::int64_t& length);
+Result<std::int64_t> SourceFileLength(const std::filesystem::path& path);
 
 }  // namespace orindel

@@ -93,11 +93,11 @@ SplitError SplitRun::Refuse(SplitError error) {
 }
 
 Result<SourceFile, SplitError> OpenSourceForSplit(const fs::path& source) {
-  SourceFile opened;
-  if (auto error = OpenSourceFile(source, opened)) {
-    return SplitError{SplitFailure::kSourceUnreadable, source, error};
+  auto opened = OpenSourceFile(source);
+  if (!opened.ok()) {
+    return SplitError{SplitFailure::kSourceUnreadable, source, opened.error()};
   }
-  return opened;
+  return std::move(opened.value());
 }
 
 Result<void, SplitError> CheckSourceName(const fs::path& source) {
@@ -211,10 +211,11 @@ Result<void, SplitError> SplitRun::CheckNameLengths() {
 
 Result<void, SplitError> SplitRun::ClaimName() {
   // This name in this folder is this run's from here on, until it ends.
-  const auto error = draft_.Claim(folder_, bare_name_);
-  if (!error) {
+  const auto claimed = draft_.Claim(folder_, bare_name_);
+  if (claimed.ok()) {
     return {};
   }
+  const std::error_code error = claimed.error();
   const fs::path draft = InFolder(JoinScriptDraftName(bare_name_));
   if (error == EngineErrc::kSplitUnderWay) {
     return SplitError{SplitFailure::kSplitUnderWay, InFolder(bare_name_), error};
@@ -299,10 +300,9 @@ Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<std::
 }
 
 bool SplitRun::HoldsOurChecksums(const std::string& name) const {
-  std::string bytes;
-  return !ReadSmallFile(folder_, name, ChecksumFileSizeLimit(LongestNameIn(folder_)), false,
-                        bytes) &&
-         IsChecksumFileOf(bytes, bare_name_);
+  const auto bytes =
+      ReadSmallFile(folder_, name, ChecksumFileSizeLimit(LongestNameIn(folder_)), false);
+  return bytes.ok() && IsChecksumFileOf(bytes.value(), bare_name_);
 }
 
 Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
@@ -312,10 +312,9 @@ Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
   const std::string checksums = ChecksumFileName(bare_name_);
   for (const std::string& name : earlier_) {
     if (name == script) {
-      std::string bytes;
       const auto read =
-          ReadSmallFile(folder_, script, JoinScriptSizeLimit(LongestNameIn(folder_)), false, bytes);
-      if (read || !IsJoinScriptOf(bytes, bare_name_)) {
+          ReadSmallFile(folder_, script, JoinScriptSizeLimit(LongestNameIn(folder_)), false);
+      if (!read.ok() || !IsJoinScriptOf(read.value(), bare_name_)) {
         return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
       }
     } else if (name == checksums && !HoldsOurChecksums(checksums)) {
@@ -427,8 +426,8 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
     error.name_problem = ScriptNameProblem::kCodePageUnavailable;
     return error;
   }
-  if (auto error = draft_.Write(*script)) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(draft_name), error);
+  if (auto written = draft_.Write(*script); !written.ok()) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(draft_name), written.error());
   }
   if (request_.checksums != Checksums::kNone) {
     // The checksums' draft of a run that was killed would otherwise stay for good.
@@ -470,8 +469,9 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
       return published;
     }
   }
-  if (auto error = draft_.Publish(request_.durability)) {
-    return Fail(SplitFailure::kWriteFailed, ScriptPath(request_.folder, bare_name_), error);
+  if (auto published = draft_.Publish(request_.durability); !published.ok()) {
+    return Fail(SplitFailure::kWriteFailed, ScriptPath(request_.folder, bare_name_),
+                published.error());
   }
   checksums_published_.reset();
   source_.reset();
@@ -638,10 +638,10 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
                                     }
                                     return observer.PartProgress(index, done, size) && !abandoned_;
                                   });
-  if (copied) {
+  if (!copied.ok()) {
     StopHashing();  // before the piece it reads is closed
     piece.reset();
-    return FailCopy(copier, name, copied);
+    return FailCopy(copier, name, copied.error());
   }
   if (hasher_) {
     hasher_->Written(size);
@@ -682,7 +682,7 @@ void SplitRun::Abandon() {
   if (checksums_draft_) {
     DiscardTemporary(folder_, *checksums_draft_);
   }
-  draft_.Discard();
+  (void)draft_.Discard();  // the process is ending; nothing is left to tell
 }
 
 SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code error) {
@@ -699,7 +699,7 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
         result.left_behind.push_back(InFolder(name));
       }
     }
-    if (draft_.Discard()) {
+    if (!draft_.Discard().ok()) {
       result.left_behind.push_back(InFolder(JoinScriptDraftName(bare_name_)));
     }
     if (checksums_draft_) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "errors.h"
 #include "folder.h"
 
 namespace orindel {
@@ -35,12 +36,14 @@ Result<TemporaryFile> MakeTemporaryFile(const Folder& folder) {
     for (const unsigned char byte : random) {
       temporary.name += kTemporaryLetters[byte % kTemporaryLetters.size()];
     }
-    const auto error = CreateLockedFile(folder, temporary.name, temporary.file, temporary.id);
-    if (!error) {
+    auto made = CreateLockedFile(folder, temporary.name);
+    if (made.ok()) {
+      temporary.file = std::move(made->file);
+      temporary.id = made->id;
       return temporary;
     }
-    if (error != std::errc::file_exists && error != std::errc::resource_unavailable_try_again) {
-      return error;
+    if (made.error() != std::errc::file_exists && made.error() != EngineErrc::kTakenMeanwhile) {
+      return made.error();
     }
   }
   return std::make_error_code(std::errc::file_exists);
@@ -55,9 +58,8 @@ void RemoveStaleTemporaries(const Folder& folder) {
     if (!IsTemporaryName(name)) {
       continue;
     }
-    FileHandle file;
-    FileId id;
-    if (!OpenLeftover(folder, name, file, id)) {
+    // Held, and so locked, while it is removed.
+    if (const auto leftover = OpenLeftover(folder, name); leftover.ok()) {
       (void)RemoveEntry(folder, name);  // what cannot be removed stays
     }
   }

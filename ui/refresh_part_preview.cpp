@@ -23,8 +23,9 @@ void RefreshPartPreview(WindowControls& window) {
   // Measured now, never cached; a source that cannot be opened as a file shows no rows, since
   // its sizes are unknown and must not be another file's.
   const std::filesystem::path source = PathFromUtf8(window.source_label.Caption());
-  std::int64_t length = 0;
-  if (!source.empty() && !SourceFileLength(source, length) && IsValidPartCount(count)) {
+  const auto measured = source.empty() ? Result<std::int64_t>(0) : SourceFileLength(source);
+  if (!source.empty() && measured.ok() && IsValidPartCount(count)) {
+    const std::int64_t length = measured.value();
     const std::string bare_name = Utf8FileName(source);
 
     // Column 1 shows the row's text and has no sub-item, so only later columns can take the size.

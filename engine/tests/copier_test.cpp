@@ -41,6 +41,11 @@ FileHandle OpenToRead(const std::filesystem::path& path) {
   return std::move(file.value());
 }
 
+// The error a copy gave; none when it succeeded.
+std::error_code ErrorOf(const Result<void>& copied) {
+  return copied.ok() ? std::error_code() : copied.error();
+}
+
 std::string ReadAtOffset(NativeHandle file, std::size_t length, std::int64_t offset) {
   std::string bytes(length, '\0');
   const auto read = ReadAt(file, bytes, offset);
@@ -80,7 +85,7 @@ TEST_P(CopierTest, CopiesExactlyTheRangeAsked) {
       reported.push_back(done);
       return true;
     });
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(error.ok()) << error.error().message();
     EXPECT_EQ(ReadFile(target), source.substr(offset, length));
     for (std::size_t i = 1; i < reported.size(); ++i) {
       EXPECT_LT(reported[i - 1], reported[i]);
@@ -105,9 +110,9 @@ TEST_P(CopierTest, WritesAtAnOffsetOfTheTarget) {
   RangeCopier copier(Options());
   const FileHandle a = OpenToRead(dir_ / "a");
   const FileHandle b = OpenToRead(dir_ / "b");
-  ASSERT_FALSE(copier.CopyTo(a.get(), 0, 6, out.get(), 0));
+  ASSERT_TRUE(copier.CopyTo(a.get(), 0, 6, out.get(), 0).ok());
   const auto length = static_cast<std::int64_t>(second.size()) - 1;
-  ASSERT_FALSE(copier.CopyTo(b.get(), 1, length, out.get(), 6));
+  ASSERT_TRUE(copier.CopyTo(b.get(), 1, length, out.get(), 6).ok());
   EXPECT_TRUE(ReadFile(dir_ / "joined") == "first " + second.substr(1));
 }
 
@@ -117,7 +122,7 @@ TEST_P(CopierTest, ReportsASourceThatEndsEarly) {
   const FileHandle in = OpenToRead(dir_ / "source");
   const FileHandle out = OpenNew(dir_ / "piece");
   RangeCopier copier(Options());
-  EXPECT_EQ(copier.Copy(in.get(), 1000, 4001, out.get()), EngineErrc::kSourceShrunk);
+  EXPECT_EQ(ErrorOf(copier.Copy(in.get(), 1000, 4001, out.get())), EngineErrc::kSourceShrunk);
   EXPECT_EQ(copier.failed_side(), CopySide::kSource);
 }
 
@@ -131,7 +136,7 @@ TEST_P(CopierTest, ReportsASourceCutShortDuringTheCopy) {
     std::filesystem::resize_file(source, 100);
     return true;
   });
-  EXPECT_EQ(error, EngineErrc::kSourceShrunk) << error.message();
+  EXPECT_EQ(ErrorOf(error), EngineErrc::kSourceShrunk) << ErrorOf(error).message();
 }
 
 TEST_P(CopierTest, StopsWhenProgressSaysSo) {
@@ -139,7 +144,7 @@ TEST_P(CopierTest, StopsWhenProgressSaysSo) {
   const FileHandle in = OpenToRead(dir_ / "source");
   const FileHandle out = OpenNew(dir_ / "piece");
   RangeCopier copier(Options());
-  EXPECT_EQ(copier.Copy(in.get(), 0, 5000, out.get(), [](std::int64_t) { return false; }),
+  EXPECT_EQ(ErrorOf(copier.Copy(in.get(), 0, 5000, out.get(), [](std::int64_t) { return false; })),
             EngineErrc::kCancelled);
 }
 
@@ -163,7 +168,7 @@ TEST_P(CopierTest, KeepsHolesAsHoles) {
   const FileHandle out = OpenNew(target);
   RangeCopier copier(Options());
   // From byte 8 to 8 bytes before the end: "head" and "middle" inside, holes at both ends.
-  ASSERT_FALSE(copier.Copy(in.get(), 8, kLength - 16, out.get()));
+  ASSERT_TRUE(copier.Copy(in.get(), 8, kLength - 16, out.get()).ok());
   const auto facts = FactsOf(out.get());
   ASSERT_TRUE(facts.ok());
   EXPECT_EQ(facts->size, kLength - 16);
@@ -221,15 +226,17 @@ TEST(CopierStepTest, ShrinksWhileCallsAreSlowAndGrowsBackWhenTheyAreQuick) {
 
   std::vector<std::int64_t> steps;
   std::int64_t last = 0;
-  ASSERT_FALSE(copier.Copy(in.get(), 0, static_cast<std::int64_t>(source.size()), out.get(),
-                           [&](std::int64_t done) {
-                             steps.push_back(done - last);
-                             last = done;
-                             if (steps.back() == static_cast<std::int64_t>(kSmallestStep)) {
-                               tick = std::chrono::milliseconds(0);
-                             }
-                             return true;
-                           }));
+  ASSERT_TRUE(copier
+                  .Copy(in.get(), 0, static_cast<std::int64_t>(source.size()), out.get(),
+                        [&](std::int64_t done) {
+                          steps.push_back(done - last);
+                          last = done;
+                          if (steps.back() == static_cast<std::int64_t>(kSmallestStep)) {
+                            tick = std::chrono::milliseconds(0);
+                          }
+                          return true;
+                        })
+                  .ok());
 
   const std::int64_t k = 1024;
   const std::vector<std::int64_t> expected = {1024 * k, 512 * k, 256 * k, 128 * k, 64 * k,
@@ -275,15 +282,17 @@ TEST(CopierStepTest, KeepsTheStepWhileACallTakesAQuarterOfTheLimitToAllOfIt) {
     RangeCopier copier(options);
     std::vector<std::size_t> steps;
     std::int64_t last = 0;
-    ASSERT_FALSE(copier.Copy(in.get(), 0, static_cast<std::int64_t>(source.size()), out.get(),
-                             [&](std::int64_t done) {
-                               steps.push_back(static_cast<std::size_t>(done - last));
-                               last = done;
-                               if (steps.size() == 2) {
-                                 tick = c.took;
-                               }
-                               return true;
-                             }));
+    ASSERT_TRUE(copier
+                    .Copy(in.get(), 0, static_cast<std::int64_t>(source.size()), out.get(),
+                          [&](std::int64_t done) {
+                            steps.push_back(static_cast<std::size_t>(done - last));
+                            last = done;
+                            if (steps.size() == 2) {
+                              tick = c.took;
+                            }
+                            return true;
+                          })
+                    .ok());
     ASSERT_GE(steps.size(), 4u);
     EXPECT_EQ(steps[2], 256 << 10);
     EXPECT_EQ(steps[3], c.next);

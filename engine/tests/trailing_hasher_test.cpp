@@ -165,10 +165,13 @@ TEST(TrailingHasherTest, FollowsACopyOfASparseSource) {
           const NativeHandle out = outs[one_file ? 0 : static_cast<std::size_t>(i)].get();
           const std::int64_t at = one_file ? i * half : 0;
           hasher.Begin(out, at, half);
-          ASSERT_FALSE(copier.CopyTo(in.get(), i * half, half, out, at, [&](std::int64_t done) {
-            hasher.Written(done);
-            return true;
-          }));
+          ASSERT_TRUE(copier
+                          .CopyTo(in.get(), i * half, half, out, at,
+                                  [&](std::int64_t done) {
+                                    hasher.Written(done);
+                                    return true;
+                                  })
+                          .ok());
           hasher.Written(half);
         }
         const auto digests = hasher.Finish();
