@@ -180,9 +180,10 @@ int RunPlan(const std::string& source, int parts) {
   // The rows are those of a name the split would take; when it would not, the split's own check
   // and message say so after them, and plan fails as the split would, so that a script can rely
   // on its status.
-  if (const auto problem = CheckScriptName(bare_name); problem != ScriptNameProblem::kNone) {
-    SplitError refused{SplitFailure::kUnsafeName, PathFromUtf8(source), {}};
-    refused.name_problem = problem;
+  if (const auto checked = CheckScriptName(bare_name); !checked.ok()) {
+    SplitError refused{SplitFailure::kUnsafeName, PathFromUtf8(source),
+                       checked.error().code_page_error};
+    refused.name_problem = checked.error().problem;
     PrintError(SplitErrorMessage(refused));
     return kExitFailed;
   }

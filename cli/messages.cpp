@@ -112,7 +112,7 @@ std::string UnsafeNameMessage(const SplitError& error) {
                                "script is written in",
                                "結合用のバッチファイルの文字コード (コードページ 932) への変換を"
                                "準備できません"),
-                           error.error ? error.error : ScriptNameCodePageError()),
+                           error.error),
                 Say("nothing was written", "何も書き込んでいません"));
   }
   const std::string name = Utf8FileName(error.path);

@@ -52,40 +52,32 @@ std::string TwoDigits(int index) {
   return {static_cast<char>('0' + index / 10), static_cast<char>('0' + index % 10)};
 }
 
-thread_local std::error_code code_page_error;
-
 }  // namespace
 
-ScriptNameProblem CheckScriptName(std::string_view bare_name) {
-  code_page_error.clear();
+Result<void, ScriptNameError> CheckScriptName(std::string_view bare_name) {
   if (bare_name.empty()) {
-    return ScriptNameProblem::kEmpty;
+    return ScriptNameError{ScriptNameProblem::kEmpty, {}};
   }
   for (const char c : bare_name) {
     if (IsForbiddenInWindowsNames(c)) {
-      return ScriptNameProblem::kForbiddenCharacter;
+      return ScriptNameError{ScriptNameProblem::kForbiddenCharacter, {}};
     }
   }
   if (const Converted encoded = EncodeCp932OrError(bare_name); !encoded.ok()) {
     if (encoded.error() == std::errc::illegal_byte_sequence) {
-      return ScriptNameProblem::kNotInCodePage;
+      return ScriptNameError{ScriptNameProblem::kNotInCodePage, {}};
     }
     // No name at all could be checked: saying that this one holds a character the code page
     // lacks would blame the user's name for the system's failure.
-    code_page_error = encoded.error();
-    return ScriptNameProblem::kCodePageUnavailable;
+    return ScriptNameError{ScriptNameProblem::kCodePageUnavailable, encoded.error()};
   }
   if (IsWindowsDeviceName(bare_name)) {
-    return ScriptNameProblem::kDeviceName;
+    return ScriptNameError{ScriptNameProblem::kDeviceName, {}};
   }
   if (bare_name.back() == '.' || bare_name.back() == ' ') {
-    return ScriptNameProblem::kTrailingDotOrSpace;
+    return ScriptNameError{ScriptNameProblem::kTrailingDotOrSpace, {}};
   }
-  return ScriptNameProblem::kNone;
-}
-
-std::error_code ScriptNameCodePageError() {
-  return code_page_error;
+  return {};
 }
 
 std::string JoinScriptFileName(std::string_view bare_name) {
@@ -116,9 +108,13 @@ std::vector<std::string> JoinScriptClosingLines(std::string_view bare_name) {
   return {"GOTO END", ":ERROR", "ECHO " + EchoText(bare_name) + std::string(kExistsText), ":End"};
 }
 
-std::optional<std::string> JoinScriptBytes(std::string_view bare_name, int count) {
-  if (CheckScriptName(bare_name) != ScriptNameProblem::kNone || !IsValidPartCount(count)) {
-    return std::nullopt;
+Result<std::string> JoinScriptBytes(std::string_view bare_name, int count) {
+  if (auto checked = CheckScriptName(bare_name); !checked.ok()) {
+    const std::error_code reason = checked.error().code_page_error;
+    return reason ? reason : std::make_error_code(std::errc::invalid_argument);
+  }
+  if (!IsValidPartCount(count)) {
+    return std::make_error_code(std::errc::invalid_argument);
   }
   std::vector<std::string> lines{JoinScriptFirstLine(bare_name)};
   for (int index = 1; index <= count; ++index) {
@@ -129,11 +125,11 @@ std::optional<std::string> JoinScriptBytes(std::string_view bare_name, int count
   }
   std::string bytes;
   for (const auto& line : lines) {
-    const auto encoded = EncodeCp932(line);
-    if (!encoded) {
-      return std::nullopt;
+    const Converted encoded = EncodeCp932OrError(line);
+    if (!encoded.ok()) {
+      return encoded.error();
     }
-    bytes += *encoded;
+    bytes += encoded.value();
     bytes += "\r\n";
   }
   return bytes;
@@ -161,7 +157,7 @@ bool IsJoinScriptOf(std::string_view bytes, std::string_view bare_name) {
   // The first line and whole piece lines only, in order: a prefix of the longest script that
   // ends at a line end before the closing lines.
   const auto longest = JoinScriptBytes(bare_name, kMaxPartCount);
-  if (!longest || bytes.empty() || !longest->starts_with(bytes) || !bytes.ends_with("\r\n")) {
+  if (!longest.ok() || bytes.empty() || !longest->starts_with(bytes) || !bytes.ends_with("\r\n")) {
     return false;
   }
   const std::size_t closing = longest->find("\r\nGOTO END\r\n") + 2;
@@ -171,7 +167,7 @@ bool IsJoinScriptOf(std::string_view bytes, std::string_view bare_name) {
 bool IsJoinScriptDraftOf(std::string_view bytes, std::string_view bare_name) {
   for (int count = kMinPartCount; count <= kMaxPartCount; ++count) {
     const auto whole = JoinScriptBytes(bare_name, count);
-    if (whole && whole->starts_with(bytes)) {
+    if (whole.ok() && whole->starts_with(bytes)) {
       return true;
     }
   }
@@ -212,7 +208,7 @@ std::optional<JoinScriptContents> ParseJoinScript(std::string_view bytes) {
   // something other than join the pieces it seems to list.
   const int count = static_cast<int>(lines.size()) - 5;
   const auto expected = JoinScriptBytes(name, count);
-  if (!expected || *expected != bytes) {
+  if (!expected.ok() || expected.value() != bytes) {
     return std::nullopt;
   }
   JoinScriptContents contents{name, {}};

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "result.h"
+
 namespace orindel {
 
 // The join script rebuilds the source in the save folder with COPY /B:
@@ -22,26 +24,28 @@ namespace orindel {
 // ECHO line). Escaping works on characters, before encoding, never on bytes.
 
 enum class ScriptNameProblem {
-  kNone,
+  kNone,  // no problem: what a SplitError of another failure holds
   kEmpty,
   kForbiddenCharacter,  // a character that Windows does not allow in a file name
   kNotInCodePage,       // a character that code page 932 cannot hold exactly (or not UTF-8)
   kDeviceName,          // one Windows keeps for a device, any extension too (IsWindowsDeviceName)
   kTrailingDotOrSpace,  // Windows drops a dot or a space at the end of a name
   // The conversion into code page 932 cannot be set up, so that no name can be checked and no
-  // script written; ScriptNameCodePageError says why.
+  // script written.
   kCodePageUnavailable,
 };
 
-// Whether a script can name the source and its pieces, and Windows can hold the file it
-// rebuilds; anything but kNone means it cannot.
-ScriptNameProblem CheckScriptName(std::string_view bare_name);
+// Why a script cannot hold a name.
+struct ScriptNameError {
+  ScriptNameProblem problem = ScriptNameProblem::kNone;
+  // For kCodePageUnavailable, the system's reason why the conversion could not be set up (no
+  // descriptor left to load its tables with, say); none otherwise.
+  std::error_code code_page_error;
+};
 
-// The system's reason why the conversion could not be set up (no descriptor left to load its
-// tables with, say), for the last CheckScriptName on this thread, when it found
-// kCodePageUnavailable; nothing otherwise. What keeps the conversion from being set up need not
-// last until a message is made, and the split's error and the window keep only the problem.
-std::error_code ScriptNameCodePageError();
+// Whether a script can name the source and its pieces, and Windows can hold the file it
+// rebuilds; the problem when it cannot.
+Result<void, ScriptNameError> CheckScriptName(std::string_view bare_name);
 
 // "report.pdf" gives "report.pdf.bat".
 std::string JoinScriptFileName(std::string_view bare_name);
@@ -55,9 +59,10 @@ std::string JoinScriptFirstLine(std::string_view bare_name);
 std::string JoinScriptPartLine(std::string_view bare_name, int index);
 std::vector<std::string> JoinScriptClosingLines(std::string_view bare_name);
 
-// The whole script for `count` pieces as it lands on disk (code page 932, CR LF); nothing when the
-// name cannot be written (CheckScriptName).
-std::optional<std::string> JoinScriptBytes(std::string_view bare_name, int count);
+// The whole script for `count` pieces as it lands on disk (code page 932, CR LF). An error when the
+// name cannot be written (CheckScriptName; the conversion's reason where it could not be set
+// up) or the count is no piece count (errc::invalid_argument).
+Result<std::string> JoinScriptBytes(std::string_view bare_name, int count);
 
 // The most bytes a script can take whose name is at most `longest_name` bytes of UTF-8: every
 // byte of the name at most doubles ("%" becomes "%%") and code page 932 is never longer.

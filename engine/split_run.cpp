@@ -101,11 +101,10 @@ Result<SourceFile, SplitError> OpenSourceForSplit(const fs::path& source) {
 }
 
 Result<void, SplitError> CheckSourceName(const fs::path& source) {
-  if (const auto problem = CheckScriptName(Utf8FileName(source));
-      problem != ScriptNameProblem::kNone) {
+  if (const auto checked = CheckScriptName(Utf8FileName(source)); !checked.ok()) {
     // Where no name could be checked, the system's reason goes with the error.
-    SplitError error{SplitFailure::kUnsafeName, source, ScriptNameCodePageError()};
-    error.name_problem = problem;
+    SplitError error{SplitFailure::kUnsafeName, source, checked.error().code_page_error};
+    error.name_problem = checked.error().problem;
     return error;
   }
   return {};
@@ -371,8 +370,9 @@ Result<void, SplitError> SplitRun::CheckRoom(const std::vector<std::string>& rep
   facts.allocated = allocated_;
   facts.count = request_.count;
   const auto script = JoinScriptBytes(bare_name_, request_.count);
-  if (!script) {
-    // The name was checked, so only the conversion can have failed since.
+  if (!script.ok()) {
+    // The name was checked, so only the conversion can have failed since; that is told as a
+    // conversion the system does not support.
     return SplitError{SplitFailure::kUnsafeName,
                       request_.source,
                       std::make_error_code(std::errc::not_supported),
@@ -420,13 +420,13 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   }
   const std::string draft_name = JoinScriptDraftName(bare_name_);
   const auto script = JoinScriptBytes(bare_name_, count);
-  if (!script) {
+  if (!script.ok()) {
     SplitError error = Fail(SplitFailure::kUnsafeName, request_.source,
                             std::make_error_code(std::errc::not_supported));
     error.name_problem = ScriptNameProblem::kCodePageUnavailable;
     return error;
   }
-  if (auto written = draft_.Write(*script); !written.ok()) {
+  if (auto written = draft_.Write(script.value()); !written.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(draft_name), written.error());
   }
   if (request_.checksums != Checksums::kNone) {

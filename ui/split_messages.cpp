@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kFilesRemoved = "書き込んだファイルは削除しました。";
 
-std::string NameProblemText(ScriptNameProblem problem) {
+std::string NameProblemText(ScriptNameProblem problem, const std::error_code& code_page_error) {
   switch (problem) {
     case ScriptNameProblem::kForbiddenCharacter:
       return "ファイル名に使えない文字 (\" < > : | ? * \\ / など) が含まれています。";
@@ -30,7 +30,7 @@ std::string NameProblemText(ScriptNameProblem problem) {
     case ScriptNameProblem::kCodePageUnavailable:
       // The name was never checked: the system could not set up the conversion.
       return "コードページ 932 への変換を準備できないため、ファイル名を確かめられません。\n" +
-             ReasonText(ScriptNameCodePageError());
+             ReasonText(code_page_error);
     case ScriptNameProblem::kNone:
       break;
   }
@@ -137,7 +137,7 @@ std::string FailureMessage(const SplitError& error, std::string_view group_separ
             error.path, {reason});
       }
       return Compose("このファイル名は結合用のバッチファイルに書けないため、分割できません。",
-                     error.path, {NameProblemText(error.name_problem)});
+                     error.path, {NameProblemText(error.name_problem, error.error)});
     case SplitFailure::kNameTooLong: {
       const std::string limit = "このフォルダのファイル名は " + std::to_string(error.available) +
                                 " バイトまでですが、" + std::to_string(error.needed) +

@@ -498,7 +498,7 @@ TEST_P(SplitJoinTest, PiecesAndScriptRebuildTheSource) {
   EXPECT_EQ(split.out, "");
   ASSERT_EQ(ListFolder(dir / "out"), SplitOutput(row.name, row.count));
   EXPECT_EQ(ReadFile(dir / "out" / PathFromUtf8(row.name + ".bat")),
-            JoinScriptBytes(row.name, row.count));
+            JoinScriptBytes(row.name, row.count).value());
 
   // Consecutive slices: all but the last of one size, the last holding the remainder as well.
   std::string joined;
@@ -1082,7 +1082,7 @@ TEST_P(ChecksumSplitTest, WritesTheChecksumsOfThePiecesAndOfTheWholeFile) {
   EXPECT_EQ(split.out, "");
   ASSERT_EQ(ListFolder(dir / "out"), SplitOutputWithChecksums(row.name, row.count));
   EXPECT_EQ(ReadFile(dir / "out" / PathFromUtf8(row.name + ".bat")),
-            JoinScriptBytes(row.name, row.count));
+            JoinScriptBytes(row.name, row.count).value());
   std::string joined;
   std::string expected = "# " + DigestOf(bytes) + "  " + row.name + "\n";
   std::string checked;

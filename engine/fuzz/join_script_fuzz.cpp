@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto contents = ParseJoinScript(bytes)) {
     const int count = static_cast<int>(contents->pieces.size());
     const auto written = JoinScriptBytes(contents->name, count);
-    if (!written || *written != bytes || !IsJoinScriptOf(bytes, contents->name)) {
+    if (!written.ok() || written.value() != bytes || !IsJoinScriptOf(bytes, contents->name)) {
       std::abort();
     }
     for (int index = 1; index <= count; ++index) {
@@ -44,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Whatever name the writer takes reads back as itself.
   const int count = kMinPartCount + static_cast<int>(size % (kMaxPartCount - kMinPartCount + 1));
-  if (const auto script = JoinScriptBytes(name, count)) {
-    const auto contents = ParseJoinScript(*script);
+  if (const auto script = JoinScriptBytes(name, count); script.ok()) {
+    const auto contents = ParseJoinScript(script.value());
     if (!contents || contents->name != name ||
         contents->pieces.size() != static_cast<std::size_t>(count) ||
-        !IsJoinScriptOf(*script, name)) {
+        !IsJoinScriptOf(script.value(), name)) {
       std::abort();
     }
   }

@@ -218,7 +218,7 @@ TEST(JoinRunTest, TakesOnlyTheLastPieceSizesOfOneSplit) {
                 bytes.substr(static_cast<std::size_t>((index - 1) * c.stride),
                              static_cast<std::size_t>(sizes[index - 1])));
     }
-    WriteFile(dir / "a.bin.bat", *JoinScriptBytes("a.bin", c.count));
+    WriteFile(dir / "a.bin.bat", JoinScriptBytes("a.bin", c.count).value());
     fs::create_directory(dir / "joined");
 
     const auto outcome = JoinPieces(dir / "a.bin.bat", dir / "joined");

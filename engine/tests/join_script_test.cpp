@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& bytes) {
 }
 
 TEST(JoinScriptTest, ThreePiecesGiveTheDocumentedScript) {
-  EXPECT_EQ(JoinScriptBytes("report.pdf", 3),
+  EXPECT_EQ(JoinScriptBytes("report.pdf", 3).value(),
             "IF EXIST \"report.pdf\" GOTO ERROR\r\n"
             "COPY /B \"report.pdf[01].bun\" \"report.pdf\"\r\n"
             "COPY /B \"report.pdf\"+\"report.pdf[02].bun\" \"report.pdf\"\r\n"
@@ -45,7 +45,7 @@ TEST(JoinScriptTest, ThreePiecesGiveTheDocumentedScript) {
 
 TEST(JoinScriptTest, HasOneLineForEveryPieceBetweenTheFixedOnes) {
   for (const int count : {2, 10, 99}) {
-    const auto lines = Lines(*JoinScriptBytes("a.bin", count));
+    const auto lines = Lines(JoinScriptBytes("a.bin", count).value());
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(count + 5));
     EXPECT_EQ(lines[0], "IF EXIST \"a.bin\" GOTO ERROR");
     EXPECT_EQ(lines[1], "COPY /B \"a.bin[01].bun\" \"a.bin\"");
@@ -98,14 +98,15 @@ TEST(JoinScriptTest, EscapesNamesForTheCommandInterpreterOrRefusesThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CheckScriptName(c.name), c.problem);
+    const auto checked = CheckScriptName(c.name);
+    EXPECT_EQ(checked.ok() ? ScriptNameProblem::kNone : checked.error().problem, c.problem);
     const auto bytes = JoinScriptBytes(c.name, 2);
     if (c.problem != ScriptNameProblem::kNone) {
-      EXPECT_EQ(bytes, std::nullopt);
+      EXPECT_FALSE(bytes.ok());
       continue;
     }
-    ASSERT_TRUE(bytes);
-    const auto lines = Lines(*bytes);
+    ASSERT_TRUE(bytes.ok());
+    const auto lines = Lines(bytes.value());
     EXPECT_EQ(lines[0], c.first_line);
     EXPECT_EQ(lines[5], c.echo_line + exists);
     // The COPY lines quote the name exactly as the IF line does.
@@ -118,7 +119,7 @@ TEST(JoinScriptTest, EscapesNamesForTheCommandInterpreterOrRefusesThem) {
 TEST(JoinScriptTest, ReadsBackExactlyWhatItWrites) {
   for (const std::string name : {"report.pdf", "my 100% & more.txt", "表ソ^(1).txt"}) {
     for (const int count : {2, 3, 99}) {
-      const auto contents = ParseJoinScript(*JoinScriptBytes(name, count));
+      const auto contents = ParseJoinScript(JoinScriptBytes(name, count).value());
       ASSERT_TRUE(contents) << name << " " << count;
       EXPECT_EQ(contents->name, name);
       ASSERT_EQ(contents->pieces.size(), static_cast<std::size_t>(count));
@@ -128,7 +129,7 @@ TEST(JoinScriptTest, ReadsBackExactlyWhatItWrites) {
 }
 
 TEST(JoinScriptTest, RefusesScriptsItDidNotWrite) {
-  const std::string good = *JoinScriptBytes("a.bin", 3);
+  const std::string good = JoinScriptBytes("a.bin", 3).value();
   std::string lf_only;
   for (const char c : good) {
     if (c != '\r') {
@@ -141,7 +142,7 @@ TEST(JoinScriptTest, RefusesScriptsItDidNotWrite) {
       good.substr(0, good.find("GOTO END")) + "DEL *.*\r\n" + good.substr(good.find("GOTO END"));
   for (const std::string& bytes :
        {std::string(), lf_only, edited, extra_command, good.substr(0, good.size() - 2),
-        good.substr(0, good.find("GOTO END")), *JoinScriptBytes("a.bin", 2) + "\r\n",
+        good.substr(0, good.find("GOTO END")), JoinScriptBytes("a.bin", 2).value() + "\r\n",
         std::string("\x81\r\n")}) {
     EXPECT_EQ(ParseJoinScript(bytes), std::nullopt) << bytes;
   }
@@ -150,9 +151,9 @@ TEST(JoinScriptTest, RefusesScriptsItDidNotWrite) {
 // What a split may remove at NAME.bat, and take over at its temporary name: only what this
 // program writes there.
 TEST(JoinScriptTest, KnowsTheScriptsItWroteFromAnyOtherFile) {
-  const std::string whole = *JoinScriptBytes("a.bin", 3);
+  const std::string whole = JoinScriptBytes("a.bin", 3).value();
   const std::string head = whole.substr(0, whole.find("GOTO END"));  // three lines, as cut off
-  const std::string longest = *JoinScriptBytes("a.bin", kMaxPartCount);
+  const std::string longest = JoinScriptBytes("a.bin", kMaxPartCount).value();
   struct Case {
     std::string label;
     std::string bytes;
@@ -173,7 +174,7 @@ TEST(JoinScriptTest, KnowsTheScriptsItWroteFromAnyOtherFile) {
       {"cut inside a line", whole.substr(0, 40), false, true, false},
       {"cut inside the closing lines", whole.substr(0, whole.size() - 4), false, true, false},
       {"empty", "", false, true, false},
-      {"another name's script", *JoinScriptBytes("b.bin", 3), false, false, false},
+      {"another name's script", JoinScriptBytes("b.bin", 3).value(), false, false, false},
       {"the user's own", "@ECHO OFF\r\nCOPY a b\r\n", false, false, false},
       {"a script with a line added", whole + "DEL *.*\r\n", false, false, false},
   };

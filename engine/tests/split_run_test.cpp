@@ -124,7 +124,7 @@ TEST_P(SplitRoundTripTest, PiecesJoinBackToTheSourceAndNothingMoreIsWritten) {
     }
     EXPECT_TRUE(joined == bytes);
     EXPECT_EQ(ReadFile(ScriptPath(dir / "out", "data.bin")),
-              JoinScriptBytes("data.bin", row.count));
+              JoinScriptBytes("data.bin", row.count).value());
   }
 }
 
@@ -188,7 +188,7 @@ TEST(SplitRunTest, ASecondSplitIntoFewerPiecesLeavesOnlyTheNewOnes) {
     expected.push_back("a.bin");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ListFolder(dir.path()), expected);
-    EXPECT_EQ(ReadFile(ScriptPath(dir.path(), "a.bin")), JoinScriptBytes("a.bin", second));
+    EXPECT_EQ(ReadFile(ScriptPath(dir.path(), "a.bin")), JoinScriptBytes("a.bin", second).value());
   }
 }
 
@@ -1389,7 +1389,7 @@ TEST(SplitChecksumsTest, AChecksumFileThatIsNotOursStays) {
         Hooks hooks;
         ASSERT_TRUE(run.Execute(hooks).ok());
         EXPECT_EQ(ListFolder(dir / "out"), ExpectedFilesWithChecksums("a.bin", 3));
-        EXPECT_EQ(ReadFile(ScriptPath(dir / "out", "a.bin")), JoinScriptBytes("a.bin", 3));
+        EXPECT_EQ(ReadFile(ScriptPath(dir / "out", "a.bin")), JoinScriptBytes("a.bin", 3).value());
       }
       EXPECT_EQ(fs::is_regular_file(at) ? ReadFile(at) : "", held);
       EXPECT_EQ(IsLink(at), c.needs_links);

@@ -284,7 +284,9 @@ TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
     const auto& shown = w.app.messages().back();
     EXPECT_EQ(shown.style, toolkit::MessageStyle::kWarning);
     SplitError refused{SplitFailure::kUnsafeName, data / name, {}};
-    refused.name_problem = CheckScriptName(name);
+    const auto checked = CheckScriptName(name);
+    ASSERT_FALSE(checked.ok());
+    refused.name_problem = checked.error().problem;
     EXPECT_EQ(shown.text, FailureMessage(refused, w.app.GroupSeparator()));
     EXPECT_FALSE(w.split_command.Enabled());
     EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / name));

@@ -245,7 +245,7 @@ TEST_P(SplitRunTest, WritesThePiecesAndResetsTheWindow) {
     EXPECT_EQ(fs::file_size(out_ / PathFromUtf8(Piece(c.bare_name, i))), c.length / c.count) << i;
   }
   EXPECT_EQ(ReadFile(out_ / PathFromUtf8(c.bare_name + ".bat")),
-            JoinScriptBytes(c.bare_name, c.count));
+            JoinScriptBytes(c.bare_name, c.count).value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
