@@ -120,12 +120,12 @@ std::optional<std::string> PartCountFromText(std::string_view text) {
   return digits;
 }
 
-void LoadSettings(AppSettings& settings, const std::string& program_folder) {
-  LoadSettings(settings, program_folder, UserSettingsFolder());
+AppSettings LoadSettings(const std::string& program_folder) {
+  return LoadSettings(program_folder, UserSettingsFolder());
 }
 
-void LoadSettings(AppSettings& settings, const std::string& program_folder,
-                  const std::string& user_folder) {
+AppSettings LoadSettings(const std::string& program_folder, const std::string& user_folder) {
+  AppSettings settings;
   const std::string file = ChooseSettingsFiles(program_folder, user_folder).read;
   const std::string section(kSettingsSection);
   settings.last_source_folder =
@@ -138,6 +138,7 @@ void LoadSettings(AppSettings& settings, const std::string& program_folder,
   } else if (auto whole = PartCountFromText(count)) {
     settings.part_count_text = std::move(*whole);
   }
+  return settings;
 }
 
 void SaveSettings(const std::string& program_folder, const std::string& last_source_folder,

@@ -47,13 +47,12 @@ SettingsFiles ChooseSettingsFiles(const std::string& program_folder,
 // "0"), however many digits it has. Nothing when the text is not such a number.
 std::optional<std::string> PartCountFromText(std::string_view text);
 
-// Fills `settings` from the settings file that ChooseSettingsFiles reads, for the program in
-// `program_folder` and the user's folder `user_folder` (UserSettingsFolder() unless given). A
-// missing or unusable folder value becomes the program's folder; a missing count becomes "2"; a
-// count that is not a number leaves part_count_text as it was.
-void LoadSettings(AppSettings& settings, const std::string& program_folder);
-void LoadSettings(AppSettings& settings, const std::string& program_folder,
-                  const std::string& user_folder);
+// The settings in the file that ChooseSettingsFiles reads, for the program in `program_folder`
+// and the user's folder `user_folder` (UserSettingsFolder() unless given). A missing or unusable
+// folder value becomes the program's folder; a missing count becomes "2"; a count that is not a
+// number leaves part_count_text empty.
+AppSettings LoadSettings(const std::string& program_folder);
+AppSettings LoadSettings(const std::string& program_folder, const std::string& user_folder);
 
 // The three writes made when the window closes, in this order: the last source folder, the save
 // folder as the window shows it (empty after a cancelled choice), and the count with one leading

@@ -183,13 +183,15 @@ Found FindSection(const std::vector<Line>& lines, std::string_view section) {
   return found;
 }
 
-void FindKey(const std::vector<Line>& lines, std::string_view key, Found& found) {
-  for (std::size_t i = *found.section + 1; i < found.section_end; ++i) {
+// The line of `key` in the section that `section` found; nothing when the section has none.
+std::optional<std::size_t> FindKey(const std::vector<Line>& lines, std::string_view key,
+                                   const Found& section) {
+  for (std::size_t i = *section.section + 1; i < section.section_end; ++i) {
     if (const auto entry = KeyOf(lines[i]); entry && SameName(entry->key, key)) {
-      found.key = i;
-      return;
+      return i;
     }
   }
+  return std::nullopt;
 }
 
 // Bytes that a character of `text` starting at `i` takes in the file's own encoding.
@@ -321,7 +323,7 @@ std::string ReadProfileValue(std::string_view file, std::string_view section, st
   if (!found.section) {
     return {};
   }
-  FindKey(parsed.lines, key, found);
+  found.key = FindKey(parsed.lines, key, found);
   if (!found.key) {
     return {};
   }
@@ -339,7 +341,7 @@ std::optional<std::string> WriteProfileValue(std::string_view file, std::string_
   const std::string entry = std::string(key) + "=" + std::string(value);
   Found found = FindSection(lines, section);
   if (found.section) {
-    FindKey(lines, key, found);
+    found.key = FindKey(lines, key, found);
   }
   if (found.key) {
     // The key keeps its place and the spelling it has in the file.

@@ -96,7 +96,7 @@ bool MainWindow::OnLoad() {
   w.progress_label.SetCaption("");
   w.busy_label.SetCaption("");
   PlaceWindow();
-  settings::LoadSettings(settings_, w.app.ProgramFolder());
+  settings_ = settings::LoadSettings(w.app.ProgramFolder());
   w.save_folder_label.SetCaption(settings_.save_folder);
   // A stored count other than the bar's 3 raises Change, and with it the preview.
   if (const auto count = StoredCount(settings_.part_count_text)) {

@@ -84,7 +84,7 @@ class LoadSettingsTest : public ::testing::Test {
 
 TEST_F(LoadSettingsTest, WithoutAFileEverythingDefaults) {
   AppSettings settings;
-  LoadSettings(settings, program_);
+  settings = LoadSettings(program_);
   EXPECT_EQ(settings.last_source_folder, program_);
   EXPECT_EQ(settings.save_folder, program_);
   EXPECT_EQ(settings.part_count_text, "2");
@@ -123,7 +123,7 @@ TEST_F(LoadSettingsTest, TakesStoredFoldersThatExistAndCountsAsNumbers) {
     SCOPED_TRACE(c.file);
     WriteFile(ini_, c.file);
     AppSettings settings;
-    LoadSettings(settings, program_);
+    settings = LoadSettings(program_);
     EXPECT_EQ(settings.last_source_folder, c.last_source);
     EXPECT_EQ(settings.save_folder, c.save);
     EXPECT_EQ(settings.part_count_text, c.count);
@@ -137,7 +137,7 @@ TEST_F(LoadSettingsTest, AFolderLongerThanTheBufferIsCutAndThenFails) {
   ASSERT_GT(stored.size(), 255u);
   WriteFile(ini_, SystemText("[Section]\r\n分割保存フォルダ=" + stored + "\r\n"));
   AppSettings settings;
-  LoadSettings(settings, program_);
+  settings = LoadSettings(program_);
   EXPECT_EQ(settings.save_folder, program_);
 }
 
@@ -167,7 +167,7 @@ TEST_F(LoadSettingsTest, AFileLargerThanTheReaderTakesIsNeverWritten) {
     SaveSettings(Utf8FromPath(program.path()), folder, folder, 4);
     EXPECT_TRUE(ReadFile(ini) == c.file) << "the file was rewritten";
     AppSettings settings;
-    LoadSettings(settings, Utf8FromPath(program.path()));
+    settings = LoadSettings(Utf8FromPath(program.path()));
     EXPECT_EQ(settings.last_source_folder, folder);
     EXPECT_EQ(settings.save_folder, folder);
     EXPECT_EQ(settings.part_count_text, "4");
@@ -193,7 +193,7 @@ TEST_F(LoadSettingsTest, SaveThenLoadGivesTheValuesBack) {
   // "é" is not in code page 932.
   EXPECT_EQ(ReadFile(ini_), (Stored{saved, Utf16File(saved)}.here()));
   AppSettings settings;
-  LoadSettings(settings, program_);
+  settings = LoadSettings(program_);
   EXPECT_EQ(settings.last_source_folder, japanese);
   EXPECT_EQ(settings.save_folder, source_folder);
   EXPECT_EQ(settings.part_count_text, "7");
@@ -203,7 +203,7 @@ TEST_F(LoadSettingsTest, SaveThenLoadGivesTheValuesBack) {
   const std::string emptied =
       "[Section]\r\n分割ファィルパス=" + japanese + "\r\n分割保存フォルダ=\r\n分割数= 99\r\n";
   EXPECT_EQ(ReadFile(ini_), (Stored{emptied, Utf16File(emptied)}.here()));
-  LoadSettings(settings, program_);
+  settings = LoadSettings(program_);
   EXPECT_EQ(settings.save_folder, program_);
   EXPECT_EQ(settings.part_count_text, "99");
 }
@@ -272,7 +272,7 @@ TEST_F(LoadSettingsTest, SavingKeepsTheFilesEncodingAndTheBytesOfOtherSections) 
     EXPECT_EQ(ReadFile(ini_), c.after.here());
 
     AppSettings settings;
-    LoadSettings(settings, program_);
+    settings = LoadSettings(program_);
     EXPECT_EQ(settings.last_source_folder, c.folder);
     EXPECT_EQ(settings.save_folder, c.folder);
     EXPECT_EQ(settings.part_count_text, "4");
@@ -295,7 +295,7 @@ TEST_F(LoadSettingsTest, ANotepadUtf8FileKeepsItsValuesAndItsEncoding) {
                       "\r\n分割保存フォルダ=" + latin + "\r\n分割数= 5\r\n" + other);
 
   AppSettings settings;
-  LoadSettings(settings, program_);
+  settings = LoadSettings(program_);
   EXPECT_EQ(settings.last_source_folder, japanese);
   EXPECT_EQ(settings.save_folder, latin);
   EXPECT_EQ(settings.part_count_text, "5");
@@ -303,7 +303,7 @@ TEST_F(LoadSettingsTest, ANotepadUtf8FileKeepsItsValuesAndItsEncoding) {
   SaveSettings(program_, latin, japanese, 8);
   EXPECT_EQ(ReadFile(ini_), mark + "[Section]\r\n分割ファィルパス=" + latin +
                                 "\r\n分割保存フォルダ=" + japanese + "\r\n分割数= 8\r\n" + other);
-  LoadSettings(settings, program_);
+  settings = LoadSettings(program_);
   EXPECT_EQ(settings.last_source_folder, latin);
   EXPECT_EQ(settings.save_folder, japanese);
   EXPECT_EQ(settings.part_count_text, "8");
@@ -431,7 +431,7 @@ TEST(ChooseSettingsFilesTest, AReadOnlyProgramFolderKeepsTheSettingsInTheUsersFo
   const fs::path user = home / "config" / "orindel";
 
   AppSettings settings;
-  LoadSettings(settings, program.folder(), Utf8FromPath(user));
+  settings = LoadSettings(program.folder(), Utf8FromPath(user));
   EXPECT_EQ(settings.last_source_folder, first);
   EXPECT_EQ(settings.part_count_text, "5");
   EXPECT_FALSE(fs::exists(user)) << "the user's folder is made only when a save needs it";
@@ -450,7 +450,7 @@ TEST(ChooseSettingsFilesTest, AReadOnlyProgramFolderKeepsTheSettingsInTheUsersFo
   // The next start, and a save after it, keep to the user's file.
   for (const int count : {7, 9}) {
     AppSettings next;
-    LoadSettings(next, program.folder(), Utf8FromPath(user));
+    next = LoadSettings(program.folder(), Utf8FromPath(user));
     EXPECT_EQ(next.last_source_folder, second);
     EXPECT_EQ(next.save_folder, second);
     EXPECT_EQ(next.part_count_text, std::to_string(count));

@@ -146,7 +146,7 @@ TEST_F(ProfilePeerTest, LoadsTheSettingsTheSystemWrote) {
   ASSERT_TRUE(SystemWrite(file, section, kSaveFolderKey, Utf8FromPath(folder)));
   ASSERT_TRUE(SystemWrite(file, section, kPartCountKey, " 7"));
   AppSettings settings;
-  LoadSettings(settings, Utf8FromPath(dir_.path()));
+  settings = LoadSettings(Utf8FromPath(dir_.path()));
   EXPECT_EQ(settings.last_source_folder, Utf8FromPath(folder));
   EXPECT_EQ(settings.save_folder, Utf8FromPath(folder));
   EXPECT_EQ(settings.part_count_text, "7");
