@@ -52,6 +52,10 @@ struct Moved {
   CopySide side = CopySide::kSource;
 };
 
+// Whether a copy's bytes keep their place within a page of the target: lined up when the target's
+// offsets differ from the source's by whole pages, shifted otherwise.
+enum class PageFit { kLinedUp, kShifted };
+
 // Moves stretches by a given method, one call at a time, and keeps what the methods need from one
 // call to the next (the pipe splice moves pages through, the buffer of read/write).
 class ByteMover {
@@ -67,11 +71,11 @@ class ByteMover {
 
   // Whether bytes landing `out_base` bytes before where they were in the source keep their place
   // within a page.
-  static bool PagesLineUp(std::int64_t out_base);
+  static PageFit PagesLineUp(std::int64_t out_base);
 
   // The methods kAuto tries, best first, where the pages line up and where they do not. Both
   // end with read/write, which is never unavailable.
-  static std::span<const CopyMethod> Preference(bool pages_line_up);
+  static std::span<const CopyMethod> Preference(PageFit fit);
 
  private:
   struct State;

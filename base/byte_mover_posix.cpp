@@ -141,12 +141,12 @@ ByteMover::ByteMover(std::size_t buffer_size) : state_(std::make_unique<State>(b
 
 ByteMover::~ByteMover() = default;
 
-bool ByteMover::PagesLineUp(std::int64_t out_base) {
-  return out_base % kPage == 0;
+PageFit ByteMover::PagesLineUp(std::int64_t out_base) {
+  return out_base % kPage == 0 ? PageFit::kLinedUp : PageFit::kShifted;
 }
 
-std::span<const CopyMethod> ByteMover::Preference(bool pages_line_up) {
-  return pages_line_up ? std::span<const CopyMethod>(kAlignedOrder) : kUnalignedOrder;
+std::span<const CopyMethod> ByteMover::Preference(PageFit fit) {
+  return fit == PageFit::kLinedUp ? std::span<const CopyMethod>(kAlignedOrder) : kUnalignedOrder;
 }
 
 Moved ByteMover::Move(CopyMethod method, const Stretch& stretch) {

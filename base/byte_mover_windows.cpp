@@ -29,11 +29,11 @@ ByteMover::ByteMover(std::size_t buffer_size) : state_(std::make_unique<State>(b
 
 ByteMover::~ByteMover() = default;
 
-bool ByteMover::PagesLineUp(std::int64_t /*out_base*/) {
-  return true;  // nothing here depends on it
+PageFit ByteMover::PagesLineUp(std::int64_t /*out_base*/) {
+  return PageFit::kLinedUp;  // nothing here depends on it
 }
 
-std::span<const CopyMethod> ByteMover::Preference(bool /*pages_line_up*/) {
+std::span<const CopyMethod> ByteMover::Preference(PageFit /*fit*/) {
   return kOrder;
 }
 

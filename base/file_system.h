@@ -68,9 +68,12 @@ class Folder {
 // The entry `name` itself, a link not followed; nothing when there is none.
 std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& name);
 
+// Whether an entry that is a link is opened as what it leads to, or refused.
+enum class Links { kFollow, kRefuse };
+
 // Opens the entry for reading, without waiting on it (a FIFO given by mistake opens at once).
-// `follow_links` false refuses a link with FileErrc::kIsALink.
-Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name, bool follow_links);
+// Links::kRefuse refuses a link with FileErrc::kIsALink.
+Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name, Links links);
 
 // Who may open a new file: anyone a copy would let (0666 less the file-creation mask on Linux),
 // or this user alone until its permissions are set (0600), so that no one else can open it, and

@@ -104,9 +104,8 @@ std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& nam
   return FactsFrom(info);
 }
 
-Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
-                                  bool follow_links) {
-  return OpenAt(folder, name, O_RDONLY | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW));
+Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name, Links links) {
+  return OpenAt(folder, name, O_RDONLY | O_NONBLOCK | (links == Links::kFollow ? 0 : O_NOFOLLOW));
 }
 
 Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,

@@ -173,10 +173,10 @@ Result<FileFacts> FactsOfNative(HANDLE handle) {
 }
 
 // The facts of whatever `path` names, opened for its attributes alone (which no other opener's
-// sharing rules refuse); `follow` false looks at a link itself.
-std::optional<FileFacts> FactsAt(const std::filesystem::path& path, bool follow) {
+// sharing rules refuse); Links::kRefuse looks at a link itself.
+std::optional<FileFacts> FactsAt(const std::filesystem::path& path, Links links) {
   // The owner is read too where the access list lets anyone do so, as it does its owner.
-  const DWORD flags = follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
+  const DWORD flags = links == Links::kFollow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE handle = Open(path, FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING, flags);
   if (handle == INVALID_HANDLE_VALUE) {
     handle = Open(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, flags);
@@ -265,22 +265,21 @@ std::optional<FileFacts> EntryFacts(const Folder& folder, const std::string& nam
   if (!path.ok()) {
     return std::nullopt;
   }
-  return FactsAt(path.value(), false);
+  return FactsAt(path.value(), Links::kRefuse);
 }
 
-Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
-                                  bool follow_links) {
+Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name, Links links) {
   const auto path = EntryPath(folder, name);
   if (!path.ok()) {
     return path.error();
   }
   const HANDLE handle = Open(path.value(), GENERIC_READ, OPEN_EXISTING,
-                             follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+                             links == Links::kFollow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) {
     return Win32Error();
   }
   FileHandle file(Held(handle));
-  if (!follow_links) {
+  if (links == Links::kRefuse) {
     const auto facts = FactsOfNative(handle);
     if (facts.ok() && facts->kind == EntryKind::kLink) {
       return FileErrc::kIsALink;
@@ -511,7 +510,7 @@ Result<FileHandle> OpenForReading(const std::filesystem::path& path) {
 }
 
 std::optional<FileFacts> PathFacts(const std::filesystem::path& path) {
-  return FactsAt(path, true);
+  return FactsAt(path, Links::kFollow);
 }
 
 bool CanListFolder(const std::filesystem::path& path) {

@@ -17,8 +17,9 @@ unsigned Bit(CopyMethod method) {
 
 RangeCopier::RangeCopier(CopyOptions options)
     : options_(std::move(options)),
-      method_(options_.method == CopyMethod::kAuto ? ByteMover::Preference(true).front()
-                                                   : options_.method),
+      method_(options_.method == CopyMethod::kAuto
+                  ? ByteMover::Preference(PageFit::kLinedUp).front()
+                  : options_.method),
       step_(std::max<std::size_t>(options_.chunk_size, 1)),
       mover_(step_) {
   options_.chunk_size = step_;
@@ -120,13 +121,13 @@ Result<DataStretch> RangeCopier::FindData(NativeHandle in, const FileFacts& fact
 Result<void> RangeCopier::CopyData(NativeHandle in, std::int64_t from, std::int64_t to,
                                    NativeHandle out, std::int64_t out_base,
                                    std::int64_t range_start, const CopyProgress& progress) {
-  const bool pages_line_up = ByteMover::PagesLineUp(out_base);
+  const PageFit fit = ByteMover::PagesLineUp(out_base);
   std::int64_t position = from;
   while (position < to) {
     const auto wanted = static_cast<std::size_t>(
         std::min<std::int64_t>(to - position, static_cast<std::int64_t>(step_)));
     const auto started = Now();
-    const Moved moved = Move({in, position, wanted, out, position - out_base}, pages_line_up);
+    const Moved moved = Move({in, position, wanted, out, position - out_base}, fit);
     if (moved.outcome != Moved::Outcome::kBytes) {
       return Failed(moved.side, moved.error);
     }
@@ -143,7 +144,7 @@ Result<void> RangeCopier::CopyData(NativeHandle in, std::int64_t from, std::int6
   return {};
 }
 
-Moved RangeCopier::Move(const Stretch& stretch, bool pages_line_up) {
+Moved RangeCopier::Move(const Stretch& stretch, PageFit fit) {
   if (options_.method != CopyMethod::kAuto) {
     Moved moved = mover_.Move(options_.method, stretch);
     if (moved.outcome == Moved::Outcome::kUnavailable) {
@@ -152,7 +153,7 @@ Moved RangeCopier::Move(const Stretch& stretch, bool pages_line_up) {
     return moved;
   }
   Moved moved;
-  for (const CopyMethod method : ByteMover::Preference(pages_line_up)) {
+  for (const CopyMethod method : ByteMover::Preference(fit)) {
     if ((unavailable_ & Bit(method)) != 0) {
       continue;
     }

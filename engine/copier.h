@@ -77,7 +77,7 @@ class RangeCopier {
   // Moves one stretch by the method in use, and alone decides which method that is: the one
   // asked for, or under kAuto the first in order of preference that has not turned out unable
   // to copy between these files.
-  Moved Move(const Stretch& stretch, bool pages_line_up);
+  Moved Move(const Stretch& stretch, PageFit fit);
   std::error_code Failed(CopySide side, std::error_code error);  // `error`, blamed on `side`
 
   // How long the call that started at `start` took, and the next call's size from it.

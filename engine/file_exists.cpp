@@ -3,7 +3,7 @@
 namespace orindel {
 
 bool FileExists(const Folder& folder, const std::string& name) {
-  const auto file = OpenForReading(folder, name, true);
+  const auto file = OpenForReading(folder, name, Links::kFollow);
   if (!file.ok()) {
     return false;
   }

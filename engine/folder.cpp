@@ -19,8 +19,8 @@ Result<FileFacts> RegularFileFacts(NativeHandle file) {
 }
 
 Result<std::string> ReadSmallFile(const Folder& folder, const std::string& name, std::size_t limit,
-                                  bool follow_links) {
-  const auto file = OpenForReading(folder, name, follow_links);
+                                  Links links) {
+  const auto file = OpenForReading(folder, name, links);
   if (!file.ok()) {
     return file.error();
   }

@@ -13,9 +13,9 @@ Result<FileFacts> RegularFileFacts(NativeHandle file);
 
 // The whole regular file `name` in `folder` if it holds at most `limit` bytes. A folder gives
 // errc::is_a_directory, a device or pipe EngineErrc::kNotARegularFile (never waited on), a larger
-// file EngineErrc::kTooLargeToRead. `follow_links` false refuses a link with FileErrc::kIsALink.
+// file EngineErrc::kTooLargeToRead. Links::kRefuse refuses a link with FileErrc::kIsALink.
 Result<std::string> ReadSmallFile(const Folder& folder, const std::string& name, std::size_t limit,
-                                  bool follow_links);
+                                  Links links);
 
 // A file of a run's own, open, and which file it is.
 struct LockedFile {

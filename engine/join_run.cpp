@@ -82,8 +82,8 @@ Result<JoinScriptContents, JoinError> ReadScript(const Folder& pieces, const fs:
   if (const Converted conversion = DecodeCp932OrError(""); !conversion.ok()) {
     return Failed(JoinFailure::kScriptUnreadable, script, conversion.error());
   }
-  const auto read =
-      ReadSmallFile(pieces, Utf8FileName(script), JoinScriptSizeLimit(LongestNameIn(pieces)), true);
+  const auto read = ReadSmallFile(pieces, Utf8FileName(script),
+                                  JoinScriptSizeLimit(LongestNameIn(pieces)), Links::kFollow);
   if (!read.ok() && read.error() == EngineErrc::kTooLargeToRead) {
     return Failed(JoinFailure::kNotAJoinScript, script, EngineErrc::kNotAJoinScript);
   }
@@ -127,7 +127,7 @@ Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& piece
     return std::optional<ChecksumList>();
   }
   const auto read =
-      ReadSmallFile(pieces, name, ChecksumFileSizeLimit(LongestNameIn(pieces)), false);
+      ReadSmallFile(pieces, name, ChecksumFileSizeLimit(LongestNameIn(pieces)), Links::kRefuse);
   if (!read.ok() && read.error() != EngineErrc::kTooLargeToRead) {
     return Failed(JoinFailure::kChecksumsUnusable, path, read.error());
   }
@@ -154,7 +154,7 @@ Result<Pieces, JoinError> OpenPieces(const Folders& folders, const JoinScriptCon
   Pieces pieces;
   for (const auto& name : contents.pieces) {
     const fs::path path = folders.pieces_path / PathFromUtf8(name);
-    auto opened = OpenForReading(folders.pieces, name, false);
+    auto opened = OpenForReading(folders.pieces, name, Links::kRefuse);
     if (!opened.ok()) {
       return Failed(JoinFailure::kPieceMissing, path, opened.error());
     }
@@ -454,7 +454,7 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
     PieceCheck check{folders->pieces_path / PathFromUtf8(name), PieceState::kGood, {}};
     FileHandle file;
     FileFacts facts;
-    if (auto opened = OpenForReading(folders->pieces, name, false); !opened.ok()) {
+    if (auto opened = OpenForReading(folders->pieces, name, Links::kRefuse); !opened.ok()) {
       check.error = opened.error();
     } else if (const auto regular = RegularFileFacts(opened->get()); !regular.ok()) {
       check.error = regular.error();

@@ -18,7 +18,7 @@ namespace {
 // What a killed run left is the start of a script for this name; anything else is the user's.
 bool IsStaleDraft(const Folder& folder, const std::string& name, std::string_view bare_name) {
   const std::size_t limit = JoinScriptSizeLimit(LongestNameIn(folder));
-  const auto bytes = ReadSmallFile(folder, name, limit, false);
+  const auto bytes = ReadSmallFile(folder, name, limit, Links::kRefuse);
   return bytes.ok() && IsJoinScriptDraftOf(bytes.value(), bare_name);
 }
 

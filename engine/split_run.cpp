@@ -300,7 +300,7 @@ Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<std::
 
 bool SplitRun::HoldsOurChecksums(const std::string& name) const {
   const auto bytes =
-      ReadSmallFile(folder_, name, ChecksumFileSizeLimit(LongestNameIn(folder_)), false);
+      ReadSmallFile(folder_, name, ChecksumFileSizeLimit(LongestNameIn(folder_)), Links::kRefuse);
   return bytes.ok() && IsChecksumFileOf(bytes.value(), bare_name_);
 }
 
@@ -311,8 +311,8 @@ Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
   const std::string checksums = ChecksumFileName(bare_name_);
   for (const std::string& name : earlier_) {
     if (name == script) {
-      const auto read =
-          ReadSmallFile(folder_, script, JoinScriptSizeLimit(LongestNameIn(folder_)), false);
+      const auto read = ReadSmallFile(folder_, script, JoinScriptSizeLimit(LongestNameIn(folder_)),
+                                      Links::kRefuse);
       if (!read.ok() || !IsJoinScriptOf(read.value(), bare_name_)) {
         return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
       }

@@ -31,7 +31,7 @@ struct Found {
 
 Found Look(const Folder& folder, const std::string& name) {
   Found found;
-  const auto opened = OpenForReading(folder, name, /*follow_links=*/false);
+  const auto opened = OpenForReading(folder, name, Links::kRefuse);
   if (!opened.ok()) {
     const auto entry = EntryFacts(folder, name);
     found.kind = !entry                            ? Found::Kind::kNothing
