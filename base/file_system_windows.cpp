@@ -202,7 +202,7 @@ std::optional<FileFacts> FactsAt(const std::filesystem::path& path, Links links)
   if (!facts.ok()) {
     return std::nullopt;
   }
-  return std::move(facts.value());
+  return facts.value();
 }
 
 // The root of the volume that holds `path` ("C:\", "\\?\Volume{...}\", "\\server\share\").

@@ -422,6 +422,20 @@ Result<void> HashPiece(NativeHandle file, std::vector<char>& buffer, Sha256& pie
   }
 }
 
+// The piece `name` open for reading, never through a link, and its length; why not, when it is no
+// regular file that opens.
+Result<OpenPiece> OpenPieceToCheck(const Folder& pieces, const std::string& name) {
+  auto opened = OpenForReading(pieces, name, Links::kRefuse);
+  if (!opened.ok()) {
+    return opened.error();
+  }
+  const auto facts = RegularFileFacts(opened->get());
+  if (!facts.ok()) {
+    return facts.error();
+  }
+  return OpenPiece{std::move(opened.value()), facts->size};
+}
+
 }  // namespace
 
 Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
@@ -453,20 +467,12 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
   for (const std::string& name : contents->pieces) {
     PieceCheck check{folders->pieces_path / PathFromUtf8(name), PieceState::kGood, {}};
     FileHandle file;
-    FileFacts facts;
-    if (auto opened = OpenForReading(folders->pieces, name, Links::kRefuse); !opened.ok()) {
-      check.error = opened.error();
-    } else if (const auto regular = RegularFileFacts(opened->get()); !regular.ok()) {
-      check.error = regular.error();
+    if (auto opened = OpenPieceToCheck(folders->pieces, name); opened.ok()) {
+      total += opened->length;
+      file = std::move(opened->file);
     } else {
-      file = std::move(opened.value());
-      facts = regular.value();
-    }
-    if (check.error) {
       check.state = PieceState::kMissing;
-      file.reset();
-    } else {
-      total += facts.size;
+      check.error = opened.error();
     }
     result.pieces.push_back(std::move(check));
     files.push_back(std::move(file));
