@@ -85,6 +85,11 @@ Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int6
     }
     position = data_end;
   }
+  return FinishRange(in, end, out, out_offset + length);
+}
+
+Result<void> RangeCopier::FinishRange(NativeHandle in, std::int64_t end, NativeHandle out,
+                                      std::int64_t out_end) {
   // A source cut short since it was measured reads as a hole at its end; the piece must not be
   // padded with bytes that are not the source's.
   const auto source = FactsOf(in);
@@ -95,7 +100,7 @@ Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int6
     failed_side_ = CopySide::kSource;
     return EngineErrc::kSourceShrunk;
   }
-  if (auto set = SetLength(out, out_offset + length); !set.ok()) {
+  if (auto set = SetLength(out, out_end); !set.ok()) {
     return Failed(CopySide::kTarget, set.error());
   }
   return {};

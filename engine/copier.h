@@ -74,6 +74,10 @@ class RangeCopier {
   // every piece.
   Result<DataStretch> FindData(NativeHandle in, const FileFacts& facts, std::int64_t from,
                                std::int64_t horizon);
+  // Once the data of a range up to `end` of `in` is copied: fails for a source that has become
+  // shorter than that, and gives `out` its length, `out_end`, holes at its end included.
+  Result<void> FinishRange(NativeHandle in, std::int64_t end, NativeHandle out,
+                           std::int64_t out_end);
   // Moves one stretch by the method in use, and alone decides which method that is: the one
   // asked for, or under kAuto the first in order of preference that has not turned out unable
   // to copy between these files.

@@ -685,6 +685,32 @@ void SplitRun::Abandon() {
   (void)draft_.Discard();  // the process is ending; nothing is left to tell
 }
 
+std::vector<fs::path> SplitRun::RemoveOwnFiles() {
+  std::vector<fs::path> left;
+  const auto remove = [&](const std::string& name) {
+    if (auto removed = RemoveEntry(folder_, name);
+        !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
+      left.push_back(InFolder(name));
+    }
+  };
+  for (const std::string& name : written_) {
+    remove(name);
+  }
+  if (!draft_.Discard().ok()) {
+    left.push_back(InFolder(JoinScriptDraftName(bare_name_)));
+  }
+  if (checksums_draft_) {
+    DiscardTemporary(folder_, *checksums_draft_);
+  }
+  // Checksums this run put in place, with no script beside them yet, are of no use alone.
+  const std::string checksums = ChecksumFileName(bare_name_);
+  const auto now = EntryFacts(folder_, checksums);
+  if (checksums_published_ && now && now->id == *checksums_published_) {
+    remove(checksums);
+  }
+  return left;
+}
+
 SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code error) {
   SplitError result{failure, std::move(path), error};
   result.earlier_split_removed = earlier_removed_;
@@ -693,27 +719,7 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
   pieces_.clear();
   // A run abandoned for the process's end keeps its whole pieces; any other leaves nothing.
   if (!abandoned_) {
-    for (const std::string& name : written_) {
-      if (auto removed = RemoveEntry(folder_, name);
-          !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
-        result.left_behind.push_back(InFolder(name));
-      }
-    }
-    if (!draft_.Discard().ok()) {
-      result.left_behind.push_back(InFolder(JoinScriptDraftName(bare_name_)));
-    }
-    if (checksums_draft_) {
-      DiscardTemporary(folder_, *checksums_draft_);
-    }
-    // Checksums this run put in place, with no script beside them yet, are of no use alone.
-    const std::string checksums = ChecksumFileName(bare_name_);
-    const auto now = EntryFacts(folder_, checksums);
-    if (checksums_published_ && now && now->id == *checksums_published_) {
-      if (auto removed = RemoveEntry(folder_, checksums);
-          !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
-        result.left_behind.push_back(InFolder(checksums));
-      }
-    }
+    result.left_behind = RemoveOwnFiles();
   }
   checksums_draft_.reset();
   checksums_published_.reset();

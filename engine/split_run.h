@@ -210,6 +210,9 @@ class SplitRun {
   void StopHashing();
   SplitError FailCopy(const RangeCopier& copier, const std::string& piece, std::error_code error);
   SplitError Fail(SplitFailure failure, std::filesystem::path path, std::error_code error);
+  // Removes what this run wrote: its pieces, its drafts and checksums it put in place; what of
+  // that stays.
+  std::vector<std::filesystem::path> RemoveOwnFiles();
   std::filesystem::path InFolder(const std::string& name) const;
 
   SplitRequest request_;

@@ -39,13 +39,14 @@ struct ParsedFile {
 // Linux's rule text that is valid UTF-8 is taken as UTF-8 (files this program starts), the rest
 // as code page 932 (what earlier runs on Windows wrote). A UTF-8 byte-order mark says UTF-8 under
 // either rule: no code page 932 text starts with those bytes (EF BB is no character there).
-ParsedFile Parse(std::string_view file, SystemTextEncoding rule) {
-  ParsedFile parsed;
-  std::string converted;
+// The file's encoding, with its byte-order mark taken off `file`; a UTF-16LE file is converted to
+// UTF-8 into `converted`, which `file` then views.
+Encoding TakeEncoding(std::string_view& file, SystemTextEncoding rule, std::string& converted) {
   if (file.starts_with(kUtf8Mark)) {
     file.remove_prefix(kUtf8Mark.size());
-    parsed.encoding = Encoding::kUtf8Marked;
-  } else if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
+    return Encoding::kUtf8Marked;
+  }
+  if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
     // The mark alone decides, as it does for Windows: a file of odd length is still UTF-16LE, and
     // its last byte, half a character, is no text. Taken otherwise, a write that adds lines could
     // give it an even length, and the next read would find the mark and lose the values.
@@ -56,42 +57,54 @@ ParsedFile Parse(std::string_view file, SystemTextEncoding rule) {
     }
     converted = Utf8FromUtf16(wide);
     file = converted;
-    parsed.encoding = Encoding::kUtf16Le;
+    return Encoding::kUtf16Le;
   }
-  if (parsed.encoding == Encoding::kUtf8) {
-    parsed.encoding =
-        rule == SystemTextEncoding::kUtf8 && IsValidUtf8(file) ? Encoding::kUtf8 : Encoding::kCp932;
+  return rule == SystemTextEncoding::kUtf8 && IsValidUtf8(file) ? Encoding::kUtf8
+                                                                : Encoding::kCp932;
+}
+
+// One line's text, `raw` without its ending, as the file's encoding reads it.
+Line ReadLine(std::string_view raw, Encoding encoding) {
+  Line line;
+  if (encoding == Encoding::kUtf8Marked && !IsValidUtf8(raw)) {
+    // Another program's line that is no text: never a section or a key, and kept as it is.
+    line.text = std::string(raw);
+    line.original = std::string(raw);
+    line.readable = false;
+  } else if (encoding != Encoding::kCp932) {
+    line.text = std::string(raw);
+  } else {
+    line.original = std::string(raw);
+    if (auto text = DecodeCp932(raw)) {
+      line.text = std::move(*text);
+    } else {
+      line.text = std::string(raw);
+      line.readable = false;
+    }
   }
+  return line;
+}
+
+ParsedFile Parse(std::string_view file, SystemTextEncoding rule) {
+  ParsedFile parsed;
+  std::string converted;
+  parsed.encoding = TakeEncoding(file, rule, converted);
   std::size_t start = 0;
   while (start < file.size()) {
-    std::size_t end = file.find_first_of("\r\n", start);
-    Line line;
+    const std::size_t end = file.find_first_of("\r\n", start);
     std::string_view raw;
+    std::string ending;
     if (end == std::string_view::npos) {
       raw = file.substr(start);
       start = file.size();
     } else {
       raw = file.substr(start, end - start);
-      const std::size_t ending = file.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-      line.ending = std::string(file.substr(end, ending));
-      start = end + ending;
+      const std::size_t length = file.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+      ending = std::string(file.substr(end, length));
+      start = end + length;
     }
-    if (parsed.encoding == Encoding::kUtf8Marked && !IsValidUtf8(raw)) {
-      // Another program's line that is no text: never a section or a key, and kept as it is.
-      line.text = std::string(raw);
-      line.original = std::string(raw);
-      line.readable = false;
-    } else if (parsed.encoding != Encoding::kCp932) {
-      line.text = std::string(raw);
-    } else {
-      line.original = std::string(raw);
-      if (auto text = DecodeCp932(raw)) {
-        line.text = std::move(*text);
-      } else {
-        line.text = std::string(raw);
-        line.readable = false;
-      }
-    }
+    Line line = ReadLine(raw, parsed.encoding);
+    line.ending = std::move(ending);
     parsed.lines.push_back(std::move(line));
   }
   return parsed;
