@@ -93,8 +93,8 @@ std::optional<TrailingHasher::Stretch> TrailingHasher::Next(const Cursor& at) {
   return stretch;
 }
 
-std::error_code TrailingHasher::HashMore(const Stretch& stretch, Cursor& at, Sha256& hash,
-                                         std::vector<char>& buffer) {
+Result<TrailingHasher::Cursor> TrailingHasher::HashMore(const Stretch& stretch, Cursor at,
+                                                        Sha256& hash, std::vector<char>& buffer) {
   const std::int64_t readable = stretch.complete ? stretch.length : stretch.written;
   const auto wanted =
       static_cast<std::size_t>(std::min<std::int64_t>(readable - at.hashed, kReadSize));
@@ -112,16 +112,15 @@ std::error_code TrailingHasher::HashMore(const Stretch& stretch, Cursor& at, Sha
       return EngineErrc::kFileCutShort;
     }
     at.stalled = stretch.written;
-    return {};
+    return at;
   }
   at.stalled.reset();
   hash.Update(std::string_view(buffer.data(), read));
   at.hashed += static_cast<std::int64_t>(read);
-  return {};
+  return at;
 }
 
-std::error_code TrailingHasher::KeepDigest(const Stretch& stretch, std::size_t index,
-                                           Sha256& hash) {
+Result<void> TrailingHasher::KeepDigest(const Stretch& stretch, std::size_t index, Sha256& hash) {
   const auto digest = hash.Finish();
   if (!digest.ok()) {
     return digest.error();
@@ -142,10 +141,12 @@ void TrailingHasher::Run(Pass pass) {
   Cursor at;
   while (const std::optional<Stretch> stretch = Next(at)) {
     if (at.hashed < stretch->length) {
-      error = HashMore(*stretch, at, hash, buffer);
-      if (error) {
+      auto moved = HashMore(*stretch, at, hash, buffer);
+      if (!moved.ok()) {
+        error = moved.error();
         break;
       }
+      at = moved.value();
       if (at.hashed < stretch->length) {
         continue;
       }
@@ -154,8 +155,8 @@ void TrailingHasher::Run(Pass pass) {
     at.hashed = 0;
     // The whole pass takes one digest of all the stretches, at the end.
     if (pass == Pass::kStretches) {
-      error = KeepDigest(*stretch, index, hash);
-      if (error) {
+      if (auto kept = KeepDigest(*stretch, index, hash); !kept.ok()) {
+        error = kept.error();
         break;
       }
     }

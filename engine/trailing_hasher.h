@@ -85,12 +85,12 @@ class TrailingHasher {
   // the file ended at the stalled mark, to write past it. Nothing once the thread is to end:
   // stopped, or either thread failed or found a mismatch.
   std::optional<Stretch> Next(const Cursor& at);
-  // Reads and hashes what can be read next of `stretch`; at a file's end before what was told as
-  // written, marks `at` stalled there.
-  static std::error_code HashMore(const Stretch& stretch, Cursor& at, Sha256& hash,
-                                  std::vector<char>& buffer);
+  // Reads and hashes what can be read next of `stretch` from `at`, and gives where that leaves
+  // the thread: further on, or, at a file's end before what was told as written, stalled there.
+  static Result<Cursor> HashMore(const Stretch& stretch, Cursor at, Sha256& hash,
+                                 std::vector<char>& buffer);
   // The digest of the stretch at `index`, kept and checked against the one it should have.
-  std::error_code KeepDigest(const Stretch& stretch, std::size_t index, Sha256& hash);
+  Result<void> KeepDigest(const Stretch& stretch, std::size_t index, Sha256& hash);
   // A thread's end: its whole digest (the whole pass) or its failure, at stretch `index`.
   void End(const std::optional<Sha256Digest>& whole, std::error_code error, std::size_t index);
 

@@ -39,12 +39,17 @@ struct ParsedFile {
 // Linux's rule text that is valid UTF-8 is taken as UTF-8 (files this program starts), the rest
 // as code page 932 (what earlier runs on Windows wrote). A UTF-8 byte-order mark says UTF-8 under
 // either rule: no code page 932 text starts with those bytes (EF BB is no character there).
-// The file's encoding, with its byte-order mark taken off `file`; a UTF-16LE file is converted to
-// UTF-8 into `converted`, which `file` then views.
-Encoding TakeEncoding(std::string_view& file, SystemTextEncoding rule, std::string& converted) {
+// A file's encoding, and its text without its byte-order mark: a UTF-16LE file's converted to
+// UTF-8, any other's where it starts in the file.
+struct FileText {
+  Encoding encoding;
+  std::size_t mark = 0;                    // the byte-order mark's length
+  std::optional<std::string> converted{};  // a UTF-16LE file's text
+};
+
+FileText TakeEncoding(std::string_view file, SystemTextEncoding rule) {
   if (file.starts_with(kUtf8Mark)) {
-    file.remove_prefix(kUtf8Mark.size());
-    return Encoding::kUtf8Marked;
+    return {Encoding::kUtf8Marked, kUtf8Mark.size()};
   }
   if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
     // The mark alone decides, as it does for Windows: a file of odd length is still UTF-16LE, and
@@ -55,12 +60,10 @@ Encoding TakeEncoding(std::string_view& file, SystemTextEncoding rule, std::stri
       wide += static_cast<char16_t>(static_cast<unsigned char>(file[i]) |
                                     (static_cast<unsigned char>(file[i + 1]) << 8));
     }
-    converted = Utf8FromUtf16(wide);
-    file = converted;
-    return Encoding::kUtf16Le;
+    return {Encoding::kUtf16Le, 2, Utf8FromUtf16(wide)};
   }
-  return rule == SystemTextEncoding::kUtf8 && IsValidUtf8(file) ? Encoding::kUtf8
-                                                                : Encoding::kCp932;
+  return {rule == SystemTextEncoding::kUtf8 && IsValidUtf8(file) ? Encoding::kUtf8
+                                                                 : Encoding::kCp932};
 }
 
 // One line's text, `raw` without its ending, as the file's encoding reads it.
@@ -85,10 +88,12 @@ Line ReadLine(std::string_view raw, Encoding encoding) {
   return line;
 }
 
-ParsedFile Parse(std::string_view file, SystemTextEncoding rule) {
+ParsedFile Parse(std::string_view bytes, SystemTextEncoding rule) {
   ParsedFile parsed;
-  std::string converted;
-  parsed.encoding = TakeEncoding(file, rule, converted);
+  const FileText taken = TakeEncoding(bytes, rule);
+  parsed.encoding = taken.encoding;
+  const std::string_view file =
+      taken.converted ? std::string_view(*taken.converted) : bytes.substr(taken.mark);
   std::size_t start = 0;
   while (start < file.size()) {
     const std::size_t end = file.find_first_of("\r\n", start);
