@@ -24,20 +24,9 @@ bool EnableTerminalEscapes(StandardStream /*stream*/) {
   return true;
 }
 
-namespace {
-
-// Why a write to a stream of the C runtime failed; a failure that left errno unset is one of
-// input and output.
-std::error_code StreamError() {
-  const std::error_code error = LastError();
-  return error ? error : std::make_error_code(std::errc::io_error);
-}
-
-}  // namespace
-
 Result<void> WriteText(StandardStream stream, std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), StreamFile(stream)) != text.size()) {
-    return StreamError();
+    return LastErrorOr(std::errc::io_error);
   }
   return {};
 }

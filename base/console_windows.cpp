@@ -144,30 +144,19 @@ bool EnableTerminalEscapes(StandardStream stream) {
                           mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-namespace {
-
-// Why a write to a stream of the C runtime failed; a failure that left errno unset is one of
-// input and output.
-std::error_code StreamError() {
-  const std::error_code error = LastError();
-  return error ? error : std::make_error_code(std::errc::io_error);
-}
-
-}  // namespace
-
 Result<void> WriteText(StandardStream stream, std::string_view text) {
   std::FILE* file = StreamFile(stream);
   const HANDLE console = ConsoleOf(stream);
   if (console == nullptr) {
     const std::string bytes = TextInCodePage(text, RedirectedCodePage());
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-      return StreamError();
+      return LastErrorOr(std::errc::io_error);
     }
     return {};
   }
   // What went through the C runtime's stream before comes first.
   if (std::fflush(file) != 0) {
-    return StreamError();
+    return LastErrorOr(std::errc::io_error);
   }
   const std::u16string wide = WideText(text);
   std::u16string_view rest = wide;

@@ -2,6 +2,11 @@
 
 namespace orindel {
 
+std::error_code LastErrorOr(std::errc fallback) {
+  const std::error_code error = LastError();
+  return error ? error : std::make_error_code(fallback);
+}
+
 std::string TrimmedErrorText(std::string_view text) {
   const auto drop_blanks = [&] {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||

@@ -10,6 +10,10 @@ namespace orindel {
 // own numbers, which are no Windows error codes, so there it is in the generic category.
 std::error_code LastError();
 
+// The same, or `fallback` where the call failed without setting errno (a write to a stream of the
+// C runtime may).
+std::error_code LastErrorOr(std::errc fallback);
+
 #ifdef _WIN32
 // The error a failed Windows function left for GetLastError, in the system category.
 std::error_code LastWindowsError();

@@ -110,6 +110,17 @@ std::string ReadFile(const fs::path& path) {
   return bytes;
 }
 
+FileHandle OpenNew(const std::filesystem::path& path) {
+  std::filesystem::remove(path);
+  const auto folder = Folder::Open(path.parent_path());
+  auto file = folder.ok() ? CreateNewFile(folder.value(), Utf8FileName(path)) : folder.error();
+  if (!file.ok()) {
+    ADD_FAILURE() << "cannot make " << Utf8FromPath(path);
+    return FileHandle();
+  }
+  return std::move(file.value());
+}
+
 Sha256Digest Sha256Of(std::string_view bytes) {
   Sha256 hash;
   hash.Update(bytes);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_handle.h"
 #include "sha256.h"
 
 namespace orindel::testing {
@@ -50,6 +51,10 @@ std::string ReadFile(const std::filesystem::path& path);
 // Bytes that differ at every position within a period far from any power of two, so that a
 // piece moved by a few bytes never compares equal.
 std::string PatternBytes(std::size_t length, std::uint32_t seed = 1);
+
+// An empty file at `path`, made anew, open for reading and writing; one that cannot be made fails
+// the test.
+FileHandle OpenNew(const std::filesystem::path& path);
 
 // The SHA-256 of `bytes`, to check a split's checksums against; a hash that fails fails the test.
 Sha256Digest Sha256Of(std::string_view bytes);

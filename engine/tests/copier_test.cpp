@@ -15,22 +15,11 @@
 namespace orindel {
 namespace {
 
+using testing::OpenNew;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// An empty file at `path`, made anew, open for reading and writing.
-FileHandle OpenNew(const std::filesystem::path& path) {
-  std::filesystem::remove(path);
-  const auto folder = Folder::Open(path.parent_path());
-  auto file = folder.ok() ? CreateNewFile(folder.value(), Utf8FileName(path)) : folder.error();
-  if (!file.ok()) {
-    ADD_FAILURE() << "cannot make " << Utf8FromPath(path);
-    return FileHandle();
-  }
-  return std::move(file.value());
-}
 
 FileHandle OpenToRead(const std::filesystem::path& path) {
   auto file = OpenForReading(path);

@@ -588,19 +588,27 @@ ORINDEL_CHILD_MAIN(AbandonedRun) {
 
 // A process that ends in the middle of a piece (the window's quit command) leaves only whole
 // pieces and no script: whether it ends at once or the run first stops.
-TEST(SplitRunTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
+// Runs AbandonedRun both ways, `extra` after its arguments, and expects the first piece alone to
+// stay beside the source.
+void ExpectOnlyTheWholePiecesAfterAbandoning(const std::vector<std::string>& extra) {
   for (const std::string ending : {"at once", "run stops first"}) {
     SCOPED_TRACE(ending);
     TempDir dir;
     const std::string bytes = PatternBytes(30000);
     WriteFile(dir / "a.bin", bytes);
-    const auto child = testing::RunChild("AbandonedRun", {Utf8FromPath(dir.path()), ending});
+    std::vector<std::string> args = {Utf8FromPath(dir.path()), ending};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto child = testing::RunChild("AbandonedRun", args);
     ASSERT_TRUE(child.started);
     ASSERT_FALSE(child.killed);
     ASSERT_EQ(child.exit_status, 0);
     EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"a.bin", "a.bin[01].bun"}));
     EXPECT_EQ(ReadFile(PartPath(dir.path(), "a.bin", 1)), bytes.substr(0, 10000));
   }
+}
+
+TEST(SplitRunTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
+  ExpectOnlyTheWholePiecesAfterAbandoning({});
 }
 
 // A process killed outright stops where it is: its pieces so far and the draft of the script
@@ -1487,19 +1495,7 @@ TEST(SplitChecksumsTest, AFailureToPublishLeavesNeitherChecksumsNorScript) {
 // A process that ends in the middle of a split with checksums keeps its whole pieces, and no
 // script, no checksums and no temporary file.
 TEST(SplitChecksumsTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
-  for (const std::string ending : {"at once", "run stops first"}) {
-    SCOPED_TRACE(ending);
-    TempDir dir;
-    const std::string bytes = PatternBytes(30000);
-    WriteFile(dir / "a.bin", bytes);
-    const auto child =
-        testing::RunChild("AbandonedRun", {Utf8FromPath(dir.path()), ending, "checksums"});
-    ASSERT_TRUE(child.started);
-    ASSERT_FALSE(child.killed);
-    ASSERT_EQ(child.exit_status, 0);
-    EXPECT_EQ(ListFolder(dir.path()), (std::vector<std::string>{"a.bin", "a.bin[01].bun"}));
-    EXPECT_EQ(ReadFile(PartPath(dir.path(), "a.bin", 1)), bytes.substr(0, 10000));
-  }
+  ExpectOnlyTheWholePiecesAfterAbandoning({"checksums"});
 }
 
 // A run killed while it wrote the checksums' draft in the folder args[0]: the draft is made as

@@ -19,6 +19,7 @@ namespace orindel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::OpenNew;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::TempDir;
@@ -27,18 +28,6 @@ constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
 Sha256Digest DigestOf(std::string_view bytes) {
   return testing::Sha256Of(bytes);
-}
-
-// An empty file at `path`, made anew, open for reading and writing.
-FileHandle OpenNew(const fs::path& path) {
-  fs::remove(path);
-  const auto folder = Folder::Open(path.parent_path());
-  auto file = folder.ok() ? CreateNewFile(folder.value(), Utf8FileName(path)) : folder.error();
-  if (!file.ok()) {
-    ADD_FAILURE() << "cannot make " << Utf8FromPath(path);
-    return FileHandle();
-  }
-  return std::move(file.value());
 }
 
 // A file of `length` bytes that holds nothing but holes, open for reading and writing.
