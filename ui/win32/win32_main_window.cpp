@@ -371,6 +371,16 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       size->cy = outer.bottom - outer.top;
       return TRUE;
     }
+    case WM_SIZE:
+      // The window's size is its layout's alone. A size that comes from outside the program
+      // (under Wine, the desktop's late answer to an earlier move) is put right, once: the guard
+      // keeps a window manager that refuses the size from sending the two back and forth.
+      if (wparam == SIZE_RESTORED && !fitting_) {
+        fitting_ = true;
+        FitClientArea();
+        fitting_ = false;
+      }
+      break;
     case WM_DPICHANGED: {
       // The window moved to a monitor of another DPI, or the monitor's DPI changed: it goes where
       // the system suggests, and the layout is made again at the new DPI.

@@ -65,6 +65,7 @@ class Win32MainWindow : private ControlFactory<HWND> {
   int ClientHeight() const;
   // Sizes the window so that its client area is the layout's at its DPI.
   void FitClientArea();
+  bool fitting_ = false;  // FitClientArea is under way from a WM_SIZE
   // Places and sizes every control again, with its fonts and pictures, at `dpi`.
   void Relayout(int dpi);
   void Dropped(HDROP drop);

@@ -290,6 +290,23 @@ TEST(Win32MainWindowDpi, LaysItselfOutAgainAtEveryDpiItIsTold) {
 
 // A column the user has dragged keeps the width given it, scaled with the DPI and back, rather
 // than the layout's.
+// A size given from outside, as Wine's desktop gives a late one after a move, is put back to the
+// layout's client area.
+TEST(Win32MainWindowDpi, ASizeFromOutsideIsPutBackToTheLayouts) {
+  ORINDEL_REQUIRE_DESKTOP();
+  AwareWindow aware;
+  Win32MainWindow& window = aware.window;
+  ASSERT_TRUE(StartAt96(window));
+  RECT outer{};
+  ::GetWindowRect(window.window(), &outer);
+  ::SetWindowPos(window.window(), nullptr, 0, 0, outer.right - outer.left - 1,
+                 outer.bottom - outer.top - 5, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump(50);
+  const RECT client = ClientOf(window.window());
+  EXPECT_EQ(client.right, 545);
+  EXPECT_EQ(client.bottom, 312);
+}
+
 TEST(Win32MainWindowDpi, AColumnKeepsTheWidthItWasDraggedToAcrossDpis) {
   ORINDEL_REQUIRE_DESKTOP();
   AwareWindow aware;
