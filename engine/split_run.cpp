@@ -306,7 +306,9 @@ bool SplitRun::HoldsOurChecksums(const std::string& name) const {
 
 Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
   // A NAME.bat that is not a script this program wrote, or a NAME.sha256 that holds no checksums
-  // of a split of this name, is the user's, and is not removed.
+  // of a split of this name, is the user's, and is not removed. A run without checksums of its
+  // own listed NAME.sha256 only once it had read it as ours, so it is read again only for a run
+  // that writes them.
   const std::string script = JoinScriptFileName(bare_name_);
   const std::string checksums = ChecksumFileName(bare_name_);
   for (const std::string& name : earlier_) {
@@ -316,7 +318,8 @@ Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
       if (!read.ok() || !IsJoinScriptOf(read.value(), bare_name_)) {
         return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
       }
-    } else if (name == checksums && !HoldsOurChecksums(checksums)) {
+    } else if (name == checksums && request_.checksums != Checksums::kNone &&
+               !HoldsOurChecksums(checksums)) {
       return SplitError{SplitFailure::kFileInTheWay, InFolder(checksums), EngineErrc::kNotOurs};
     }
   }
