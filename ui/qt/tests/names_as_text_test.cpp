@@ -1,13 +1,8 @@
 // Names are shown as the text they are. A file or folder may be called anything a file system
 // holds, markup included: the window shows such a name as it stands in its labels, its rows,
 // their tooltips and its messages, and never loads an image the name seems to point at.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,20 +13,17 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "headless/headless.h"
 #include "main_window_widget.h"
 #include "qt_window_toolkit.h"
 #include "recording_application.h"
 #include "test_support.h"
-
-extern char** environ;
+#include "window_program.h"
 
 namespace orindel::ui {
 namespace {
@@ -174,70 +166,10 @@ TEST(NamesAsTextTest, TheProgramStartsWithSuchASaveFolderAndQuitsNormally) {
   fs::copy_file(ORINDEL_PATH, program / "orindel");
   WriteFile(program / "Orindel.ini", SettingsWithSaveFolder(folder));
   std::optional<MemoryCap> cap(std::in_place);  // the program's, from its start
-
-  // Offscreen, in a runtime folder of the test's own (where no other instance is found), and
-  // telling when its window is painted.
-  const std::vector<std::string> own = {"QT_QPA_PLATFORM=offscreen", "ORINDEL_PAINT_TIMES=1",
-                                        "XDG_RUNTIME_DIR=" + runtime.path().string()};
-  std::vector<std::string> env = own;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string variable(*e);
-    if (std::none_of(own.begin(), own.end(), [&](const std::string& o) {
-          return variable.starts_with(o.substr(0, o.find('=') + 1));
-        })) {
-      env.push_back(variable);
-    }
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env) {
-    envp.push_back(e.data());
-  }
-  envp.push_back(nullptr);
-  int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  std::string path = (program / "orindel").string();
-  char* argv[] = {path.data(), nullptr};
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::close(err[1]);
-  cap.reset();
-  ASSERT_EQ(spawned, 0);
-
-  // Its error output, as far as `enough` says or to its end; bounded, so that a program that
-  // hangs fails the test instead of holding it.
-  std::string output;
-  bool at_end = false;
-  const auto read_until = [&](auto enough) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!enough() && !at_end && std::chrono::steady_clock::now() < until) {
-      pollfd ready{err[0], POLLIN, 0};
-      if (::poll(&ready, 1, 100) <= 0) {
-        continue;
-      }
-      char buffer[512];
-      const ssize_t got = ::read(err[0], buffer, sizeof buffer);
-      at_end = got <= 0;
-      if (got > 0) {
-        output.append(buffer, static_cast<std::size_t>(got));
-      }
-    }
-  };
-  read_until([&] { return output.find("orindel: painted") != std::string::npos; });
-  const bool painted = output.find("orindel: painted") != std::string::npos;
-  ::kill(pid, SIGTERM);
-  read_until([] { return false; });
-  if (!at_end) {
-    ::kill(pid, SIGKILL);
-  }
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(painted) << output;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  const WindowRun run =
+      RunWindowUntilPainted(program / "orindel", runtime.path(), [&] { cap.reset(); });
+  EXPECT_TRUE(run.painted) << run.output;
+  EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(ReadFile(program / "Orindel.ini").find(folder.string()), std::string::npos);
 }
 
