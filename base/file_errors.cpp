@@ -19,6 +19,8 @@ class FileCategoryImpl : public std::error_category {
         return "it is no link";
       case FileErrc::kLockHeld:
         return "another run holds its lock";
+      case FileErrc::kNotPrivate:
+        return "it is another user's, or open to others";
     }
     return "unknown error";
   }

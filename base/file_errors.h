@@ -11,6 +11,7 @@ enum class FileErrc {
   kHeldElsewhere,  // another process holds the file so that it cannot be opened (Windows' sharing)
   kNotALink,       // the entry is no link, where only a link is removed
   kLockHeld,       // another process holds the file's exclusive lock
+  kNotPrivate,     // a folder of another user's, or one that others may enter
 };
 
 const std::error_category& FileCategory();

@@ -53,6 +53,10 @@ class Folder {
   // Opens the folder at `path` (links in the path are followed now, once). A path that is not a
   // folder gives errc::not_a_directory. Needs no right to list the folder.
   static Result<Folder> Open(const std::filesystem::path& path);
+  // Opens the folder at `path` only when IsPrivateFolder holds for it: its last name is not
+  // followed (FileErrc::kIsALink), those above it are. FileErrc::kNotPrivate for a folder of
+  // another user's or one open to others, errc::not_a_directory for anything else.
+  static Result<Folder> OpenPrivate(const std::filesystem::path& path);
   bool is_open() const { return handle_.is_open(); }
   NativeHandle handle() const { return handle_.get(); }
   const std::filesystem::path& path() const { return path_; }
@@ -62,6 +66,10 @@ class Folder {
   FileHandle handle_;
   std::filesystem::path path_;
 };
+
+// Whether a folder is this user's alone to change: a folder (no link), owned by this user and, on
+// Linux, with no permission bit for group or others. On Windows the owner alone is asked of it.
+bool IsPrivateFolder(const FileFacts& facts);
 
 // --- Entries of a folder -----------------------------------------------------------------------
 
@@ -117,6 +125,9 @@ Result<void> CheckRemovable(const Folder& folder, const std::string& name);
 // Gives `from` the name `to` in the same folder unless `to` exists: a file that appeared there
 // meanwhile is never replaced (errc::file_exists).
 Result<void> RenameNoReplace(const Folder& folder, const std::string& from, const std::string& to);
+
+// Gives `from` the name `to` in the same folder, replacing a file there.
+Result<void> RenameReplacing(const Folder& folder, const std::string& from, const std::string& to);
 
 // Writes the folder's entries to disk, so that a rename into it survives a power cut. Best effort.
 void SyncFolder(const Folder& folder);
@@ -197,10 +208,7 @@ struct DataStretch {
 // are left. Where the file system cannot tell, everything is data.
 Result<DataStretch> NextData(NativeHandle file, std::int64_t from, std::int64_t end);
 
-// --- Whole files by path ------------------------------------------------------------------------
-
-// Gives `from` the name `to`, replacing a file there; both in one folder.
-Result<void> RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// --- The system ---------------------------------------------------------------------------------
 
 // Fills `bytes` from the system's random source.
 Result<void> RandomBytes(std::span<unsigned char> bytes);

@@ -91,6 +91,40 @@ Result<Folder> Folder::Open(const std::filesystem::path& path) {
   return folder;
 }
 
+Result<Folder> Folder::OpenPrivate(const std::filesystem::path& path) {
+  // Opened first and then asked, so that what is checked is what is used: a folder put in its
+  // place meanwhile is not the one opened.
+  Folder folder;
+  folder.handle_.reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.handle_.is_open()) {
+    if (errno == ELOOP) {
+      return make_error_code(FileErrc::kIsALink);
+    }
+    // A link to something other than a folder: O_DIRECTORY answers before O_NOFOLLOW.
+    struct stat info {};
+    if (errno == ENOTDIR && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      return make_error_code(FileErrc::kIsALink);
+    }
+    return Errno();
+  }
+  const auto facts = FactsOf(folder.handle_.get());
+  if (!facts.ok()) {
+    return facts.error();
+  }
+  if (facts->kind == EntryKind::kLink) {
+    return make_error_code(FileErrc::kIsALink);
+  }
+  if (!IsPrivateFolder(facts.value())) {
+    return make_error_code(FileErrc::kNotPrivate);
+  }
+  folder.path_ = path;
+  return folder;
+}
+
+bool IsPrivateFolder(const FileFacts& facts) {
+  return facts.kind == EntryKind::kFolder && facts.owned_by_me && (facts.permissions & 077) == 0;
+}
+
 void Folder::Close() {
   handle_.reset();
   path_.clear();
@@ -250,6 +284,11 @@ Result<void> RenameNoReplace(const Folder& folder, const std::string& from, cons
   return {};
 }
 
+Result<void> RenameReplacing(const Folder& folder, const std::string& from, const std::string& to) {
+  const int fd = Fd(folder.handle());
+  return ErrnoUnless(::renameat(fd, from.c_str(), fd, to.c_str()) == 0);
+}
+
 void SyncFolder(const Folder& folder) {
   const FileHandle fd(::openat(Fd(folder.handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.is_open()) {
@@ -405,10 +444,6 @@ Result<DataStretch> NextData(NativeHandle file, std::int64_t from, std::int64_t 
     stretch.end = std::min<std::int64_t>(hole, end);
   }
   return stretch;
-}
-
-Result<void> RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ErrnoUnless(::rename(from.c_str(), to.c_str()) == 0);
 }
 
 Result<void> RandomBytes(std::span<unsigned char> bytes) {

@@ -205,6 +205,20 @@ std::optional<FileFacts> FactsAt(const std::filesystem::path& path, Links links)
   return facts.value();
 }
 
+// The folder open as `handle` as it is now, links resolved, which its entries are named from; the
+// absolute form of `path` where the system cannot tell.
+std::filesystem::path FinalPath(HANDLE handle, const std::filesystem::path& path) {
+  std::vector<wchar_t> final_path(32768);
+  const DWORD length = ::GetFinalPathNameByHandleW(
+      handle, final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
+  if (length > 0 && length < final_path.size()) {
+    return std::filesystem::path(std::wstring(final_path.data(), length));
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute;
+}
+
 // The root of the volume that holds `path` ("C:\", "\\?\Volume{...}\", "\\server\share\").
 std::wstring VolumeRoot(const std::filesystem::path& path) {
   std::vector<wchar_t> root(32768);
@@ -237,22 +251,45 @@ Result<Folder> Folder::Open(const std::filesystem::path& path) {
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return std::make_error_code(std::errc::not_a_directory);
   }
-  // The folder as it is now, links resolved: its entries are named from this path.
   Folder folder;
-  std::vector<wchar_t> final_path(32768);
-  const DWORD length = ::GetFinalPathNameByHandleW(
-      handle, final_path.data(), static_cast<DWORD>(final_path.size()), VOLUME_NAME_DOS);
-  if (length > 0 && length < final_path.size()) {
-    folder.path_ = std::filesystem::path(std::wstring(final_path.data(), length));
-  } else {
-    std::error_code error;
-    folder.path_ = std::filesystem::absolute(path, error);
-    if (error) {
-      folder.path_ = path;
-    }
-  }
+  folder.path_ = FinalPath(handle, path);
   folder.handle_ = std::move(held);
   return folder;
+}
+
+Result<Folder> Folder::OpenPrivate(const std::filesystem::path& path) {
+  // As Open holds it, and with the right to read its owner; a link is opened as itself.
+  const HANDLE handle =
+      ::CreateFileW(LongForm(path).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Win32Error();
+  }
+  FileHandle held(Held(handle));
+  const auto facts = FactsOfNative(handle);
+  if (!facts.ok()) {
+    return facts.error();
+  }
+  if (facts->kind == EntryKind::kLink) {
+    return make_error_code(FileErrc::kIsALink);
+  }
+  if (facts->kind != EntryKind::kFolder) {
+    return std::make_error_code(std::errc::not_a_directory);
+  }
+  if (!IsPrivateFolder(facts.value())) {
+    return make_error_code(FileErrc::kNotPrivate);
+  }
+  Folder folder;
+  folder.path_ = FinalPath(handle, path);
+  folder.handle_ = std::move(held);
+  return folder;
+}
+
+bool IsPrivateFolder(const FileFacts& facts) {
+  // A folder's access list is its own matter: the user's profile, where the settings folder is
+  // made, gives it the user's.
+  return facts.kind == EntryKind::kFolder && facts.owned_by_me;
 }
 
 void Folder::Close() {
@@ -414,7 +451,12 @@ Result<void> CheckRemovable(const Folder& folder, const std::string& name) {
   return {};
 }
 
-Result<void> RenameNoReplace(const Folder& folder, const std::string& from, const std::string& to) {
+namespace {
+
+// Renames `from` to `to` in the folder, which is held open without leave to delete: its path names
+// the folder that was opened.
+Result<void> MoveInFolder(const Folder& folder, const std::string& from, const std::string& to,
+                          DWORD flags) {
   const auto from_path = EntryPath(folder, from);
   if (!from_path.ok()) {
     return from_path.error();
@@ -423,9 +465,20 @@ Result<void> RenameNoReplace(const Folder& folder, const std::string& from, cons
   if (!to_path.ok()) {
     return to_path.error();
   }
-  // Without MOVEFILE_REPLACE_EXISTING a name that is taken fails the rename (ERROR_ALREADY_EXISTS).
   return Win32ErrorUnless(::MoveFileExW(LongForm(from_path.value()).c_str(),
-                                        LongForm(to_path.value()).c_str(), MOVEFILE_WRITE_THROUGH));
+                                        LongForm(to_path.value()).c_str(),
+                                        flags | MOVEFILE_WRITE_THROUGH));
+}
+
+}  // namespace
+
+Result<void> RenameNoReplace(const Folder& folder, const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING a name that is taken fails the rename (ERROR_ALREADY_EXISTS).
+  return MoveInFolder(folder, from, to, 0);
+}
+
+Result<void> RenameReplacing(const Folder& folder, const std::string& from, const std::string& to) {
+  return MoveInFolder(folder, from, to, MOVEFILE_REPLACE_EXISTING);
 }
 
 void SyncFolder(const Folder& /*folder*/) {
@@ -642,11 +695,6 @@ Result<DataStretch> NextData(NativeHandle file, std::int64_t from, std::int64_t 
     stretch.end = end;  // an answer that makes no sense: copy the rest
   }
   return stretch;
-}
-
-Result<void> RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return Win32ErrorUnless(::MoveFileExW(LongForm(from).c_str(), LongForm(to).c_str(),
-                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 Result<void> RandomBytes(std::span<unsigned char> bytes) {

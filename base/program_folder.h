@@ -17,6 +17,11 @@ std::string ProgramFolder();
 // Empty when the system cannot tell.
 std::string UserSettingsFolder();
 
+// The folder where the user keeps documents, as UTF-8: the home folder on Linux ($HOME when it is
+// an absolute path, else the user database's), the Documents folder the system names on Windows.
+// Empty when the system cannot tell.
+std::string UserDocumentsFolder();
+
 // Makes the folder at `path` (UTF-8, absolute), with whatever of its parents is missing, each
 // open to this user alone on Linux (0700) and with its parent's access list on Windows. Nothing
 // to do, and success, when a folder already stands there; an error when anything else does.

@@ -28,7 +28,9 @@ std::string AbsoluteFromEnvironment(const char* name) {
   return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
 }
 
-std::string HomeFolder() {
+}  // namespace
+
+std::string UserDocumentsFolder() {
   std::string home = AbsoluteFromEnvironment("HOME");
   if (home.empty()) {
     // A session without HOME (a service, a bare `env -i`) still has its user's home.
@@ -40,13 +42,11 @@ std::string HomeFolder() {
   return home;
 }
 
-}  // namespace
-
 std::string UserSettingsFolder() {
   // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
   std::filesystem::path config(AbsoluteFromEnvironment("XDG_CONFIG_HOME"));
   if (config.empty()) {
-    const std::string home = HomeFolder();
+    const std::string home = UserDocumentsFolder();
     if (home.empty()) {
       return {};
     }

@@ -36,18 +36,31 @@ std::string ProgramFolder() {
   return Utf8FromPath(std::filesystem::path(buffer).parent_path());
 }
 
+namespace {
+
+// The folder the system names `id`; empty when it names none.
+std::filesystem::path KnownFolder(const KNOWNFOLDERID& id) {
+  PWSTR known = nullptr;
+  const HRESULT found = ::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &known);
+  std::filesystem::path folder;
+  if (SUCCEEDED(found) && known != nullptr && known[0] != L'\0') {
+    folder = known;
+  }
+  ::CoTaskMemFree(known);
+  return folder;
+}
+
+}  // namespace
+
 std::string UserSettingsFolder() {
   // The folder the system names, not %APPDATA%: the variable is only a copy of it, which any
   // parent process may have changed.
-  PWSTR roaming = nullptr;
-  const HRESULT found =
-      ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &roaming);
-  std::string folder;
-  if (SUCCEEDED(found) && roaming != nullptr && roaming[0] != L'\0') {
-    folder = Utf8FromPath(std::filesystem::path(roaming) / L"Orindel");
-  }
-  ::CoTaskMemFree(roaming);
-  return folder;
+  const std::filesystem::path roaming = KnownFolder(FOLDERID_RoamingAppData);
+  return roaming.empty() ? std::string() : Utf8FromPath(roaming / L"Orindel");
+}
+
+std::string UserDocumentsFolder() {
+  return Utf8FromPath(KnownFolder(FOLDERID_Documents));
 }
 
 Result<void> MakeUserFolder(const std::string& path) {

@@ -83,6 +83,9 @@ std::optional<Words> FileWords(const std::error_code& error) {
       return Words{"not a link", "リンクではありません。"};
     case FileErrc::kLockHeld:
       return Words{"another run holds it", "ほかの実行が使用中です。"};
+    case FileErrc::kNotPrivate:
+      return Words{"it is another user's, or open to other users",
+                   "ほかのユーザーのものか、ほかのユーザーも使えるものです。"};
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "app_settings.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "file_system.h"
 #include "folders.h"
@@ -12,9 +13,9 @@ namespace orindel::settings {
 
 namespace {
 
-// A stored folder if it is there and can be listed, the program's folder otherwise.
-std::string UsableFolder(const std::string& stored, const std::string& program_folder) {
-  return !stored.empty() && FolderExists(stored) ? stored : program_folder;
+// A stored folder if it is there and can be listed, the default folder otherwise.
+std::string UsableFolder(const std::string& stored, const std::string& default_folder) {
+  return !stored.empty() && FolderExists(stored) ? stored : default_folder;
 }
 
 bool IsDigit(char c) {
@@ -46,15 +47,83 @@ bool SettingsFileStandsIn(const std::string& path) {
 
 }  // namespace
 
-SettingsFiles ChooseSettingsFiles(const std::string& program_folder,
-                                  const std::string& user_folder) {
-  const std::string beside = SettingsFilePath(program_folder);
-  if (user_folder.empty() || CanWriteFolder(program_folder)) {
+Installation ThisInstallation() {
+#ifdef ORINDEL_INSTALLED
+  return Installation::kInstalled;
+#else
+  return Installation::kBesideItsFiles;
+#endif
+}
+
+SettingsPlaces SystemSettingsPlaces(const std::string& program_folder) {
+  return {program_folder, UserSettingsFolder(), UserDocumentsFolder(), ThisInstallation()};
+}
+
+SettingsFiles ChooseSettingsFiles(const SettingsPlaces& places) {
+  const std::string own =
+      places.user_folder.empty() ? std::string() : SettingsFilePath(places.user_folder);
+  if (places.installation == Installation::kInstalled) {
+    return {own, own};
+  }
+  const std::string beside = SettingsFilePath(places.program_folder);
+  if (own.empty() || CanWriteFolder(places.program_folder)) {
     return {beside, beside};
   }
-  const std::string own = SettingsFilePath(user_folder);
-  return {SettingsFileStandsIn(user_folder) ? own : beside, own};
+  return {SettingsFileStandsIn(places.user_folder) ? own : beside, own};
 }
+
+namespace {
+
+// How this run reaches one settings file: through its folder, opened once, or in the run's memory
+// alone; neither when it cannot be reached at all.
+struct Reached {
+  std::string path;
+  std::optional<Folder> folder{};
+  bool in_memory = false;
+};
+
+// The settings file at `path` of the places, read or written. The user's folder is reached only
+// when it is private; any other folder at its place (another user's, a link, one that others may
+// enter) makes the file one of memory from then on. None there yet is no file.
+Reached Reach(const SettingsPlaces& places, const std::string& path) {
+  Reached reached{path};
+  if (path.empty()) {
+    return reached;
+  }
+  if (path == SettingsFilePath(places.program_folder)) {
+    if (auto folder = Folder::Open(PathFromUtf8(places.program_folder)); folder.ok()) {
+      reached.folder = std::move(folder.value());
+    }
+    return reached;
+  }
+  auto folder = Folder::OpenPrivate(PathFromUtf8(places.user_folder));
+  if (folder.ok()) {
+    reached.folder = std::move(folder.value());
+  } else if (folder.error() != std::errc::no_such_file_or_directory) {
+    KeepIniInMemory(path);
+    reached.in_memory = true;
+  }
+  return reached;
+}
+
+std::string Read(const Reached& file, std::string_view key) {
+  const std::string section(kSettingsSection);
+  if (file.folder) {
+    return ReadIniString(section, std::string(key), file.path, *file.folder);
+  }
+  return file.in_memory ? ReadIniString(section, std::string(key), file.path) : std::string();
+}
+
+void Write(const Reached& file, std::string_view key, const std::string& value) {
+  const std::string section(kSettingsSection);
+  if (file.folder) {
+    WriteIniString(section, std::string(key), value, file.path, *file.folder);
+  } else if (file.in_memory) {
+    WriteIniString(section, std::string(key), value, file.path);
+  }
+}
+
+}  // namespace
 
 namespace {
 
@@ -121,18 +190,22 @@ std::optional<std::string> PartCountFromText(std::string_view text) {
 }
 
 AppSettings LoadSettings(const std::string& program_folder) {
-  return LoadSettings(program_folder, UserSettingsFolder());
+  return LoadSettings(SystemSettingsPlaces(program_folder));
 }
 
-AppSettings LoadSettings(const std::string& program_folder, const std::string& user_folder) {
+AppSettings LoadSettings(const SettingsPlaces& places) {
+  const SettingsFiles files = ChooseSettingsFiles(places);
+  // The program's folder is a default only for the settings kept beside it: installed, it is a
+  // system folder, and where its settings go elsewhere it is one that cannot be written.
+  const bool beside =
+      !files.write.empty() && files.write == SettingsFilePath(places.program_folder);
+  const std::string& default_folder =
+      beside || places.documents_folder.empty() ? places.program_folder : places.documents_folder;
+  const Reached file = Reach(places, files.read);
   AppSettings settings;
-  const std::string file = ChooseSettingsFiles(program_folder, user_folder).read;
-  const std::string section(kSettingsSection);
-  settings.last_source_folder =
-      UsableFolder(ReadIniString(section, std::string(kLastSourceFolderKey), file), program_folder);
-  settings.save_folder =
-      UsableFolder(ReadIniString(section, std::string(kSaveFolderKey), file), program_folder);
-  const std::string count = ReadIniString(section, std::string(kPartCountKey), file);
+  settings.last_source_folder = UsableFolder(Read(file, kLastSourceFolderKey), default_folder);
+  settings.save_folder = UsableFolder(Read(file, kSaveFolderKey), default_folder);
+  const std::string count = Read(file, kPartCountKey);
   if (count.empty()) {
     settings.part_count_text = "2";
   } else if (auto whole = PartCountFromText(count)) {
@@ -143,24 +216,23 @@ AppSettings LoadSettings(const std::string& program_folder, const std::string& u
 
 void SaveSettings(const std::string& program_folder, const std::string& last_source_folder,
                   const std::string& shown_save_folder, int part_count) {
-  SaveSettings(program_folder, UserSettingsFolder(), last_source_folder, shown_save_folder,
+  SaveSettings(SystemSettingsPlaces(program_folder), last_source_folder, shown_save_folder,
                part_count);
 }
 
-void SaveSettings(const std::string& program_folder, const std::string& user_folder,
-                  const std::string& last_source_folder, const std::string& shown_save_folder,
-                  int part_count) {
-  const std::string file = ChooseSettingsFiles(program_folder, user_folder).write;
-  if (file != SettingsFilePath(program_folder)) {
+void SaveSettings(const SettingsPlaces& places, const std::string& last_source_folder,
+                  const std::string& shown_save_folder, int part_count) {
+  const std::string path = ChooseSettingsFiles(places).write;
+  if (!path.empty() && path != SettingsFilePath(places.program_folder)) {
     // Made when it is first needed; should that fail, the writes below fail too, unreported.
-    (void)MakeUserFolder(user_folder);
+    (void)MakeUserFolder(places.user_folder);
   }
-  const std::string section(kSettingsSection);
-  WriteIniString(section, std::string(kLastSourceFolderKey), last_source_folder, file);
-  WriteIniString(section, std::string(kSaveFolderKey), shown_save_folder, file);
+  const Reached file = Reach(places, path);
+  Write(file, kLastSourceFolderKey, last_source_folder);
+  Write(file, kSaveFolderKey, shown_save_folder);
   std::string count = " ";
   count += std::to_string(part_count);
-  WriteIniString(section, std::string(kPartCountKey), count, file);
+  Write(file, kPartCountKey, count);
 }
 
 }  // namespace orindel::settings

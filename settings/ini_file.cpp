@@ -20,8 +20,9 @@ namespace {
 // What stands at the settings file's name. A link is never followed: whoever may write the
 // program's folder could point it at a file of the user's that they may not read, to have it read
 // as settings and copied beside the program. It counts as no file, and its place is free for a
-// file of our own. Anything else that is no file that can be read (a folder, a device) is left
-// alone.
+// file of our own. A file of another user's gives nothing either: not its values, which would
+// choose the folders this user writes to, nor its mode, which would be given to a file of ours.
+// It is left alone, as is anything else that is no file that can be read (a folder, a device).
 struct Found {
   enum class Kind { kNothing, kLink, kFile, kOther } kind = Kind::kNothing;
   std::string head;               // a file's first bytes, at most kLargestSettingsFile of them
@@ -41,7 +42,7 @@ Found Look(const Folder& folder, const std::string& name) {
   }
   const FileHandle& file = opened.value();
   const auto facts = FactsOf(file.get());
-  if (!facts.ok() || facts->kind != EntryKind::kFile) {
+  if (!facts.ok() || facts->kind != EntryKind::kFile || !facts->owned_by_me) {
     found.kind = Found::Kind::kOther;
     return found;
   }
@@ -78,6 +79,18 @@ std::optional<Folder> FolderOf(const std::filesystem::path& target) {
   return std::move(folder.value());
 }
 
+// Cuts a name to its first 128 characters, as the fixed-size name fields of the write do.
+std::string FieldName(std::string name) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++characters > 128) {
+      name.resize(i);
+      break;
+    }
+  }
+  return name;
+}
+
 // The settings files of this process that are kept in memory instead of on disk: each one's
 // contents as this run's writes left them, by the path as the caller gave it.
 struct KeptFiles {
@@ -90,9 +103,43 @@ KeptFiles& Kept() {
   return kept;
 }
 
+// The value from the file at `path` when the run holds that file in memory; nothing otherwise.
+std::optional<std::string> KeptValue(const std::string& section, const std::string& key,
+                                     const std::string& path) {
+  KeptFiles& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  const auto it = kept.contents.find(path);
+  if (it == kept.contents.end()) {
+    return std::nullopt;
+  }
+  return ReadProfileValue(it->second, section, key);
+}
+
+// Writes the value into the file at `path` when the run holds that file in memory; whether it does.
+bool WriteKept(const std::string& section, const std::string& key, const std::string& value,
+               const std::string& path) {
+  KeptFiles& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  const auto it = kept.contents.find(path);
+  if (it == kept.contents.end()) {
+    return false;
+  }
+  if (auto bytes = WriteProfileValue(it->second, FieldName(section), FieldName(key), value)) {
+    it->second = std::move(*bytes);
+  }
+  return true;
+}
+
+// Holds the file at `path` in memory from now on, as `contents` unless it is held already.
+void KeepIniInMemory(const std::string& path, std::string contents) {
+  KeptFiles& kept = Kept();
+  const std::lock_guard lock(kept.mutex);
+  kept.contents.emplace(path, std::move(contents));
+}
+
 // Writes `bytes` to a new file of a name of its own beside `target`, with `permissions` or, when
-// there are none, those of any new file, and puts it on disk; its name, or nothing when that
-// failed (and it is gone again).
+// there are none, those of any new file (which no permissions given here go beyond), and puts it
+// on disk; its name, or nothing when that failed (and it is gone again).
 std::optional<std::string> WriteBeside(const Folder& folder, const std::string& target,
                                        std::string_view bytes,
                                        std::optional<std::uint32_t> permissions) {
@@ -125,58 +172,46 @@ std::optional<std::string> WriteBeside(const Folder& folder, const std::string& 
   return std::nullopt;
 }
 
-// Cuts a name to its first 128 characters, as the fixed-size name fields of the write do.
-std::string FieldName(std::string name) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++characters > 128) {
-      name.resize(i);
-      break;
-    }
-  }
-  return name;
-}
-
 }  // namespace
 
 std::string ReadIniString(const std::string& section, const std::string& key,
                           const std::string& path) {
-  {
-    KeptFiles& kept = Kept();
-    const std::lock_guard lock(kept.mutex);
-    if (const auto it = kept.contents.find(path); it != kept.contents.end()) {
-      return ReadProfileValue(it->second, section, key);
-    }
-  }
-  const std::filesystem::path target = PathFromUtf8(path);
-  const auto folder = FolderOf(target);
+  const auto folder = FolderOf(PathFromUtf8(path));
   if (!folder) {
-    return {};
+    return KeptValue(section, key, path).value_or(std::string());
   }
-  const Found found = Look(*folder, Utf8FileName(target));
+  return ReadIniString(section, key, path, *folder);
+}
+
+std::string ReadIniString(const std::string& section, const std::string& key,
+                          const std::string& path, const Folder& folder) {
+  if (auto kept = KeptValue(section, key, path)) {
+    return std::move(*kept);
+  }
+  const Found found = Look(folder, Utf8FileName(PathFromUtf8(path)));
   return found.kind == Found::Kind::kFile ? ReadProfileValue(found.head, section, key)
                                           : std::string();
 }
 
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& path) {
-  KeptFiles& kept = Kept();
-  const std::lock_guard lock(kept.mutex);
-  if (const auto it = kept.contents.find(path); it != kept.contents.end()) {
-    if (auto bytes = WriteProfileValue(it->second, FieldName(section), FieldName(key), value)) {
-      it->second = std::move(*bytes);
-    }
-    return;
-  }
-  const std::filesystem::path target = PathFromUtf8(path);
-  const auto folder = FolderOf(target);
+  const auto folder = FolderOf(PathFromUtf8(path));
   if (!folder) {
+    (void)WriteKept(section, key, value, path);
     return;
   }
-  const std::string name = Utf8FileName(target);
-  const Found found = Look(*folder, name);
+  WriteIniString(section, key, value, path, *folder);
+}
+
+void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& path, const Folder& folder) {
+  if (WriteKept(section, key, value, path)) {
+    return;
+  }
+  const std::string name = Utf8FileName(PathFromUtf8(path));
+  const Found found = Look(folder, name);
   if (found.kind == Found::Kind::kOther) {
-    return;  // there, but not a file that can be read: leave it alone
+    return;  // there, but not a file of ours that can be read: leave it alone
   }
   auto bytes = WriteProfileValue(found.head, FieldName(section), FieldName(key), value);
   if (!bytes) {
@@ -185,28 +220,33 @@ void WriteIniString(const std::string& section, const std::string& key, const st
   if (!found.whole || bytes->size() > kLargestSettingsFile) {
     // Written, it would lose what was not read of it, or hold what the next read would not
     // take: the file stays as it is, and the run keeps its settings to itself.
-    kept.contents.emplace(path, std::move(*bytes));
+    KeepIniInMemory(path, std::move(*bytes));
     return;
   }
-  // A file of our own where there was none or a link: made as any new file is, whatever the
-  // link pointed at.
-  const auto permissions =
-      found.kind == Found::Kind::kFile ? std::optional(found.permissions) : std::nullopt;
-  const auto written = WriteBeside(*folder, name, *bytes, permissions);
+  // Our own file keeps who may read and write it, and nothing more; a file of our own where there
+  // was none or a link is made as any new file is, whatever the link pointed at.
+  constexpr std::uint32_t kReadAndWrite = 0666;
+  const auto permissions = found.kind == Found::Kind::kFile
+                               ? std::optional(found.permissions & kReadAndWrite)
+                               : std::nullopt;
+  const auto written = WriteBeside(folder, name, *bytes, permissions);
   if (!written) {
     return;
   }
-  if (RenameReplacing(folder->path() / PathFromUtf8(*written), folder->path() / PathFromUtf8(name))
-          .ok()) {
+  if (RenameReplacing(folder, *written, name).ok()) {
     return;
   }
   // No file can be renamed over a link to a folder on Windows; with the link gone, the name is
   // free.
-  if (found.kind == Found::Kind::kLink && RemoveLink(*folder, name).ok() &&
-      RenameNoReplace(*folder, *written, name).ok()) {
+  if (found.kind == Found::Kind::kLink && RemoveLink(folder, name).ok() &&
+      RenameNoReplace(folder, *written, name).ok()) {
     return;
   }
-  (void)RemoveEntry(*folder, *written);  // the settings of this run are not kept, unreported
+  (void)RemoveEntry(folder, *written);  // the settings of this run are not kept, unreported
+}
+
+void KeepIniInMemory(const std::string& path) {
+  KeepIniInMemory(path, std::string());
 }
 
 }  // namespace orindel::settings

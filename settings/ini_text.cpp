@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ascii.h"
@@ -23,8 +24,13 @@ struct Line {
   std::optional<std::string> original{};
 };
 
-// kUtf8Marked: UTF-8 after its byte-order mark, as Notepad saves a file "UTF-8 with BOM".
-enum class Encoding { kUtf8, kUtf8Marked, kCp932, kUtf16Le };
+// kUtf8Marked: UTF-8 after its byte-order mark, as Notepad saves a file "UTF-8 with BOM". The two
+// UTF-16 forms always have their mark; big-endian is Notepad's "UTF-16 BE".
+enum class Encoding { kUtf8, kUtf8Marked, kCp932, kUtf16Le, kUtf16Be };
+
+bool IsUtf16(Encoding encoding) {
+  return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
+}
 
 constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf";
 
@@ -33,34 +39,50 @@ struct ParsedFile {
   Encoding encoding = Encoding::kUtf8;
 };
 
-// Windows reads a file with a UTF-16LE byte-order mark as UTF-16LE and any other as ANSI
-// text, and so does this program under Windows' rule: code page 932 bytes can also be valid
-// UTF-8 ("ﾃｱ" is C3 B1, which is "ñ"), and there a file without the mark is Windows' own. Under
-// Linux's rule text that is valid UTF-8 is taken as UTF-8 (files this program starts), the rest
-// as code page 932 (what earlier runs on Windows wrote). A UTF-8 byte-order mark says UTF-8 under
-// either rule: no code page 932 text starts with those bytes (EF BB is no character there).
-// A file's encoding, and its text without its byte-order mark: a UTF-16LE file's converted to
-// UTF-8, any other's where it starts in the file.
+// Windows reads a file with a UTF-16 byte-order mark as UTF-16 (little- or big-endian, as the
+// mark says) and any other as ANSI text, and so does this program under Windows' rule: code page
+// 932 bytes can also be valid UTF-8 ("ﾃｱ" is C3 B1, which is "ñ"), and there a file without the
+// mark is Windows' own. Under Linux's rule text that is valid UTF-8 is taken as UTF-8 (files this
+// program starts), the rest as code page 932 (what earlier runs on Windows wrote). A UTF-8
+// byte-order mark says UTF-8 under either rule: no code page 932 text starts with those bytes
+// (EF BB is no character there).
+//
+// A file's encoding, and its text without its byte-order mark: a UTF-16 file's converted to UTF-8,
+// any other's where it starts in the file.
 struct FileText {
   Encoding encoding;
   std::size_t mark = 0;                    // the byte-order mark's length
-  std::optional<std::string> converted{};  // a UTF-16LE file's text
+  std::optional<std::string> converted{};  // a UTF-16 file's text
 };
+
+constexpr std::string_view kUtf16LeMark = "\xff\xfe";
+constexpr std::string_view kUtf16BeMark = "\xfe\xff";
+
+// The units of a UTF-16 file after its mark, in the byte order of `encoding`.
+std::u16string Utf16Units(std::string_view file, Encoding encoding) {
+  const int high = encoding == Encoding::kUtf16Le ? 1 : 0;
+  std::u16string wide;
+  for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
+    wide += static_cast<char16_t>(static_cast<unsigned char>(file[i + 1 - high]) |
+                                  (static_cast<unsigned char>(file[i + high]) << 8));
+  }
+  return wide;
+}
 
 FileText TakeEncoding(std::string_view file, SystemTextEncoding rule) {
   if (file.starts_with(kUtf8Mark)) {
     return {Encoding::kUtf8Marked, kUtf8Mark.size()};
   }
-  if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
-    // The mark alone decides, as it does for Windows: a file of odd length is still UTF-16LE, and
-    // its last byte, half a character, is no text. Taken otherwise, a write that adds lines could
-    // give it an even length, and the next read would find the mark and lose the values.
-    std::u16string wide;
-    for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
-      wide += static_cast<char16_t>(static_cast<unsigned char>(file[i]) |
-                                    (static_cast<unsigned char>(file[i + 1]) << 8));
+  // Either UTF-16 mark says UTF-16 in its byte order, as it does to Windows' profile functions;
+  // neither starts code page 932 text or UTF-8. The mark alone decides: a file of odd length is
+  // still UTF-16, and its last byte, half a character, is no text. Taken otherwise, a write that
+  // adds lines could give it an even length, and the next read would find the mark and lose the
+  // values.
+  for (const auto& [mark, encoding] :
+       {std::pair{kUtf16LeMark, Encoding::kUtf16Le}, std::pair{kUtf16BeMark, Encoding::kUtf16Be}}) {
+    if (file.starts_with(mark)) {
+      return {encoding, mark.size(), Utf8FromUtf16(Utf16Units(file, encoding))};
     }
-    return {Encoding::kUtf16Le, 2, Utf8FromUtf16(wide)};
   }
   return {rule == SystemTextEncoding::kUtf8 && IsValidUtf8(file) ? Encoding::kUtf8
                                                                  : Encoding::kCp932};
@@ -272,15 +294,18 @@ std::optional<std::string> Serialise(const std::vector<Line>& lines, Encoding en
     }
     out += line.ending;
   }
-  if (encoding == Encoding::kUtf16Le) {
+  if (IsUtf16(encoding)) {
     const auto wide = Utf16FromUtf8(out);
     if (!wide) {
       return std::nullopt;
     }
-    std::string bytes = "\xff\xfe";
+    const bool little = encoding == Encoding::kUtf16Le;
+    std::string bytes(little ? kUtf16LeMark : kUtf16BeMark);
     for (const char16_t unit : *wide) {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
+      const auto low = static_cast<char>(unit & 0xFF);
+      const auto high = static_cast<char>(unit >> 8);
+      bytes += little ? low : high;
+      bytes += little ? high : low;
     }
     return bytes;
   }
@@ -310,12 +335,14 @@ std::optional<std::string> Encoded(const std::vector<Line>& lines, Encoding enco
   }
   if (rule == SystemTextEncoding::kAnsiOrUtf16) {
     // What Windows' profile functions read: code page 932, or UTF-16LE where a line does not fit
-    // it. Code page 932 bytes that are other UTF-8 text would read back wrongly here.
-    if (encoding != Encoding::kUtf16Le) {
-      auto out = Serialise(lines, Encoding::kCp932);
-      if (out && (IsAscii(*out) || !IsValidUtf8(*out))) {
-        return out;
-      }
+    // it; a UTF-16 file stays in its byte order, as they keep it. Code page 932 bytes that are
+    // other UTF-8 text would read back wrongly here.
+    if (IsUtf16(encoding)) {
+      return Serialise(lines, encoding);
+    }
+    auto out = Serialise(lines, Encoding::kCp932);
+    if (out && (IsAscii(*out) || !IsValidUtf8(*out))) {
+      return out;
     }
     return Serialise(lines, Encoding::kUtf16Le);
   }

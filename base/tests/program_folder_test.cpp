@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "file_system.h"
 #include "path_text.h"
 #include "temp_folder.h"
 #include "test_support.h"
@@ -73,6 +74,14 @@ TEST(UserSettingsFolderTest, IsOrindelInTheRoamingApplicationData) {
   EXPECT_EQ(folder.filename(), L"Orindel");
   EXPECT_TRUE(fs::is_directory(folder.parent_path())) << folder;
 }
+
+// The Documents folder the system names, where the choosers start when the settings are not kept
+// beside the program.
+TEST(UserDocumentsFolderTest, IsTheDocumentsFolderTheSystemNames) {
+  const fs::path folder = PathFromUtf8(UserDocumentsFolder());
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_TRUE(fs::is_directory(folder)) << folder;
+}
 #else
 // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config; HOME itself only when absolute.
 TEST(UserSettingsFolderTest, FollowsTheBaseDirectoryRules) {
@@ -92,6 +101,7 @@ TEST(UserSettingsFolderTest, FollowsTheBaseDirectoryRules) {
     const testing::ScopedEnvironment config("XDG_CONFIG_HOME", c.xdg_config_home);
     const testing::ScopedEnvironment home("HOME", c.home);
     EXPECT_EQ(UserSettingsFolder(), c.folder);
+    EXPECT_EQ(UserDocumentsFolder(), c.home);
   }
   // Without a usable HOME the user's home comes from the user database, never from the current
   // folder.
@@ -100,6 +110,8 @@ TEST(UserSettingsFolderTest, FollowsTheBaseDirectoryRules) {
   const std::string folder = UserSettingsFolder();
   EXPECT_TRUE(folder.empty() || (folder.starts_with("/") && folder.ends_with("/.config/orindel")))
       << folder;
+  EXPECT_EQ(folder,
+            UserDocumentsFolder().empty() ? "" : UserDocumentsFolder() + "/.config/orindel");
 }
 #endif
 
@@ -116,6 +128,8 @@ TEST(UserSettingsFolderTest, IsMadeWithItsParentsWhenFirstNeeded) {
   // A second time there is nothing to do.
   EXPECT_TRUE(MakeUserFolder(Utf8FromPath(folder)).ok());
   EXPECT_TRUE(fs::is_directory(folder / "kept"));
+  // What it makes is the user's alone, as the settings need of it.
+  EXPECT_TRUE(Folder::OpenPrivate(folder).ok());
 #ifndef _WIN32
   const auto mode = [](const fs::path& path) {
     struct stat info {};
@@ -124,6 +138,9 @@ TEST(UserSettingsFolderTest, IsMadeWithItsParentsWhenFirstNeeded) {
   EXPECT_EQ(mode(folder.parent_path()), 0700u);
   EXPECT_EQ(mode(folder), 0700u);
   EXPECT_NE(mode(existing), 0700u) << "a folder that stood there is not changed";
+  EXPECT_EQ(Folder::OpenPrivate(existing).error(), FileErrc::kNotPrivate);
+  fs::create_directory_symlink(folder, temporary.path() / "link");
+  EXPECT_EQ(Folder::OpenPrivate(temporary.path() / "link").error(), FileErrc::kIsALink);
   {
     // Not loosened by a strict file-creation mask, nor by a lax one.
     const testing::ScopedFileCreationMask strict(0277);
@@ -137,6 +154,7 @@ TEST(UserSettingsFolderTest, IsMadeWithItsParentsWhenFirstNeeded) {
   EXPECT_FALSE(MakeUserFolder(Utf8FromPath(file / "orindel")).ok());
   EXPECT_FALSE(MakeUserFolder(Utf8FromPath(file)).ok());
   EXPECT_TRUE(fs::is_regular_file(file));
+  EXPECT_EQ(Folder::OpenPrivate(file).error(), std::errc::not_a_directory);
 }
 
 }  // namespace

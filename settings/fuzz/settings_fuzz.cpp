@@ -65,21 +65,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   // With a value that is text, a file read the same way (as UTF-8 or as code page 932) before
-  // and after the write has kept its encoding. UTF-16LE is left out: its characters may hold
-  // the bytes of a line break.
-  const bool utf16 = file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe';
+  // and after the write has kept its encoding. UTF-16 is left out: its characters may hold the
+  // bytes of a line break.
+  const bool utf16 = file.starts_with("\xff\xfe") || file.starts_with("\xfe\xff");
   if (written && !utf16 && IsValidUtf8(value) && IsValidUtf8(file) == IsValidUtf8(*written) &&
       !ChangedWithinOneLine(file, *written)) {
     std::abort();
   }
-  // A file with a UTF-8 byte-order mark is UTF-8 under either system's rule: it keeps the mark,
-  // and what is written reads back.
+  // A file with a byte-order mark (UTF-8, UTF-16LE or UTF-16BE) is in that encoding under
+  // either system's rule: it keeps the mark, so that no line is added in another encoding, and
+  // what is written reads back. A UTF-8 file keeps it whatever the value; a UTF-16 one for a value
+  // that is text, which UTF-16 can hold.
   constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf";
-  if (file.starts_with(kUtf8Mark)) {
+  for (const std::string_view mark :
+       {kUtf8Mark, std::string_view("\xff\xfe"), std::string_view("\xfe\xff")}) {
+    if (!file.starts_with(mark)) {
+      continue;
+    }
     for (const auto rule :
          {orindel::SystemTextEncoding::kUtf8, orindel::SystemTextEncoding::kAnsiOrUtf16}) {
       const auto marked = WriteProfileValue(file, "Section", "分割保存フォルダ", value, rule);
-      if (marked && !marked->starts_with(kUtf8Mark)) {
+      if (marked && (mark == kUtf8Mark || IsValidUtf8(value)) && !marked->starts_with(mark)) {
         std::abort();
       }
       if (marked && Storable(value) && value.size() < kProfileBufferSize && IsValidUtf8(value) &&

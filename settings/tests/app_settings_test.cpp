@@ -31,6 +31,7 @@ using orindel::testing::ScratchMount;
 using orindel::testing::Systems;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
+using testing::Utf16BeFile;
 using testing::Utf16File;
 
 TEST(PartCountFromTextTest, RoundsNumbersDownAndRefusesTheRest) {
@@ -257,6 +258,12 @@ TEST_F(LoadSettingsTest, SavingKeepsTheFilesEncodingAndTheBytesOfOtherSections) 
        Utf16File(utf8_file),
        latin,
        {Utf16File(latin_after), Utf16File(latin_after)}},
+      // As Notepad saves "UTF-16 BE", which a save once took for code page 932 and wrote a second
+      // "[Section]" after, in code page 932.
+      {"UTF-16BE stays UTF-16BE",
+       Utf16BeFile(utf8_file),
+       latin,
+       {Utf16BeFile(latin_after), Utf16BeFile(latin_after)}},
       {"a new file is UTF-8 on Linux, code page 932 on Windows",
        std::nullopt,
        japanese,
@@ -341,27 +348,48 @@ class ReadOnlyProgramFolder {
   bool read_only_ = false;
 };
 
-// Which file is read and which is written, by whether the program's folder can be written and
-// what stands where.
+// Which file is read and which is written, by how the program was installed, whether its folder
+// can be written and what stands where.
+enum class Which { kBeside, kUsers, kNone };
+
 struct ChoiceCase {
   const char* label;
+  Installation installation;
   bool program_writable;
   bool file_beside;
   bool file_in_users_folder;
   bool users_folder_known;
-  bool reads_users_file;
-  bool writes_users_file;
+  Which read;
+  Which write;
 };
 
+constexpr auto kBeside = Installation::kBesideItsFiles;
+constexpr auto kInstalled = Installation::kInstalled;
+
 const ChoiceCase kChoiceCases[] = {
-    {"a folder that can be written, no file yet", true, false, false, true, false, false},
-    {"a folder that can be written keeps its own file", true, true, true, true, false, false},
-    {"read-only, no file anywhere", false, false, false, true, false, true},
-    {"read-only, the file that came with the program is read first", false, true, false, true,
-     false, true},
-    {"read-only, what the user saved since is read", false, true, true, true, true, true},
-    {"read-only, the user's file alone", false, false, true, true, true, true},
-    {"read-only, and no user's folder known", false, true, false, false, false, false},
+    {"a folder that can be written, no file yet", kBeside, true, false, false, true, Which::kBeside,
+     Which::kBeside},
+    {"a folder that can be written keeps its own file", kBeside, true, true, true, true,
+     Which::kBeside, Which::kBeside},
+    {"read-only, no file anywhere", kBeside, false, false, false, true, Which::kBeside,
+     Which::kUsers},
+    {"read-only, the file that came with the program is read first", kBeside, false, true, false,
+     true, Which::kBeside, Which::kUsers},
+    {"read-only, what the user saved since is read", kBeside, false, true, true, true,
+     Which::kUsers, Which::kUsers},
+    {"read-only, the user's file alone", kBeside, false, false, true, true, Which::kUsers,
+     Which::kUsers},
+    {"read-only, and no user's folder known", kBeside, false, true, false, false, Which::kBeside,
+     Which::kBeside},
+    // As root's window finds /usr/bin: a folder it may write, and maybe a file an earlier run left.
+    {"installed, a folder that can be written and a file beside", kInstalled, true, true, false,
+     true, Which::kUsers, Which::kUsers},
+    {"installed, a folder that can be written", kInstalled, true, false, true, true, Which::kUsers,
+     Which::kUsers},
+    {"installed, read-only with a file beside", kInstalled, false, true, false, true, Which::kUsers,
+     Which::kUsers},
+    {"installed, and no user's folder known", kInstalled, true, true, false, false, Which::kNone,
+     Which::kNone},
 };
 
 // Checks the rows whose program's folder can be written or not as `writable` says.
@@ -395,12 +423,60 @@ void CheckChoices(bool writable) {
       program = read_only->folder();
     }
 
-    const SettingsFiles files = ChooseSettingsFiles(program, user_folder);
+    const SettingsFiles files = ChooseSettingsFiles({program, user_folder, "", c.installation});
 
-    const std::string own = SettingsFilePath(user_folder);
-    const std::string by_program = SettingsFilePath(program);
-    EXPECT_EQ(files.read, c.reads_users_file ? own : by_program);
-    EXPECT_EQ(files.write, c.writes_users_file ? own : by_program);
+    const auto path = [&](Which which) {
+      return which == Which::kBeside  ? SettingsFilePath(program)
+             : which == Which::kUsers ? SettingsFilePath(user_folder)
+                                      : std::string();
+    };
+    EXPECT_EQ(files.read, path(c.read));
+    EXPECT_EQ(files.write, path(c.write));
+  }
+}
+
+// The two folders' default is the program's folder only where the settings are kept beside it;
+// wherever else they live, the user's documents folder (home on Linux), where a first split may be
+// written: an installed program's folder is a system folder, and a read-only one cannot be.
+TEST(LoadSettingsDefaultsTest, TheProgramsFolderIsTheDefaultOnlyBesideIt) {
+  TempDir documents;
+  const std::string home = Utf8FromPath(documents.path());
+  const struct {
+    const char* label;
+    Installation installation;
+    bool program_writable;
+    bool documents_known;
+    bool defaults_to_program;
+  } cases[] = {
+      {"beside a program in a folder that can be written", kBeside, true, true, true},
+      {"in the user's folder for an installed program", kInstalled, true, true, false},
+      {"with no documents folder known", kInstalled, true, false, true},
+      // Last: where no read-only folder can be had, the rows above have run.
+      {"in the user's folder for a read-only program folder", kBeside, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir user;
+    std::optional<TempDir> can_write;
+    std::optional<ReadOnlyProgramFolder> read_only;
+    std::string program;
+    if (c.program_writable) {
+      can_write.emplace();
+      program = Utf8FromPath(can_write->path());
+    } else {
+      read_only.emplace(std::nullopt);
+      if (!read_only->read_only()) {
+        GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+      }
+      program = read_only->folder();
+    }
+    const SettingsPlaces places{program, Utf8FromPath(user / "orindel"),
+                                c.documents_known ? home : "", c.installation};
+    const AppSettings settings = LoadSettings(places);
+    const std::string& expected = c.defaults_to_program ? program : home;
+    EXPECT_EQ(settings.last_source_folder, expected);
+    EXPECT_EQ(settings.save_folder, expected);
+    EXPECT_EQ(settings.part_count_text, "2");
   }
 }
 
@@ -429,14 +505,16 @@ TEST(ChooseSettingsFilesTest, AReadOnlyProgramFolderKeepsTheSettingsInTheUsersFo
   }
   TempDir home;
   const fs::path user = home / "config" / "orindel";
+  const SettingsPlaces places{program.folder(), Utf8FromPath(user), Utf8FromPath(home.path()),
+                              Installation::kBesideItsFiles};
 
   AppSettings settings;
-  settings = LoadSettings(program.folder(), Utf8FromPath(user));
+  settings = LoadSettings(places);
   EXPECT_EQ(settings.last_source_folder, first);
   EXPECT_EQ(settings.part_count_text, "5");
   EXPECT_FALSE(fs::exists(user)) << "the user's folder is made only when a save needs it";
 
-  SaveSettings(program.folder(), Utf8FromPath(user), second, second, 7);
+  SaveSettings(places, second, second, 7);
   ASSERT_TRUE(fs::is_regular_file(user / "Orindel.ini"));
 #ifndef _WIN32
   for (const fs::path& made : {user.parent_path(), user}) {
@@ -450,11 +528,11 @@ TEST(ChooseSettingsFilesTest, AReadOnlyProgramFolderKeepsTheSettingsInTheUsersFo
   // The next start, and a save after it, keep to the user's file.
   for (const int count : {7, 9}) {
     AppSettings next;
-    next = LoadSettings(program.folder(), Utf8FromPath(user));
+    next = LoadSettings(places);
     EXPECT_EQ(next.last_source_folder, second);
     EXPECT_EQ(next.save_folder, second);
     EXPECT_EQ(next.part_count_text, std::to_string(count));
-    SaveSettings(program.folder(), Utf8FromPath(user), second, second, count + 2);
+    SaveSettings(places, second, second, count + 2);
   }
 }
 

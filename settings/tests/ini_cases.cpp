@@ -5,14 +5,28 @@
 
 namespace orindel::settings::testing {
 
-std::string Utf16File(std::string_view utf8) {
-  std::string bytes = "\xff\xfe";
+namespace {
+
+std::string Utf16Bytes(std::string_view utf8, bool little_endian) {
+  std::string bytes = little_endian ? "\xff\xfe" : "\xfe\xff";
   const std::u16string wide = Utf16FromUtf8(utf8).value();
   for (const char16_t unit : wide) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    const auto high = static_cast<char>(unit >> 8);
+    bytes += little_endian ? low : high;
+    bytes += little_endian ? high : low;
   }
   return bytes;
+}
+
+}  // namespace
+
+std::string Utf16File(std::string_view utf8) {
+  return Utf16Bytes(utf8, true);
+}
+
+std::string Utf16BeFile(std::string_view utf8) {
+  return Utf16Bytes(utf8, false);
 }
 
 std::vector<ReadCase> ReadCases() {
@@ -59,6 +73,11 @@ std::vector<ReadCase> ReadCases() {
       // own.
       {"UTF-16LE of odd length, its last byte no text",
        std::string("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0w", 23), "S", "k", "v"},
+      // As Notepad saves "UTF-16 BE": the mark says the byte order.
+      {"UTF-16BE with its mark", Utf16BeFile("[Section]\r\n分割数= 7\r\n"), "Section", "分割数",
+       "7"},
+      {"UTF-16BE of odd length, its last byte no text", Utf16BeFile("[S]\r\nk=v\r\n") + "w", "S",
+       "k", "v"},
       {"NUL ends the value", std::string("[S]\r\nk=ab\0cd\r\n", 14), "S", "k", "ab"},
       {"empty file", "", "S", "k", ""},
       {"binary junk", std::string("\x00\xff\x81\x82[S\x00]\x1a=\xfe\r\n", 14), "S", "k", ""},
@@ -87,6 +106,9 @@ std::vector<WriteCase> WriteCases() {
       // The mark makes it UTF-16LE whatever its length; an odd length must not change the read.
       {"UTF-16LE of odd length stays UTF-16LE", "\xff\xfe[", "Section", "分割保存フォルダ", "2",
        Utf16File("[Section]\r\n分割保存フォルダ=2\r\n")},
+      // A file holds one encoding: the new section is not added in another.
+      {"UTF-16BE stays UTF-16BE", Utf16BeFile("[T]\r\nx=ソ\r\n"), "Section", "分割数", "7",
+       Utf16BeFile("[T]\r\nx=ソ\r\n[Section]\r\n分割数=7\r\n")},
       // "ﾃｱ" is C3 B1 in code page 932, which is also "ñ" in UTF-8.
       {"code page 932 that would read as UTF-8 becomes UTF-8", "[S]\r\nk=\x83\x5c\r\n", "S", "k",
        "ﾃｱ", "[S]\r\nk=ﾃｱ\r\n"},
@@ -107,6 +129,10 @@ std::vector<WriteCase> WriteCases() {
        "ﾃｱ", Utf16File("[S]\r\nk=ﾃｱ\r\n"), kWindows},
       {"UTF-16LE stays UTF-16LE", Utf16File("[S]\r\nk=1\r\n"), "S", "k", "2",
        Utf16File("[S]\r\nk=2\r\n"), kWindows},
+      {"UTF-16BE stays UTF-16BE", Utf16BeFile("[S]\r\nk=1\r\n"), "S", "k", "é",
+       Utf16BeFile("[S]\r\nk=é\r\n"), kWindows},
+      {"UTF-16BE takes a new section in UTF-16BE", Utf16BeFile("[T]\r\nx=ソ\r\n"), "設定", "分割数",
+       "表", Utf16BeFile("[T]\r\nx=ソ\r\n[設定]\r\n分割数=表\r\n"), kWindows},
       // "表" is E8 A1 A8 in UTF-8.
       {"a file without a mark is code page 932 and keeps its bytes", "[S]\nk=表\n", "S", "j", "ソ",
        "[S]\nk=\xe8\xa1\xa8\nj=\x83\x5c\r\n", kWindows},

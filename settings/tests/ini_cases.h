@@ -14,6 +14,8 @@ namespace orindel::settings::testing {
 
 // A file in UTF-16LE with its byte-order mark, as Windows' profile functions read one.
 std::string Utf16File(std::string_view utf8);
+// The same in UTF-16BE, as Notepad saves "UTF-16 BE".
+std::string Utf16BeFile(std::string_view utf8);
 
 struct ReadCase {
   std::string label;
@@ -40,7 +42,7 @@ struct WriteCase {
 };
 
 // Under Linux's rule and then under Windows' (code page 932 where every line fits, else
-// UTF-16LE).
+// UTF-16LE; a UTF-16 file keeps its byte order).
 std::vector<WriteCase> WriteCases();
 
 }  // namespace orindel::settings::testing

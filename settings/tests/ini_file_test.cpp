@@ -154,15 +154,23 @@ TEST(IniFileTest, ALinkAtTheNameIsReplacedAndNeverFollowed) {
 
 #ifndef _WIN32
 // Windows files have no permission bits; what a file may be, its access list says.
-TEST(IniFileTest, KeepsTheFilesPermissions) {
-  TempDir dir;
-  const std::string path = Utf8FromPath(dir / "a.ini");
-  WriteFile(path, "[S]\r\nk=1\r\n");
-  ::chmod(path.c_str(), 0600);
-  WriteIniString("S", "k", "2", path);
-  struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+//
+// The user's own file keeps who may read and write it, and nothing more: an execute or set-id bit
+// that stood on the settings file would make the file that replaces it a program to run.
+TEST(IniFileTest, KeepsTheFilesReadAndWritePermissionsAlone) {
+  const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+      {0600, 0600}, {0640, 0640}, {0444, 0444}, {0777, 0666}, {06777, 0666}, {04755, 0644},
+  };
+  for (const auto& [before, after] : cases) {
+    SCOPED_TRACE(before);
+    TempDir dir;
+    const std::string path = Utf8FromPath(dir / "a.ini");
+    WriteFile(path, "[S]\r\nk=1\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), before), 0);
+    WriteIniString("S", "k", "2", path);
+    EXPECT_EQ(ReadFile(PathFromUtf8(path)), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(ModeOf(PathFromUtf8(path)), after);
+  }
 }
 
 // A new file is made as the user's other programs make one, by the file-creation mask: one that

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "file_system.h"
+
 namespace orindel::qt {
 
 namespace {
@@ -27,10 +29,6 @@ constexpr char kComeForward[] = "come forward\n";
 
 // How long a client may take to say what it wants before it is dropped.
 constexpr int kPatienceMs = 2000;
-
-bool IsPrivateFolder(const struct stat& info) {
-  return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
 
 // Whether the instance's socket in `folder` has a path that a socket's address holds, with its
 // closing NUL: a longer one can be neither listened on nor connected to.
@@ -49,11 +47,12 @@ std::string InstanceFolder(const std::string& program_name) {
   // folder that others may write, is not taken at its word. One so deep that the socket's path
   // would not fit in its address would hold the lock without the socket, and a second start
   // would find the first without reaching it: both go to the stand-in instead.
-  struct stat info = {};
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &info) == 0 &&
-      IsPrivateFolder(info) && SocketFits(runtime, program_name)) {
-    return runtime;
+  if (runtime != nullptr && runtime[0] == '/' && SocketFits(runtime, program_name)) {
+    const auto facts = PathFacts(runtime);
+    if (facts && IsPrivateFolder(*facts)) {
+      return runtime;
+    }
   }
   std::error_code error;
   const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
@@ -69,7 +68,7 @@ std::string InstanceFolder(const std::string& program_name) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return {};
   }
-  if (::lstat(folder.c_str(), &info) != 0 || !IsPrivateFolder(info)) {
+  if (!Folder::OpenPrivate(folder).ok()) {
     return {};
   }
   return folder;
