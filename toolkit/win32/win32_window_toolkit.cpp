@@ -9,6 +9,7 @@
 
 #include "com_scope.h"
 #include "common_controls.h"
+#include "instance_mutex.h"
 #include "message_pump.h"
 #include "reflected_messages.h"
 #include "wide_text.h"
@@ -597,17 +598,10 @@ bool Win32Application::PreviousInstanceRunning() {
   if (instance_mutex_ != nullptr) {
     return false;
   }
-  const std::wstring name = L"Local\\Orindel.Instance." + WideFromUtf8(program_name_);
-  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) {
-    return false;  // nowhere to meet: better to run than to refuse for good
-  }
-  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-    ::CloseHandle(mutex);
-    return true;
-  }
-  instance_mutex_ = mutex;
-  return false;
+  const InstanceClaim claim =
+      ClaimInstance(L"Local\\Orindel.Instance." + WideFromUtf8(program_name_));
+  instance_mutex_ = claim.mutex;
+  return claim.another_running;
 }
 
 void Win32Application::BringPreviousInstanceForward() {
