@@ -7,12 +7,12 @@
 #include <windows.h>
 //
 #include <aclapi.h>
-#include <bcrypt.h>
 #include <winioctl.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "cng.h"
 #include "file_system.h"
 #include "os_error.h"
 #include "path_text.h"
@@ -698,8 +698,12 @@ Result<DataStretch> NextData(NativeHandle file, std::int64_t from, std::int64_t 
 }
 
 Result<void> RandomBytes(std::span<unsigned char> bytes) {
-  const NTSTATUS status = ::BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
-                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  const CngFunctions& cng = Cng();
+  if (cng.missing) {
+    return cng.missing;
+  }
+  const NTSTATUS status = cng.gen_random(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
+                                         BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) {
     return NtStatusError(status);
   }

@@ -1,11 +1,8 @@
-// SHA-256 from the system's own cryptography (CNG), which the programs import for their random
-// bytes already.
-#include <windows.h>
-// After windows.h, which it needs.
-#include <bcrypt.h>
-
+// SHA-256 from the system's own cryptography (CNG), which the programs take their random bytes
+// from already.
 #include <algorithm>
 
+#include "cng.h"
 #include "os_error.h"
 #include "sha256.h"
 
@@ -18,28 +15,34 @@ struct Sha256::State {
   State& operator=(const State&) = delete;
 
   void Start() {
+    const CngFunctions& cng = Cng();
+    if (cng.missing) {
+      error = cng.missing;
+      return;
+    }
     if (algorithm == nullptr) {
       if (const NTSTATUS status =
-              ::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+              cng.open_algorithm_provider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
           status < 0) {
         algorithm = nullptr;
         error = NtStatusError(status);
         return;
       }
     }
-    if (const NTSTATUS status = ::BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0);
+    if (const NTSTATUS status = cng.create_hash(algorithm, &hash, nullptr, 0, nullptr, 0, 0);
         status < 0) {
       hash = nullptr;
       error = NtStatusError(status);
     }
   }
+  // A handle was had only from the functions that Cng() gave.
   void Close() {
     if (hash != nullptr) {
-      ::BCryptDestroyHash(hash);
+      Cng().destroy_hash(hash);
       hash = nullptr;
     }
     if (algorithm != nullptr) {
-      ::BCryptCloseAlgorithmProvider(algorithm, 0);
+      Cng().close_algorithm_provider(algorithm, 0);
       algorithm = nullptr;
     }
   }
@@ -58,9 +61,9 @@ void Sha256::Update(std::string_view bytes) {
   // CNG takes at most a ULONG's worth of bytes at a call.
   while (!state_->error && !bytes.empty()) {
     const std::size_t part = std::min<std::size_t>(bytes.size(), ULONG{1} << 30);
-    if (const NTSTATUS status = ::BCryptHashData(
-            state_->hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
-            static_cast<ULONG>(part), 0);
+    if (const NTSTATUS status =
+            Cng().hash_data(state_->hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                            static_cast<ULONG>(part), 0);
         status < 0) {
       state_->error = NtStatusError(status);
     }
@@ -74,8 +77,8 @@ Result<Sha256Digest> Sha256::Finish() {
   }
   Sha256Digest digest{};
   const NTSTATUS status =
-      ::BCryptFinishHash(state_->hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
-  ::BCryptDestroyHash(state_->hash);
+      Cng().finish_hash(state_->hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
+  Cng().destroy_hash(state_->hash);
   state_->hash = nullptr;
   if (status < 0) {
     state_->error = NtStatusError(status);

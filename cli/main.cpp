@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "path_text.h"
 #include "stop_request.h"
+#include "system_library.h"
 #include "user_language.h"
 
 namespace {
@@ -349,6 +350,7 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orindel::KeepLibrariesToTheSystem();
   // What can still throw is running out of memory. It ends with a message and the failure
   // status, not an abort; a split it stopped never put its script in place.
   try {

@@ -2,10 +2,11 @@
 """Checks what the Windows zip holds, as a user and Explorer see it.
 
   check_release.py readme FILE             readme.txt is code page 932 with CRLF and no BOM
+  check_release.py imports PROGRAM...      each program imports KnownDLLs alone
   check_release.py zip ZIP VERSION FOLDER  unpacks ZIP into FOLDER and checks its files: both
                                            programs stripped, each with a manifest, the icon at
-                                           every size and version information of VERSION; the
-                                           licence; the readme as above
+                                           every size, version information of VERSION and the
+                                           imports as above; the licence; the readme as above
 
 Every fault found is printed; the exit status is 1 when there was one.
 """
@@ -17,6 +18,18 @@ from pathlib import Path
 
 ICON_SIZES = {16, 24, 32, 48, 64, 128, 256}
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+# What Windows 10 and 11 map from the system's folder whatever the program's folder holds: the
+# KnownDLLs of HKLM\SYSTEM\CurrentControlSet\Control\Session Manager, and ntdll, which every
+# process has before it runs. A program's import of any other library is looked for in the
+# program's folder first, where anyone who could write there may have put one of that name.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "combase.dll", "comdlg32.dll", "coml2.dll", "difxapi.dll",
+    "gdi32.dll", "gdiplus.dll", "imagehlp.dll", "imm32.dll", "kernel32.dll", "msctf.dll",
+    "msvcrt.dll", "normaliz.dll", "nsi.dll", "ntdll.dll", "ole32.dll", "oleaut32.dll",
+    "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll", "shcore.dll", "shell32.dll",
+    "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
+}
+IMPORT_DIRECTORY, DELAY_IMPORT_DIRECTORY = 1, 13
 DESCRIPTIONS = {
     "Orindel.exe": "Orindel ファイル分割",
     "orindel-split.exe": "Orindel ファイル分割 (コマンドライン)",
@@ -59,7 +72,9 @@ class Pe:
         optional = pe + 24
         if struct.unpack_from("<H", data, optional)[0] != 0x20B:
             raise ValueError("not a 64-bit program")
-        resource_rva, resource_size = struct.unpack_from("<II", data, optional + 112 + 2 * 8)
+        self.directories = [struct.unpack_from("<II", data, optional + 112 + 8 * i)
+                            for i in range(struct.unpack_from("<I", data, optional + 108)[0])]
+        resource_rva, resource_size = self.directories[2]
         self.sections = []
         table = optional + optional_size
         for i in range(count):
@@ -87,6 +102,23 @@ class Pe:
                 rva, size = struct.unpack_from("<II", self.data, self.base + target)
                 start = self.offset(rva)
                 self.resources[tuple(path + [key])[:2]] = self.data[start:start + size]
+
+    def text_at(self, rva):
+        start = self.offset(rva)
+        return self.data[start:self.data.index(b"\0", start)].decode("latin-1")
+
+    def imports(self):
+        """The names of the libraries that the loader maps for the program, delay-loaded or not."""
+        names = []
+        for directory, size in ((IMPORT_DIRECTORY, 20), (DELAY_IMPORT_DIRECTORY, 32)):
+            if directory >= len(self.directories) or not self.directories[directory][0]:
+                continue
+            at = self.offset(self.directories[directory][0])
+            while any(self.data[at:at + size]):
+                name = struct.unpack_from("<I", self.data, at + (12 if size == 20 else 4))[0]
+                names.append(self.text_at(name))
+                at += size
+        return names
 
     def of_type(self, kind):
         return {key[1]: value for key, value in self.resources.items() if key[0] == kind}
@@ -117,12 +149,22 @@ def version_block(data, at):
     return (key, value, children), end
 
 
+def check_imports(name, pe):
+    imported = pe.imports()
+    others = [library for library in imported if library.lower() not in KNOWN_DLLS]
+    if others:
+        fault(f"{name} imports {', '.join(others)}, which are no KnownDLLs: Windows would look "
+              "for them in the program's folder first")
+    return imported
+
+
 def check_program(name, data, version):
     try:
         pe = Pe(data)
     except (ValueError, struct.error) as error:
         fault(f"{name}: {error}")
         return
+    imported = check_imports(name, pe)
     debug = [s[0] for s in pe.sections if s[0].startswith("/") or s[0].startswith(".debug")]
     if debug or pe.symbol_table or pe.symbol_count:
         fault(f"{name} is not stripped: sections {debug}, {pe.symbol_count} symbols")
@@ -186,7 +228,7 @@ def check_program(name, data, version):
     if "MIT" not in table.get("LegalCopyright", ""):
         fault(f"{name}: LegalCopyright {table.get('LegalCopyright')!r} names no licence")
     print(f"{name}: {len(data)} bytes, version {'.'.join(map(str, as_read))}, "
-          f"icon {len(icons)} images, {table.get('FileDescription')}")
+          f"icon {len(icons)} images, {table.get('FileDescription')}, imports {', '.join(imported)}")
 
 
 def check_zip(zip_path, version, folder):
@@ -210,6 +252,14 @@ def check_zip(zip_path, version, folder):
 def main(arguments):
     if len(arguments) == 2 and arguments[0] == "readme":
         check_readme(Path(arguments[1]).read_bytes(), arguments[1])
+    elif len(arguments) >= 2 and arguments[0] == "imports":
+        for program in arguments[1:]:
+            try:
+                imported = check_imports(program, Pe(Path(program).read_bytes()))
+            except (ValueError, struct.error) as error:
+                fault(f"{program}: {error}")
+                continue
+            print(f"{program} imports {', '.join(imported)}")
     elif len(arguments) == 4 and arguments[0] == "zip":
         check_zip(*arguments[1:])
     else:

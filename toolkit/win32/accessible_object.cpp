@@ -1,9 +1,10 @@
 #include "accessible_object.h"
 
-#include <commctrl.h>
-
 #include <utility>
 #include <vector>
+
+#include "common_controls.h"
+#include "system_library.h"
 
 namespace orindel::win32 {
 
@@ -13,6 +14,22 @@ namespace {
 // identifier, spelt here: the one mingw-w64's libraries export does not hold it when linked
 // statically.
 const IID kIAccessible = __uuidof(IAccessible);
+
+// Active Accessibility's functions, from oleacc.dll in the system's folder: that library is no
+// KnownDLL, and imported it would be looked for in the program's folder first.
+constexpr const wchar_t* kAccessibility = L"oleacc.dll";
+
+HRESULT CreateStandardObject(HWND window, LONG object, REFIID iid, void** made) {
+  static const auto create = SystemFunction<decltype(::CreateStdAccessibleObject)>(
+      kAccessibility, "CreateStdAccessibleObject");
+  return create != nullptr ? create(window, object, iid, made) : E_NOTIMPL;
+}
+
+LRESULT ResultFromObject(REFIID iid, WPARAM wparam, IUnknown* object) {
+  static const auto answer =
+      SystemFunction<decltype(::LresultFromObject)>(kAccessibility, "LresultFromObject");
+  return answer != nullptr ? answer(iid, wparam, object) : static_cast<LRESULT>(E_NOTIMPL);
+}
 
 bool IsSelf(const VARIANT& child) {
   return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
@@ -26,7 +43,7 @@ BSTR NewText(const std::wstring& text) {
 
 AccessibleObject::AccessibleObject(HWND window) : window_(window) {
   void* system = nullptr;
-  if (SUCCEEDED(::CreateStdAccessibleObject(window, OBJID_CLIENT, kIAccessible, &system))) {
+  if (SUCCEEDED(CreateStandardObject(window, OBJID_CLIENT, kIAccessible, &system))) {
     system_ = static_cast<IAccessible*>(system);
   }
 }
@@ -294,7 +311,7 @@ LRESULT AccessibleSlot::Answer(WPARAM wparam, LPARAM lparam,
   if (object_ == nullptr) {
     return 0;
   }
-  const LRESULT answer = ::LresultFromObject(kIAccessible, wparam, object_);
+  const LRESULT answer = ResultFromObject(kIAccessible, wparam, object_);
   return SUCCEEDED(static_cast<HRESULT>(answer)) ? answer : 0;
 }
 
@@ -351,13 +368,13 @@ LRESULT CALLBACK DescribedProc(HWND window, UINT message, WPARAM wparam, LPARAM 
       }
       break;
     case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, DescribedProc, id);
+      win32::RemoveWindowSubclass(window, DescribedProc, id);
       delete description;
       break;
     default:
       break;
   }
-  return ::DefSubclassProc(window, message, wparam, lparam);
+  return win32::DefSubclassProc(window, message, wparam, lparam);
 }
 
 }  // namespace
@@ -371,7 +388,8 @@ void Describe(HWND window, LONG role, std::optional<std::wstring> name,
     ::SetWindowTextW(window, name->c_str());
   }
   auto* description = new Description{role, std::move(name), std::move(value), {}};
-  if (!::SetWindowSubclass(window, DescribedProc, 0, reinterpret_cast<DWORD_PTR>(description))) {
+  if (!win32::SetWindowSubclass(window, DescribedProc, 0,
+                                reinterpret_cast<DWORD_PTR>(description))) {
     delete description;
   }
 }

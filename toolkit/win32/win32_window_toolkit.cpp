@@ -1,6 +1,5 @@
 #include "win32_window_toolkit.h"
 
-#include <commctrl.h>
 #include <commdlg.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -9,6 +8,8 @@
 #include <cstdlib>
 
 #include "com_scope.h"
+#include "common_controls.h"
+#include "instance_mutex.h"
 #include "message_pump.h"
 #include "reflected_messages.h"
 #include "wide_text.h"
@@ -62,12 +63,12 @@ Win32Label::Win32Label(HWND parent, const Bounds& bounds, const Options& options
   if (options.font != nullptr) {
     ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(options.font), FALSE);
   }
-  ::SetWindowSubclass(window_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
+  win32::SetWindowSubclass(window_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 Win32Label::~Win32Label() {
   if (window_ != nullptr) {
-    ::RemoveWindowSubclass(window_, Proc, 0);
+    win32::RemoveWindowSubclass(window_, Proc, 0);
     ::DestroyWindow(window_);
   }
 }
@@ -128,13 +129,13 @@ LRESULT CALLBACK Win32Label::Proc(HWND window, UINT message, WPARAM wparam, LPAR
       return reinterpret_cast<LRESULT>(self->back_brush_.get());
     }
     case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, Proc, id);
+      win32::RemoveWindowSubclass(window, Proc, id);
       self->window_ = nullptr;
       break;
     default:
       break;
   }
-  return ::DefSubclassProc(window, message, wparam, lparam);
+  return win32::DefSubclassProc(window, message, wparam, lparam);
 }
 
 // --- Win32ScrollBar
@@ -153,12 +154,12 @@ Win32ScrollBar::Win32ScrollBar(HWND parent, const Bounds& bounds, int min, int m
   info.nPage = 0;  // no thumb size: every position from nMin to nMax can be reached
   info.nPos = Mirrored(std::clamp(value, info.nMin, info.nMax));
   ::SetScrollInfo(window_, SB_CTL, &info, TRUE);
-  ::SetWindowSubclass(window_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
+  win32::SetWindowSubclass(window_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 Win32ScrollBar::~Win32ScrollBar() {
   if (window_ != nullptr) {
-    ::RemoveWindowSubclass(window_, Proc, 0);
+    win32::RemoveWindowSubclass(window_, Proc, 0);
     ::DestroyWindow(window_);
   }
 }
@@ -236,20 +237,20 @@ LRESULT CALLBACK Win32ScrollBar::Proc(HWND window, UINT message, WPARAM wparam, 
       self->Scrolled(LOWORD(wparam));
       return 0;
     case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, Proc, id);
+      win32::RemoveWindowSubclass(window, Proc, id);
       self->window_ = nullptr;
       break;
     default:
       break;
   }
-  return ::DefSubclassProc(window, message, wparam, lparam);
+  return win32::DefSubclassProc(window, message, wparam, lparam);
 }
 
 // --- Win32ListView
 
 Win32ListView::Win32ListView(HWND parent, const Bounds& bounds, HFONT font) {
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES};
-  ::InitCommonControlsEx(&classes);
+  win32::InitCommonControlsEx(&classes);
   window_ = CreateChild(
       WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
       WS_EX_CLIENTEDGE, parent, bounds);
@@ -260,12 +261,12 @@ Win32ListView::Win32ListView(HWND parent, const Bounds& bounds, HFONT font) {
   if (font != nullptr) {
     ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
-  ::SetWindowSubclass(window_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
+  win32::SetWindowSubclass(window_, Proc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 Win32ListView::~Win32ListView() {
   if (window_ != nullptr && ::IsWindow(window_)) {
-    ::RemoveWindowSubclass(window_, Proc, 0);
+    win32::RemoveWindowSubclass(window_, Proc, 0);
     ::DestroyWindow(window_);
   }
 }
@@ -302,13 +303,13 @@ LRESULT CALLBACK Win32ListView::Proc(HWND window, UINT message, WPARAM wparam, L
                      RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
       return 0;
     case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, Proc, id);
+      win32::RemoveWindowSubclass(window, Proc, id);
       self->window_ = nullptr;
       break;
     default:
       break;
   }
-  return ::DefSubclassProc(window, message, wparam, lparam);
+  return win32::DefSubclassProc(window, message, wparam, lparam);
 }
 
 void Win32ListView::AddColumn(std::string key, std::string header, int width,
@@ -524,7 +525,7 @@ Win32Application::Win32Application(std::string program_name)
 
 Win32Application::~Win32Application() {
   if (main_window_ != nullptr) {
-    ::RemoveWindowSubclass(main_window_, MainWindowProc, 0);
+    win32::RemoveWindowSubclass(main_window_, MainWindowProc, 0);
     ::RemovePropW(main_window_, instance_mark_.c_str());
   }
   if (instance_mutex_ != nullptr) {
@@ -535,7 +536,7 @@ Win32Application::~Win32Application() {
 void Win32Application::SetMainWindow(HWND window) {
   main_window_ = window;
   ::SetPropW(window, instance_mark_.c_str(), reinterpret_cast<HANDLE>(1));
-  ::SetWindowSubclass(window, MainWindowProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  win32::SetWindowSubclass(window, MainWindowProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 LRESULT CALLBACK Win32Application::MainWindowProc(HWND window, UINT message, WPARAM wparam,
@@ -556,14 +557,14 @@ LRESULT CALLBACK Win32Application::MainWindowProc(HWND window, UINT message, WPA
       }
       break;
     case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, MainWindowProc, id);
+      win32::RemoveWindowSubclass(window, MainWindowProc, id);
       ::RemovePropW(window, self->instance_mark_.c_str());
       self->main_window_ = nullptr;
       break;
     default:
       break;
   }
-  return ::DefSubclassProc(window, message, wparam, lparam);
+  return win32::DefSubclassProc(window, message, wparam, lparam);
 }
 
 void Win32Application::SetPointer(toolkit::PointerShape shape) {
@@ -597,17 +598,10 @@ bool Win32Application::PreviousInstanceRunning() {
   if (instance_mutex_ != nullptr) {
     return false;
   }
-  const std::wstring name = L"Local\\Orindel.Instance." + WideFromUtf8(program_name_);
-  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) {
-    return false;  // nowhere to meet: better to run than to refuse for good
-  }
-  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-    ::CloseHandle(mutex);
-    return true;
-  }
-  instance_mutex_ = mutex;
-  return false;
+  const InstanceClaim claim =
+      ClaimInstance(L"Local\\Orindel.Instance." + WideFromUtf8(program_name_));
+  instance_mutex_ = claim.mutex;
+  return claim.another_running;
 }
 
 void Win32Application::BringPreviousInstanceForward() {

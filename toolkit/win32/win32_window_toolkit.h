@@ -182,8 +182,9 @@ class Win32Application : public toolkit::Application {
                    std::string_view title) override;
   void RunPendingEvents() override;
   std::string GroupSeparator() const override;
-  // The first instance holds a named mutex in the session's namespace; the system drops it when
-  // the process ends, however it ends.
+  // The first instance holds a named mutex in the session's namespace, which its user alone may
+  // open; the system drops it when the process ends, however it ends. An object of the name that
+  // another account made is no instance (see ClaimInstance).
   bool PreviousInstanceRunning() override;
   void BringPreviousInstanceForward() override;
   std::string ProgramFolder() const override;

@@ -1,8 +1,8 @@
 #include "xp_button_window.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
+#include "common_controls.h"
 #include "message_pump.h"
 #include "owned_window.h"
 #include "surface_win32.h"
@@ -350,13 +350,13 @@ void XpButtonWindow::InstallHooks() {
   form_ = ::GetAncestor(window_, GA_ROOT);
   // This button's own subclass of the form, under its own id: removing it leaves every other
   // button's in place.
-  hooked_ = ::SetWindowSubclass(form_, FormProc, reinterpret_cast<UINT_PTR>(this),
-                                reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+  hooked_ = win32::SetWindowSubclass(form_, FormProc, reinterpret_cast<UINT_PTR>(this),
+                                     reinterpret_cast<DWORD_PTR>(this)) != FALSE;
 }
 
 void XpButtonWindow::RemoveHooks() {
   if (hooked_ && form_ != nullptr && ::IsWindow(form_)) {
-    ::RemoveWindowSubclass(form_, FormProc, reinterpret_cast<UINT_PTR>(this));
+    win32::RemoveWindowSubclass(form_, FormProc, reinterpret_cast<UINT_PTR>(this));
   }
   hooked_ = false;
   form_ = nullptr;
@@ -370,14 +370,14 @@ LRESULT CALLBACK XpButtonWindow::FormProc(HWND window, UINT message, WPARAM wpar
       self->button_.FormActivated(LOWORD(wparam) != WA_INACTIVE);
       break;
     case WM_NCDESTROY:
-      ::RemoveWindowSubclass(window, FormProc, id);
+      win32::RemoveWindowSubclass(window, FormProc, id);
       self->hooked_ = false;
       self->form_ = nullptr;
       break;
     default:
       break;
   }
-  return ::DefSubclassProc(window, message, wparam, lparam);
+  return win32::DefSubclassProc(window, message, wparam, lparam);
 }
 
 void XpButtonWindow::MoveFocus(FocusDirection direction) {

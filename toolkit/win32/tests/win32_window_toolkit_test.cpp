@@ -1,7 +1,9 @@
 #include "win32_window_toolkit.h"
 
+#include <aclapi.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -416,6 +418,99 @@ TEST(SingleInstance, ASecondStartBringsTheWindowForward) {
   EXPECT_TRUE(Eventually([&] { return !::IsIconic(window.window()); })) << "still minimised";
   EXPECT_TRUE(Eventually([&] { return ::GetForegroundWindow() == window.window(); }))
       << "not the active window";
+}
+
+// The mutex's name for instances of `name`.
+std::wstring MutexName(const std::string& name) {
+  return L"Local\\Orindel.Instance." + WideFromUtf8(name);
+}
+
+// The SID of the user this test runs as.
+std::vector<unsigned char> ThisUser() {
+  HANDLE token = nullptr;
+  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::vector<unsigned char> user(1024);
+  DWORD size = 0;
+  EXPECT_TRUE(
+      ::GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
+  ::CloseHandle(token);
+  const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  std::vector<unsigned char> copy(::GetLengthSid(sid));
+  ::CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid);
+  return copy;
+}
+
+// The first instance's mutex is its user's alone: the user owns it, and its access list, which
+// takes nothing from the namespace's, gives the user alone any access. No other account can open
+// it, nor hold it to stop the program from starting.
+TEST(SingleInstance, TheMutexIsItsUsersAlone) {
+  const std::string name = "orindel-test-" + std::to_string(::GetCurrentProcessId());
+  Win32Application first(name);
+  ASSERT_FALSE(first.PreviousInstanceRunning());
+  HANDLE mutex = ::OpenMutexW(READ_CONTROL, FALSE, MutexName(name).c_str());
+  ASSERT_NE(mutex, nullptr);
+  PSID owner = nullptr;
+  PACL access = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(::GetSecurityInfo(mutex, SE_KERNEL_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                              nullptr, &access, nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  std::vector<unsigned char> user = ThisUser();
+  EXPECT_TRUE(::EqualSid(owner, user.data())) << "owned by another account";
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+  EXPECT_NE(control & SE_DACL_PROTECTED, 0) << "the namespace's access list is inherited";
+  ASSERT_NE(access, nullptr) << "open to everyone";
+  ASSERT_EQ(access->AceCount, 1);
+  void* entry = nullptr;
+  ASSERT_TRUE(::GetAce(access, 0, &entry));
+  auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+  EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+  EXPECT_TRUE(::EqualSid(&allowed->SidStart, user.data())) << "given to another account";
+  ::LocalFree(descriptor);
+  ::CloseHandle(mutex);
+}
+
+// An object at the name that another account made first, open to everyone or shut to this user,
+// tells of no instance of this user's: the start goes on as though none were there, and a later
+// start finds none either. Wine has one user: the other account here is the Administrators
+// group, which the test's token may name as an owner.
+TEST(SingleInstance, AnotherAccountsObjectAtTheNameIsNoInstance) {
+  const struct {
+    const wchar_t* security;  // the other account's object, in SDDL
+    const char* what;
+  } rows[] = {
+      {L"O:BAD:(A;;GA;;;WD)", "a mutex open to everyone"},
+      {L"O:BAD:P", "a mutex shut to everyone but its owner"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string name = "orindel-test-" + std::to_string(::GetCurrentProcessId());
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        row.security, SDDL_REVISION_1, &descriptor, nullptr));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    HANDLE planted = ::CreateMutexW(&attributes, FALSE, MutexName(name).c_str());
+    ::LocalFree(descriptor);
+    ASSERT_NE(planted, nullptr);
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR read = nullptr;
+    ASSERT_EQ(::GetSecurityInfo(planted, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                nullptr, nullptr, nullptr, &read),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    std::vector<unsigned char> user = ThisUser();
+    ASSERT_FALSE(::EqualSid(owner, user.data())) << "the system made this user the owner";
+    ::LocalFree(read);
+
+    {
+      Win32Application start(name);
+      EXPECT_FALSE(start.PreviousInstanceRunning());
+    }
+    EXPECT_EQ(RunOtherInstance(name, ""), kFoundNone);
+    ::CloseHandle(planted);
+  }
 }
 
 }  // namespace

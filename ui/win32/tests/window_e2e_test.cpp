@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "com_scope.h"
 #include "path_text.h"
+#include "screen_reader_client.h"
 #include "surface.h"
 #include "test_desktop.h"
 #include "test_support.h"
@@ -399,6 +401,57 @@ TEST_F(WindowTest, ASecondStartBringsTheRunningWindowToTheFront) {
     return !::IsIconic(window_) && ::GetForegroundWindow() == window_;
   })) << "the running window did not come back";
   EXPECT_FALSE(fs::exists(dir_ / "Orindel.ini")) << "the second start wrote the settings";
+}
+
+// Wine's order for some libraries of Orindel.exe while this lives: a library of the program's
+// folder before Wine's own, as Windows takes any that is no KnownDLL. Wine reads it from the
+// registry as each program starts; WINEDLLOVERRIDES reaches no program started from another.
+class NativeLibrariesFirst {
+ public:
+  explicit NativeLibrariesFirst(const std::vector<std::string>& libraries) {
+    HKEY key = nullptr;
+    EXPECT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring order = L"native,builtin";
+    for (const std::string& library : libraries) {
+      ::RegSetValueExW(key, win32::WideFromUtf8(library).c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(order.c_str()),
+                       static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
+    }
+    ::RegCloseKey(key);
+  }
+  NativeLibrariesFirst(const NativeLibrariesFirst&) = delete;
+  NativeLibrariesFirst& operator=(const NativeLibrariesFirst&) = delete;
+  ~NativeLibrariesFirst() { ::RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+
+ private:
+  static constexpr const wchar_t* kKey = L"Software\\Wine\\AppDefaults\\Orindel.exe\\DllOverrides";
+};
+
+// Libraries that someone has put beside the program under the names of system ones, taken
+// before Wine's own as Windows takes any that is no KnownDLL, are never loaded: the window opens,
+// answers a screen reader and quits, and none of them has left its mark. Not comctl32.dll: Wine's
+// own comdlg32.dll imports it, and takes it from the program's folder before the program has run,
+// where Windows maps a KnownDLL's imports from the system's folder.
+TEST_F(WindowTest, LoadsNoLibraryPutBesideIt) {
+  const std::vector<std::string> libraries = {"bcrypt", "oleacc"};
+  for (const std::string& library : libraries) {
+    fs::copy_file(PathFromUtf8(ORINDEL_PLANTED_LIBRARY), dir_ / (library + ".dll"));
+  }
+  const NativeLibrariesFirst order(libraries);
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+  {
+    win32::ComScope com;
+    const win32::testing::Object object = win32::testing::ObjectOf(window_);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(win32::testing::TextOf(&IAccessible::get_accName, object.get()), "Orindel");
+  }
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  EXPECT_EQ(Ended(10000), 0u) << "the window did not close";
+  for (const std::string& library : libraries) {
+    EXPECT_FALSE(fs::exists(dir_ / (library + ".dll.loaded"))) << library << ".dll was loaded";
+  }
 }
 
 }  // namespace

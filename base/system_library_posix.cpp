@@ -1,0 +1,7 @@
+#include "system_library.h"
+
+namespace orindel {
+
+void KeepLibrariesToTheSystem() {}
+
+}  // namespace orindel
