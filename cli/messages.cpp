@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "checksum_file.h"
 #include "code_page.h"
 #include "errors.h"
 #include "failure_reason.h"
@@ -31,6 +32,14 @@ std::string Say(const std::string& english, const std::string& japanese) {
 // The reason after a colon: our own words where we have them, without a final full stop.
 std::string Reason(const std::error_code& error) {
   return TrimmedErrorText(FailureReason(error, MessageLanguage()));
+}
+
+// Where in a file a reason was found, after the reason: nothing for no line in particular.
+std::string AtLine(std::size_t line) {
+  if (line == 0) {
+    return {};
+  }
+  return Say(" (line " + std::to_string(line) + ")", " (" + std::to_string(line) + " 行目)");
 }
 
 std::string WithReason(std::string text, const std::error_code& error) {
@@ -364,6 +373,30 @@ std::string SplitErrorMessage(const SplitError& error) {
                  path +
                      " はこのプログラムが書いた結合用のバッチファイルではありません。このファイル"
                      "はそのままで、分割のバッチファイルをここに置けません");
+    case SplitFailure::kChecksumsUnusable: {
+      const std::string stays =
+          Say("it stays, and nothing was touched, since a join of the new pieces would refuse it",
+              "新しい分割ファイルの結合でこのファイルが拒まれるため、このファイルはそのままで、何も"
+              "変更していません");
+      if (error.error == FileErrc::kIsALink) {
+        return Then(
+            Say(path + " is a link where the pieces' checksums go, which a join does not "
+                       "follow",
+                "チェックサムのファイルの場所 " + path + " はリンクで、結合ではたどりません"),
+            stays);
+      }
+      if (IsChecksumFault(error.error)) {
+        return Then(Say(path + " names pieces of this name but is no earlier split's checksums",
+                        path + " はこの名前の分割ファイルを挙げていますが、前回の分割のチェックサム"
+                               "ではありません") +
+                        ": " + Reason(error.error) + AtLine(error.line),
+                    stays);
+      }
+      return Then(WithReason(Say("cannot read the checksums " + path,
+                                 "チェックサムのファイル " + path + " を読み込めません"),
+                             error.error),
+                  stays);
+    }
     case SplitFailure::kReadFailed:
       return Then(WithReason(Say("cannot read " + path, path + " を読み込めません"), error.error),
                   Aftermath(error));
@@ -495,6 +528,13 @@ std::string JoinErrorMessage(const JoinError& error, PiecesCommand command) {
         return Then(
             Say(path + " holds no checksums of the pieces that the script lists",
                 path + " には、バッチファイルが挙げる分割ファイルのチェックサムがありません"),
+            nothing);
+      }
+      if (IsChecksumFault(error.error)) {
+        return Then(
+            Say(path + " is not the pieces' checksums as a split wrote them",
+                path + " は、分割で書かれたままの分割ファイルのチェックサムではありません") +
+                ": " + Reason(error.error) + AtLine(error.line),
             nothing);
       }
       if (error.error == FileErrc::kIsALink) {

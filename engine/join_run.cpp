@@ -110,13 +110,14 @@ Result<void, JoinError> CheckTarget(const Folders& folders, const JoinScriptCont
   return {};
 }
 
-// What to make of a NAME.sha256 beside the script that holds other checksums than those of its
-// pieces (those of a download, say): a join takes no checksums from it, a check is refused.
+// What to make of a NAME.sha256 beside the script that holds no checksums of its pieces (those
+// of a download, say): a join takes no checksums from it, a check is refused.
 enum class OtherChecksums { kPassOver, kRefuse };
 
 // The checksums the split left beside the script, NAME.sha256, when there are any: they must be
 // those of the script's pieces, in its order, and are read as a piece is, never through a link.
-// Checksums that name the pieces but do not fit them, or cannot be read, are refused.
+// Checksums that name the pieces but do not fit them, or cannot be read, are refused, saying what
+// is wrong with them.
 Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& pieces,
                                                              const fs::path& pieces_path,
                                                              const JoinScriptContents& contents,
@@ -128,22 +129,20 @@ Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& piece
   }
   const auto read =
       ReadSmallFile(pieces, name, ChecksumFileSizeLimit(LongestNameIn(pieces)), Links::kRefuse);
-  if (!read.ok() && read.error() != EngineErrc::kTooLargeToRead) {
+  if (!read.ok()) {
     return Failed(JoinFailure::kChecksumsUnusable, path, read.error());
   }
-  const std::string_view bytes = read.ok() ? std::string_view(read.value()) : std::string_view();
-  auto list = read.ok() ? ParseChecksumFile(bytes) : std::nullopt;
-  bool fits = list && list->name == contents.name && list->pieces.size() == contents.pieces.size();
-  for (std::size_t i = 0; fits && i < contents.pieces.size(); ++i) {
-    fits = list->pieces[i].name == contents.pieces[i];
+  auto list = ChecksumsOfPieces(read.value(), contents.name, contents.pieces);
+  if (list.ok()) {
+    return std::optional<ChecksumList>(std::move(list.value()));
   }
-  if (fits) {
-    return list;
-  }
-  if (read.ok() && other == OtherChecksums::kPassOver && !MentionsPieces(bytes, contents.pieces)) {
+  const ChecksumFault& fault = list.error();
+  if (fault.problem == EngineErrc::kNotItsChecksums && other == OtherChecksums::kPassOver) {
     return std::optional<ChecksumList>();
   }
-  return Failed(JoinFailure::kChecksumsUnusable, path, EngineErrc::kNotItsChecksums);
+  JoinError error = Failed(JoinFailure::kChecksumsUnusable, path, fault.problem);
+  error.line = fault.line;
+  return error;
 }
 
 // Every piece must be a regular file in the script's folder, there, readable and of the size a

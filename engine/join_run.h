@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,7 +22,7 @@ enum class JoinFailure {
   kPiecesDoNotFit,     // the pieces' sizes do not fit one split (path: the first that is off)
   kPieceShrunk,        // a piece ended before the length it had when the join began (path: it)
   kChecksumsUnusable,  // NAME.sha256 beside the script cannot be read, or is not the checksums of
-                       // its pieces (path: it; error: why)
+                       // its pieces (path: it; error: why, and line where)
   kNoChecksums,        // verifying: there is no NAME.sha256 beside the script (path: where)
   kPieceDamaged,       // a piece does not match its checksum (path: it)
   kRebuiltDamaged,     // the rebuilt file does not match the whole file's checksum (path: it)
@@ -37,6 +38,8 @@ struct JoinError {
   // kPiecesDoNotFit: the size of the piece at `path`, and that of the first piece.
   std::int64_t size = 0;
   std::int64_t first_size = 0;
+  // kChecksumsUnusable: the line of NAME.sha256 at fault, from 1; 0 for none in particular.
+  std::size_t line = 0;
 };
 
 struct JoinResult {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "checksum_file.h"
 #include "child_process.h"
 #include "errors.h"
+#include "file_errors.h"
 #include "join_script.h"
 #include "part_plan.h"
 #include "path_text.h"
@@ -512,11 +514,32 @@ TEST(JoinChecksumsTest, ARebuiltFileThatDoesNotMatchTheWholeLineIsRefused) {
 }
 
 // Checksums that name the pieces but cannot be those of the script's, or cannot be read as a
-// piece is, are refused by a join and a check alike before a byte is read or written.
+// piece is, are refused by a join and a check alike before a byte is read or written, saying what
+// is wrong with them and where. Most rows are edits that sha256sum -c takes in its stride.
 TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
+  // The lines of NAME.sha256, each with its line end, and the file made of them again.
+  const auto lines_of = [](const fs::path& at) {
+    std::vector<std::string> lines;
+    const std::string bytes = ReadFile(at);
+    for (std::size_t from = 0; from < bytes.size();) {
+      const std::size_t end = std::min(bytes.find('\n', from), bytes.size() - 1) + 1;
+      lines.push_back(bytes.substr(from, end - from));
+      from = end;
+    }
+    return lines;
+  };
+  const auto write_lines = [](const fs::path& at, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+      bytes += line;
+    }
+    WriteFile(at, bytes);
+  };
   struct Case {
     std::string label;
     std::function<void(const fs::path& dir, const fs::path& at)> arrange;  // at: NAME.sha256
+    std::error_code error;
+    std::size_t line = 0;
     Systems systems = Systems::kBoth;
   };
   const std::vector<Case> cases = {
@@ -525,32 +548,70 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
          TempDir other;
          MakeCheckedPieces(other.path(), "a.bin", PatternBytes(100003), 2);
          WriteFile(at, ReadFile(ChecksumPath(other.path(), "a.bin")));
-       }},
+       },
+       EngineErrc::kChecksumsPieceMissing},
       {"the pieces' lines in another order",
-       [](const fs::path&, const fs::path& at) {
-         const std::string bytes = ReadFile(at);
-         const std::size_t second = bytes.find('\n') + 1;
-         const std::size_t third = bytes.find('\n', second) + 1;
-         WriteFile(at, bytes.substr(0, second) + bytes.substr(third) +
-                           bytes.substr(second, third - second));
-       }},
+       [&](const fs::path&, const fs::path& at) {
+         std::vector<std::string> lines = lines_of(at);
+         std::rotate(lines.begin() + 1, lines.begin() + 2, lines.end());
+         write_lines(at, lines);
+       },
+       EngineErrc::kChecksumsOutOfOrder, 4},
+      {"a piece's line twice",
+       [&](const fs::path&, const fs::path& at) {
+         std::vector<std::string> lines = lines_of(at);
+         lines.insert(lines.begin() + 2, lines[2]);
+         write_lines(at, lines);
+       },
+       EngineErrc::kChecksumsLineTwice, 4},
+      {"a piece's line dropped",
+       [&](const fs::path&, const fs::path& at) {
+         std::vector<std::string> lines = lines_of(at);
+         lines.erase(lines.begin() + 2);
+         write_lines(at, lines);
+       },
+       EngineErrc::kChecksumsPieceMissing},
+      {"the whole file's line dropped",
+       [&](const fs::path&, const fs::path& at) {
+         std::vector<std::string> lines = lines_of(at);
+         lines.erase(lines.begin());
+         write_lines(at, lines);
+       },
+       EngineErrc::kChecksumsNoWholeLine},
       {"a line of junk among the pieces'",
-       [](const fs::path&, const fs::path& at) { WriteFile(at, ReadFile(at) + "junk\n"); }},
+       [](const fs::path&, const fs::path& at) { WriteFile(at, ReadFile(at) + "junk\n"); },
+       EngineErrc::kChecksumsOtherLine, 5},
+      {"a comment line before the pieces'",
+       [&](const fs::path&, const fs::path& at) {
+         std::vector<std::string> lines = lines_of(at);
+         lines.insert(lines.begin() + 1, "# checked on Monday\n");
+         write_lines(at, lines);
+       },
+       EngineErrc::kChecksumsOtherLine, 2},
+      {"an empty line at the end",
+       [](const fs::path&, const fs::path& at) { WriteFile(at, ReadFile(at) + "\n"); },
+       EngineErrc::kChecksumsEmptyLine, 5},
+      {"a byte order mark",
+       [](const fs::path&, const fs::path& at) { WriteFile(at, "\xEF\xBB\xBF" + ReadFile(at)); },
+       EngineErrc::kChecksumsMarked, 1},
       {"the last line without its end",
        [](const fs::path&, const fs::path& at) {
          const std::string bytes = ReadFile(at);
          WriteFile(at, bytes.substr(0, bytes.size() - 1));
-       }},
-      {"only the whole file's line",
+       },
+       EngineErrc::kChecksumsUnended, 4},
+      {"cut short in the middle of a line",
        [](const fs::path&, const fs::path& at) {
          const std::string bytes = ReadFile(at);
-         WriteFile(at, bytes.substr(0, bytes.find('\n') + 1));
-       }},
+         WriteFile(at, bytes.substr(0, bytes.size() - 50));
+       },
+       EngineErrc::kChecksumsCutShort, 4},
       {"a folder",
        [](const fs::path&, const fs::path& at) {
          fs::remove(at);
          fs::create_directory(at);
-       }},
+       },
+       std::make_error_code(std::errc::is_a_directory)},
       // Read through, it would check the pieces against a file anywhere.
       {"a link to the pieces' own checksums",
        [](const fs::path& dir, const fs::path& at) {
@@ -558,7 +619,7 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
          fs::rename(at, dir / "elsewhere" / "sums");
          MakeLink(dir / "elsewhere" / "sums", at);
        },
-       Systems::kLinux},
+       FileErrc::kIsALink, 0, Systems::kLinux},
   };
   for (const auto& c : RowsHere(cases)) {
     SCOPED_TRACE(c.label);
@@ -577,6 +638,9 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().failure, JoinFailure::kChecksumsUnusable);
     EXPECT_EQ(outcome.error().path, at);
+    EXPECT_TRUE(outcome.error().error == c.error.default_error_condition())
+        << outcome.error().error.message();
+    EXPECT_EQ(outcome.error().line, c.line);
     EXPECT_EQ(progress_calls, 0);
     EXPECT_EQ(ListFolder(pieces), before);
 
@@ -587,13 +651,16 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error().failure, JoinFailure::kChecksumsUnusable);
     EXPECT_EQ(checked.error().path, at);
+    EXPECT_TRUE(checked.error().error == c.error.default_error_condition())
+        << checked.error().error.message();
+    EXPECT_EQ(checked.error().line, c.line);
     EXPECT_EQ(progress_calls, 0);
   }
 }
 
 // A join uses checksums that are the pieces' own, and joins as it did before without any: where
-// there is no NAME.sha256, or one that names none of the pieces (a download's checksum of the
-// file). A check has nothing to check by then.
+// there is no NAME.sha256, or one whose checksum lines name none of the pieces (a download's
+// checksum of the file), whatever its comment lines say. A check has nothing to check by then.
 TEST(JoinChecksumsTest, JoinsByThePiecesOwnChecksumsOrWithoutAny) {
   struct Case {
     std::string label;
@@ -622,7 +689,18 @@ TEST(JoinChecksumsTest, JoinsByThePiecesOwnChecksumsOrWithoutAny) {
       {"a download's checksum of the file",
        [](const fs::path& at) { WriteFile(at, std::string(64, 'a') + "  a.bin\n"); },
        JoinFailure::kChecksumsUnusable},
+      {"a download's checksum of the file after a comment",
+       [](const fs::path& at) {
+         WriteFile(at, "# SHA256 of the download\n" + std::string(64, 'a') + "  a.bin\n");
+       },
+       JoinFailure::kChecksumsUnusable},
       {"notes that name no piece", [](const fs::path& at) { WriteFile(at, "see the site\n"); },
+       JoinFailure::kChecksumsUnusable},
+      {"only the whole file's line",
+       [](const fs::path& at) {
+         const std::string bytes = ReadFile(at);
+         WriteFile(at, bytes.substr(0, bytes.find('\n') + 1));
+       },
        JoinFailure::kChecksumsUnusable},
   };
   const std::string bytes = PatternBytes(100003);
