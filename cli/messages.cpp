@@ -593,16 +593,30 @@ std::string PieceCheckLine(const PieceCheck& check) {
       }
       return WithReason(name + Say(": missing (cannot be opened)", ": 見つかりません (開けません)"),
                         check.error);
+    case PieceState::kChanged:
+      return name + Say(": changed while it was checked", ": 確認中に変更されました");
   }
   return name;
 }
 
 std::string VerifyFailureMessage(const VerifyResult& result) {
-  const auto bad =
-      std::count_if(result.pieces.begin(), result.pieces.end(),
-                    [](const PieceCheck& piece) { return piece.state != PieceState::kGood; });
+  const auto count = [&](auto which) {
+    return std::count_if(result.pieces.begin(), result.pieces.end(),
+                         [&](const PieceCheck& piece) { return which(piece.state); });
+  };
+  const auto bad = count([](PieceState state) {
+    return state == PieceState::kDamaged || state == PieceState::kMissing;
+  });
+  const auto changed = count([](PieceState state) { return state == PieceState::kChanged; });
   const std::string checksums = QuotedPath(result.checksums);
-  if (bad == 0) {
+  const std::string of = "/" + std::to_string(result.pieces.size());
+  const std::string changed_text =
+      changed == 0 ? std::string()
+                   : Say(std::to_string(changed) + of +
+                             " pieces changed while they were checked; check them again",
+                         std::to_string(changed) + of +
+                             " 個の分割ファイルが確認中に変更されました。もう一度確かめてください");
+  if (bad == 0 && changed == 0) {
     return Say(
         "every piece matches its checksum, but together they do not match the whole "
         "file's checksum in " +
@@ -611,9 +625,13 @@ std::string VerifyFailureMessage(const VerifyResult& result) {
             " の全体のチェックサムと一致しません。チェックサムのファイルが分割のあとで書き換え"
             "られています");
   }
-  const std::string counted = std::to_string(bad) + "/" + std::to_string(result.pieces.size());
-  return Say(counted + " pieces are damaged or missing; a join would refuse them",
-             counted + " 個の分割ファイルが壊れているか、見つかりません。結合はできません");
+  if (bad == 0) {
+    return changed_text;
+  }
+  const std::string counted = std::to_string(bad) + of;
+  return Then(Say(counted + " pieces are damaged or missing; a join would refuse them",
+                  counted + " 個の分割ファイルが壊れているか、見つかりません。結合はできません"),
+              changed_text);
 }
 
 }  // namespace orindel::cli

@@ -421,9 +421,15 @@ Result<void> HashPiece(NativeHandle file, std::vector<char>& buffer, Sha256& pie
   }
 }
 
-// The piece `name` open for reading, never through a link, and its length; why not, when it is no
-// regular file that opens.
-Result<OpenPiece> OpenPieceToCheck(const Folder& pieces, const std::string& name) {
+// A piece open for its check, and what it was when it was opened.
+struct PieceToCheck {
+  FileHandle file;
+  FileFacts facts;
+};
+
+// The piece `name` open for reading, never through a link; why not, when it is no regular file
+// that opens.
+Result<PieceToCheck> OpenPieceToCheck(const Folder& pieces, const std::string& name) {
   auto opened = OpenForReading(pieces, name, Links::kRefuse);
   if (!opened.ok()) {
     return opened.error();
@@ -432,7 +438,14 @@ Result<OpenPiece> OpenPieceToCheck(const Folder& pieces, const std::string& name
   if (!facts.ok()) {
     return facts.error();
   }
-  return OpenPiece{std::move(opened.value()), facts->size};
+  return PieceToCheck{std::move(opened.value()), facts.value()};
+}
+
+// Whether the piece `name` is still the file that was read, as it was read: a file put in its
+// place meanwhile, or one written to, is not what the check found good or damaged.
+bool StillAsRead(const Folder& pieces, const std::string& name, const FileFacts& read) {
+  const auto now = EntryFacts(pieces, name);
+  return now && now->id == read.id && now->size == read.size && now->modified == read.modified;
 }
 
 }  // namespace
@@ -461,14 +474,14 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
   const ChecksumList& checksums = *read.value();
 
   // Every piece opened first, so that the progress knows the whole length.
-  std::vector<FileHandle> files;
+  std::vector<PieceToCheck> files;
   std::int64_t total = 0;
   for (const std::string& name : contents->pieces) {
     PieceCheck check{folders->pieces_path / PathFromUtf8(name), PieceState::kGood, {}};
-    FileHandle file;
+    PieceToCheck file;
     if (auto opened = OpenPieceToCheck(folders->pieces, name); opened.ok()) {
-      total += opened->length;
-      file = std::move(opened->file);
+      total += opened->facts.size;
+      file = std::move(opened.value());
     } else {
       check.state = PieceState::kMissing;
       check.error = opened.error();
@@ -488,7 +501,7 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
       continue;
     }
     Sha256 piece;
-    if (auto hashed = HashPiece(files[i].get(), buffer, piece, whole, done, total, progress);
+    if (auto hashed = HashPiece(files[i].file.get(), buffer, piece, whole, done, total, progress);
         !hashed.ok()) {
       const std::error_code error = hashed.error();
       if (error == EngineErrc::kCancelled) {
@@ -514,6 +527,15 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
       return Failed(JoinFailure::kReadFailed, result.checksums, digest.error());
     }
     result.whole_good = digest.value() == checksums.whole;
+  }
+  // The report is of what the folder holds now, at its end.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    PieceCheck& check = result.pieces[i];
+    if (check.state != PieceState::kMissing &&
+        !StillAsRead(folders->pieces, contents->pieces[i], files[i].facts)) {
+      check.state = PieceState::kChanged;
+      check.error = {};
+    }
   }
   return result;
 }

@@ -72,7 +72,10 @@ Result<JoinResult, JoinError> JoinPieces(const std::filesystem::path& script,
                                          const std::filesystem::path& output_folder,
                                          CopyOptions copy = {}, const JoinProgress& progress = {});
 
-enum class PieceState { kGood, kDamaged, kMissing };
+// kChanged: the file at the piece's name at the end of the check is not the one that was read,
+// or no longer as it was read (its identity, size or time of change differs), so what was found
+// of it tells nothing of what the folder holds.
+enum class PieceState { kGood, kDamaged, kMissing, kChanged };
 
 struct PieceCheck {
   std::filesystem::path path;
@@ -96,8 +99,9 @@ struct VerifyResult {
 using VerifyProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // Checks every piece that `script` lists against the checksums beside it, without joining:
-// each is good, damaged or missing. Pieces are read as JoinPieces reads them, never through a
-// link. A failure is one that stops the whole check: the script or its checksums.
+// each is good, damaged or missing, or changed while it was checked (replaced under its name by
+// a copy tool, say). Pieces are read as JoinPieces reads them, never through a link. A failure is
+// one that stops the whole check: the script or its checksums.
 Result<VerifyResult, JoinError> VerifyPieces(const std::filesystem::path& script,
                                              const VerifyProgress& progress = {});
 

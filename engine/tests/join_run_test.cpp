@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -802,6 +803,72 @@ TEST(VerifyPiecesTest, TellsEachPieceGoodDamagedOrMissing) {
     EXPECT_EQ(checked->whole_good, c.whole_good);
     EXPECT_EQ(checked->all_good(), c.states == std::vector<PieceState>(4, kGood) && c.whole_good);
     EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
+  }
+}
+
+// A check reports on what the folder holds when it ends: a piece that is no longer the file it
+// read, as it read it, was changed while it was checked, whatever its bytes were found to be. The
+// change comes while the first piece is read, before the others are.
+TEST(VerifyPiecesTest, TellsAPieceChangedWhileItWasChecked) {
+  using enum PieceState;
+  struct Case {
+    std::string label;
+    std::function<void(const fs::path& dir)> change;
+    std::vector<PieceState> states;
+    // Windows renames no file over one that is open, as the check holds each piece, and takes
+    // a removed one's name away only once it is closed.
+    Systems systems = Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      // As copy tools write a file: in full under another name, then renamed over it.
+      {"the last piece replaced by zeros of its size",
+       [](const fs::path& dir) {
+         const fs::path last = PartPath(dir, "a.bin", 4);
+         WriteFile(dir / "copy", std::string(static_cast<std::size_t>(fs::file_size(last)), '\0'));
+         fs::rename(dir / "copy", last);
+       },
+       {kGood, kGood, kGood, kChanged},
+       Systems::kLinux},
+      {"a piece replaced by a copy of its own bytes",
+       [](const fs::path& dir) {
+         WriteFile(dir / "copy", ReadFile(PartPath(dir, "a.bin", 3)));
+         fs::rename(dir / "copy", PartPath(dir, "a.bin", 3));
+       },
+       {kGood, kGood, kChanged, kGood},
+       Systems::kLinux},
+      {"a piece removed",
+       [](const fs::path& dir) { fs::remove(PartPath(dir, "a.bin", 2)); },
+       {kGood, kChanged, kGood, kGood},
+       Systems::kLinux},
+      {"the piece being read cut short",
+       [](const fs::path& dir) { fs::resize_file(PartPath(dir, "a.bin", 1), 100); },
+       {kChanged, kGood, kGood, kGood}},
+      // Its bytes are found damaged as well, but not as the folder holds them.
+      {"a piece yet to be read grown",
+       [](const fs::path& dir) {
+         std::ofstream(PartPath(dir, "a.bin", 2), std::ios::binary | std::ios::app) << "more";
+       },
+       {kGood, kChanged, kGood, kGood}},
+  };
+  for (const auto& c : RowsHere(cases)) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    MakeCheckedPieces(dir.path(), "a.bin", PatternBytes(100003), 4);
+    bool changed = false;
+    const auto checked = VerifyPieces(dir / "a.bin.bat", [&](std::int64_t, std::int64_t) {
+      if (!changed) {
+        changed = true;
+        c.change(dir.path());
+      }
+      return true;
+    });
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(checked.ok()) << checked.error().path;
+    ASSERT_EQ(checked->pieces.size(), c.states.size());
+    for (std::size_t i = 0; i < c.states.size(); ++i) {
+      EXPECT_EQ(checked->pieces[i].state, c.states[i]) << i;
+    }
+    EXPECT_FALSE(checked->all_good());
   }
 }
 
