@@ -1161,24 +1161,6 @@ TEST(ChecksumSplitTest, ALaterSplitLeavesOnlyItsOwnChecksums) {
   }
 }
 
-// The lines of a checksum file, each with its line end, made over by `edit` and written back.
-void EditLines(const fs::path& file,
-               const std::function<void(std::vector<std::string>& lines)>& edit) {
-  std::vector<std::string> lines;
-  const std::string bytes = ReadFile(file);
-  for (std::size_t from = 0; from < bytes.size();) {
-    const std::size_t end = std::min(bytes.find('\n', from), bytes.size() - 1) + 1;
-    lines.push_back(bytes.substr(from, end - from));
-    from = end;
-  }
-  edit(lines);
-  std::string edited;
-  for (const std::string& line : lines) {
-    edited += line;
-  }
-  WriteFile(file, edited);
-}
-
 // A re-split of a changed source, without checksums, beside the checksums of the earlier split
 // that someone edited since, lightly enough that sha256sum -c still takes them.
 struct ResplitCase {

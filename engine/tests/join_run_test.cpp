@@ -27,6 +27,7 @@ namespace orindel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EditLines;
 using testing::ListFolder;
 using testing::MakeLink;
 using testing::PatternBytes;
@@ -518,24 +519,6 @@ TEST(JoinChecksumsTest, ARebuiltFileThatDoesNotMatchTheWholeLineIsRefused) {
 // piece is, are refused by a join and a check alike before a byte is read or written, saying what
 // is wrong with them and where. Most rows are edits that sha256sum -c takes in its stride.
 TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
-  // The lines of NAME.sha256, each with its line end, and the file made of them again.
-  const auto lines_of = [](const fs::path& at) {
-    std::vector<std::string> lines;
-    const std::string bytes = ReadFile(at);
-    for (std::size_t from = 0; from < bytes.size();) {
-      const std::size_t end = std::min(bytes.find('\n', from), bytes.size() - 1) + 1;
-      lines.push_back(bytes.substr(from, end - from));
-      from = end;
-    }
-    return lines;
-  };
-  const auto write_lines = [](const fs::path& at, const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) {
-      bytes += line;
-    }
-    WriteFile(at, bytes);
-  };
   struct Case {
     std::string label;
     std::function<void(const fs::path& dir, const fs::path& at)> arrange;  // at: NAME.sha256
@@ -552,41 +535,37 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
        },
        EngineErrc::kChecksumsPieceMissing},
       {"the pieces' lines in another order",
-       [&](const fs::path&, const fs::path& at) {
-         std::vector<std::string> lines = lines_of(at);
-         std::rotate(lines.begin() + 1, lines.begin() + 2, lines.end());
-         write_lines(at, lines);
+       [](const fs::path&, const fs::path& at) {
+         EditLines(at, [](std::vector<std::string>& lines) {
+           std::rotate(lines.begin() + 1, lines.begin() + 2, lines.end());
+         });
        },
        EngineErrc::kChecksumsOutOfOrder, 4},
       {"a piece's line twice",
-       [&](const fs::path&, const fs::path& at) {
-         std::vector<std::string> lines = lines_of(at);
-         lines.insert(lines.begin() + 2, lines[2]);
-         write_lines(at, lines);
+       [](const fs::path&, const fs::path& at) {
+         EditLines(at, [](std::vector<std::string>& lines) {
+           lines.insert(lines.begin() + 2, lines[2]);
+         });
        },
        EngineErrc::kChecksumsLineTwice, 4},
       {"a piece's line dropped",
-       [&](const fs::path&, const fs::path& at) {
-         std::vector<std::string> lines = lines_of(at);
-         lines.erase(lines.begin() + 2);
-         write_lines(at, lines);
+       [](const fs::path&, const fs::path& at) {
+         EditLines(at, [](std::vector<std::string>& lines) { lines.erase(lines.begin() + 2); });
        },
        EngineErrc::kChecksumsPieceMissing},
       {"the whole file's line dropped",
-       [&](const fs::path&, const fs::path& at) {
-         std::vector<std::string> lines = lines_of(at);
-         lines.erase(lines.begin());
-         write_lines(at, lines);
+       [](const fs::path&, const fs::path& at) {
+         EditLines(at, [](std::vector<std::string>& lines) { lines.erase(lines.begin()); });
        },
        EngineErrc::kChecksumsNoWholeLine},
       {"a line of junk among the pieces'",
        [](const fs::path&, const fs::path& at) { WriteFile(at, ReadFile(at) + "junk\n"); },
        EngineErrc::kChecksumsOtherLine, 5},
       {"a comment line before the pieces'",
-       [&](const fs::path&, const fs::path& at) {
-         std::vector<std::string> lines = lines_of(at);
-         lines.insert(lines.begin() + 1, "# checked on Monday\n");
-         write_lines(at, lines);
+       [](const fs::path&, const fs::path& at) {
+         EditLines(at, [](std::vector<std::string>& lines) {
+           lines.insert(lines.begin() + 1, "# checked on Monday\n");
+         });
        },
        EngineErrc::kChecksumsOtherLine, 2},
       {"an empty line at the end",
