@@ -306,7 +306,9 @@ Result<void, SplitError> SplitRun::JudgeEarlierChecksums() {
   // touched.
   earlier_checksums_ = false;
   const std::string name = ChecksumFileName(bare_name_);
-  if (!EntryFacts(folder_, name)) {
+  const auto entry = EntryFacts(folder_, name);
+  // A source that a run with checksums would replace is told as such once the names are listed.
+  if (!entry || (request_.checksums != Checksums::kNone && entry->id == source_identity_)) {
     return {};
   }
   const auto read =

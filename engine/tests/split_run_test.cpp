@@ -1452,6 +1452,12 @@ TEST(SplitChecksumsTest, AChecksumFileThatIsNotOursStays) {
        [ours](const fs::path& at) { WriteFile(at, "see below\n" + ChecksumFileBytes(ours)); },
        SplitFailure::kChecksumsUnusable, SplitFailure::kChecksumsUnusable,
        EngineErrc::kChecksumsOtherLine, 1},
+      // A split with checksums would replace it; one without passes over it, as its join does.
+      {"the source itself under that name",
+       [](const fs::path& at) {
+         fs::create_hard_link(at.parent_path().parent_path() / "a.bin", at);
+       },
+       std::nullopt, SplitFailure::kSourceIsOutput},
       {"a folder", [](const fs::path& at) { fs::create_directory(at); },
        SplitFailure::kChecksumsUnusable, SplitFailure::kChecksumsUnusable,
        std::make_error_code(std::errc::is_a_directory)},
