@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "checksum_file.h"
 #include "code_page.h"
 #include "errors.h"
 #include "failure_reason.h"
@@ -31,6 +32,14 @@ std::string Say(const std::string& english, const std::string& japanese) {
 // The reason after a colon: our own words where we have them, without a final full stop.
 std::string Reason(const std::error_code& error) {
   return TrimmedErrorText(FailureReason(error, MessageLanguage()));
+}
+
+// Where in a file a reason was found, after the reason: nothing for no line in particular.
+std::string AtLine(std::size_t line) {
+  if (line == 0) {
+    return {};
+  }
+  return Say(" (line " + std::to_string(line) + ")", " (" + std::to_string(line) + " 行目)");
 }
 
 std::string WithReason(std::string text, const std::error_code& error) {
@@ -364,6 +373,30 @@ std::string SplitErrorMessage(const SplitError& error) {
                  path +
                      " はこのプログラムが書いた結合用のバッチファイルではありません。このファイル"
                      "はそのままで、分割のバッチファイルをここに置けません");
+    case SplitFailure::kChecksumsUnusable: {
+      const std::string stays =
+          Say("it stays, and nothing was touched, since a join of the new pieces would refuse it",
+              "新しい分割ファイルの結合でこのファイルが拒まれるため、このファイルはそのままで、何も"
+              "変更していません");
+      if (error.error == FileErrc::kIsALink) {
+        return Then(
+            Say(path + " is a link where the pieces' checksums go, which a join does not "
+                       "follow",
+                "チェックサムのファイルの場所 " + path + " はリンクで、結合ではたどりません"),
+            stays);
+      }
+      if (IsChecksumFault(error.error)) {
+        return Then(Say(path + " names pieces of this name but is no earlier split's checksums",
+                        path + " はこの名前の分割ファイルを挙げていますが、前回の分割のチェックサム"
+                               "ではありません") +
+                        ": " + Reason(error.error) + AtLine(error.line),
+                    stays);
+      }
+      return Then(WithReason(Say("cannot read the checksums " + path,
+                                 "チェックサムのファイル " + path + " を読み込めません"),
+                             error.error),
+                  stays);
+    }
     case SplitFailure::kReadFailed:
       return Then(WithReason(Say("cannot read " + path, path + " を読み込めません"), error.error),
                   Aftermath(error));
@@ -497,6 +530,13 @@ std::string JoinErrorMessage(const JoinError& error, PiecesCommand command) {
                 path + " には、バッチファイルが挙げる分割ファイルのチェックサムがありません"),
             nothing);
       }
+      if (IsChecksumFault(error.error)) {
+        return Then(
+            Say(path + " is not the pieces' checksums as a split wrote them",
+                path + " は、分割で書かれたままの分割ファイルのチェックサムではありません") +
+                ": " + Reason(error.error) + AtLine(error.line),
+            nothing);
+      }
       if (error.error == FileErrc::kIsALink) {
         return Then(Say("the checksums " + path + " are a link, which the join does not follow",
                         "チェックサムのファイル " + path + " はリンクです。結合ではたどりません"),
@@ -553,16 +593,30 @@ std::string PieceCheckLine(const PieceCheck& check) {
       }
       return WithReason(name + Say(": missing (cannot be opened)", ": 見つかりません (開けません)"),
                         check.error);
+    case PieceState::kChanged:
+      return name + Say(": changed while it was checked", ": 確認中に変更されました");
   }
   return name;
 }
 
 std::string VerifyFailureMessage(const VerifyResult& result) {
-  const auto bad =
-      std::count_if(result.pieces.begin(), result.pieces.end(),
-                    [](const PieceCheck& piece) { return piece.state != PieceState::kGood; });
+  const auto count = [&](auto which) {
+    return std::count_if(result.pieces.begin(), result.pieces.end(),
+                         [&](const PieceCheck& piece) { return which(piece.state); });
+  };
+  const auto bad = count([](PieceState state) {
+    return state == PieceState::kDamaged || state == PieceState::kMissing;
+  });
+  const auto changed = count([](PieceState state) { return state == PieceState::kChanged; });
   const std::string checksums = QuotedPath(result.checksums);
-  if (bad == 0) {
+  const std::string of = "/" + std::to_string(result.pieces.size());
+  const std::string changed_text =
+      changed == 0 ? std::string()
+                   : Say(std::to_string(changed) + of +
+                             " pieces changed while they were checked; check them again",
+                         std::to_string(changed) + of +
+                             " 個の分割ファイルが確認中に変更されました。もう一度確かめてください");
+  if (bad == 0 && changed == 0) {
     return Say(
         "every piece matches its checksum, but together they do not match the whole "
         "file's checksum in " +
@@ -571,9 +625,13 @@ std::string VerifyFailureMessage(const VerifyResult& result) {
             " の全体のチェックサムと一致しません。チェックサムのファイルが分割のあとで書き換え"
             "られています");
   }
-  const std::string counted = std::to_string(bad) + "/" + std::to_string(result.pieces.size());
-  return Say(counted + " pieces are damaged or missing; a join would refuse them",
-             counted + " 個の分割ファイルが壊れているか、見つかりません。結合はできません");
+  if (bad == 0) {
+    return changed_text;
+  }
+  const std::string counted = std::to_string(bad) + of;
+  return Then(Say(counted + " pieces are damaged or missing; a join would refuse them",
+                  counted + " 個の分割ファイルが壊れているか、見つかりません。結合はできません"),
+              changed_text);
 }
 
 }  // namespace orindel::cli

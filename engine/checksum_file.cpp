@@ -1,6 +1,7 @@
 #include "checksum_file.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "part_plan.h"
 
@@ -12,6 +13,7 @@ constexpr std::string_view kWholeMark = "# ";
 constexpr std::string_view kTextMark = "  ";
 constexpr std::string_view kBinaryMark = " *";
 constexpr std::size_t kDigestDigits = 64;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Line(const Sha256Digest& digest, std::string_view name) {
   return DigestText(digest) + std::string(kTextMark) + std::string(name) + "\n";
@@ -40,6 +42,113 @@ std::optional<Entry> ParseEntry(std::string_view line) {
     return std::nullopt;
   }
   return Entry{*digest, std::string(name)};
+}
+
+enum class LineKind {
+  kEmpty,
+  kWhole,  // "# DIGEST  NAME"
+  kEntry,  // "DIGEST  NAME"
+  kOther,  // a comment, or text that is none
+};
+
+struct FileLine {
+  std::size_t number = 0;  // from 1
+  std::string_view text;   // without its line end, and the first without a byte order mark
+  LineKind kind = LineKind::kOther;
+  std::string name;  // kWhole, kEntry
+  bool ended = true;
+};
+
+// The lines as a reader of checksums sees them: a CR is part of a line end, and a byte order
+// mark none of the first line's text.
+std::vector<FileLine> LinesOf(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) {
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
+  std::vector<FileLine> lines;
+  while (!bytes.empty()) {
+    FileLine line;
+    line.number = lines.size() + 1;
+    const std::size_t end = bytes.find('\n');
+    line.ended = end != std::string_view::npos;
+    line.text = bytes.substr(0, end);
+    bytes.remove_prefix(line.ended ? end + 1 : bytes.size());
+    if (line.text.ends_with('\r')) {
+      line.text.remove_suffix(1);
+    }
+    const bool whole = line.text.starts_with(kWholeMark);
+    if (line.text.empty()) {
+      line.kind = LineKind::kEmpty;
+    } else if (auto entry = ParseEntry(whole ? line.text.substr(kWholeMark.size()) : line.text)) {
+      line.kind = whole ? LineKind::kWhole : LineKind::kEntry;
+      line.name = std::move(entry->name);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// Whether an unended last line may be a line of ours cut short: the start of the whole file's
+// line or of a piece's, of a name that `name_starts` takes for the start of one of ours.
+template <typename NameStarts>
+bool MayBeCutFromOurs(std::string_view text, const NameStarts& name_starts) {
+  if (text.starts_with('#')) {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() != ' ') {
+      return false;
+    }
+    text.remove_prefix(std::min<std::size_t>(1, text.size()));
+  }
+  std::size_t digits = 0;
+  while (digits < text.size() && digits < kDigestDigits &&
+         std::isxdigit(static_cast<unsigned char>(text[digits])) != 0) {
+    ++digits;
+  }
+  if (digits == text.size()) {
+    return true;
+  }
+  if (digits < kDigestDigits) {
+    return false;
+  }
+  text.remove_prefix(kDigestDigits);
+  if (text == " ") {
+    return true;
+  }
+  if (!text.starts_with(kTextMark) && !text.starts_with(kBinaryMark)) {
+    return false;
+  }
+  return name_starts(text.substr(kTextMark.size()));
+}
+
+bool IsStartOf(std::string_view part, std::string_view name) {
+  return name.starts_with(part);
+}
+
+// The number of a piece NAME[NN].bun of `bare_name`, from 1; 0 for any other name.
+int PieceNumber(std::string_view name, std::string_view bare_name) {
+  for (int index = 1; index <= kMaxPartCount; ++index) {
+    if (name == PartFileName(bare_name, index)) {
+      return index;
+    }
+  }
+  return 0;
+}
+
+// Whether `part` is the start of the name of the file `bare_name` or of one of its pieces.
+bool StartsANameOfTheSplit(std::string_view part, std::string_view bare_name) {
+  if (IsStartOf(part, bare_name)) {
+    return true;
+  }
+  for (int index = 1; index <= kMaxPartCount; ++index) {
+    if (IsStartOf(part, PartFileName(bare_name, index))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ChecksumFault Fault(EngineErrc problem, std::size_t line = 0) {
+  return {problem, line};
 }
 
 }  // namespace
@@ -108,38 +217,139 @@ std::optional<ChecksumList> ParseChecksumFile(std::string_view bytes) {
   return list;
 }
 
-bool MentionsPieces(std::string_view bytes, const std::vector<std::string>& pieces) {
-  while (!bytes.empty()) {
-    const std::size_t end = std::min(bytes.find('\n'), bytes.size());
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(std::min(end + 1, bytes.size()));
-    if (line.ends_with('\r')) {
-      line.remove_suffix(1);
-    }
-    if (line.starts_with(kWholeMark)) {
-      return true;
-    }
-    const std::size_t name_at = kDigestDigits + kTextMark.size();
-    if (line.size() > name_at &&
-        std::find(pieces.begin(), pieces.end(), line.substr(name_at)) != pieces.end()) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool IsChecksumFileOf(std::string_view bytes, std::string_view bare_name) {
-  const auto list = ParseChecksumFile(bytes);
-  if (!list || list->name != bare_name ||
-      !IsValidPartCount(static_cast<int>(list->pieces.size()))) {
+bool IsChecksumFault(const std::error_code& error) {
+  if (error.category() != EngineCategory()) {
     return false;
   }
-  for (std::size_t i = 0; i < list->pieces.size(); ++i) {
-    if (list->pieces[i].name != PartFileName(bare_name, static_cast<int>(i) + 1)) {
+  switch (static_cast<EngineErrc>(error.value())) {
+    case EngineErrc::kNotItsChecksums:
+    case EngineErrc::kChecksumsMarked:
+    case EngineErrc::kChecksumsCutShort:
+    case EngineErrc::kChecksumsUnended:
+    case EngineErrc::kChecksumsEmptyLine:
+    case EngineErrc::kChecksumsOtherLine:
+    case EngineErrc::kChecksumsOtherFile:
+    case EngineErrc::kChecksumsLineTwice:
+    case EngineErrc::kChecksumsOutOfOrder:
+    case EngineErrc::kChecksumsNoWholeLine:
+    case EngineErrc::kChecksumsPieceMissing:
+      return true;
+    default:
       return false;
+  }
+}
+
+Result<ChecksumList, ChecksumFault> ChecksumsOfPieces(std::string_view bytes,
+                                                      std::string_view bare_name,
+                                                      const std::vector<std::string>& pieces) {
+  if (auto list = ParseChecksumFile(bytes);
+      list && list->name == bare_name && list->pieces.size() == pieces.size() &&
+      std::equal(pieces.begin(), pieces.end(), list->pieces.begin(),
+                 [](const std::string& piece, const ChecksumList::Piece& line) {
+                   return piece == line.name;
+                 })) {
+    return std::move(*list);
+  }
+  const std::vector<FileLine> lines = LinesOf(bytes);
+  const auto piece_of = [&](const FileLine& line) -> std::size_t {
+    const auto found = std::find(pieces.begin(), pieces.end(), line.name);
+    return line.kind == LineKind::kEntry && found != pieces.end()
+               ? static_cast<std::size_t>(found - pieces.begin()) + 1
+               : 0;
+  };
+  if (std::none_of(lines.begin(), lines.end(),
+                   [&](const FileLine& line) { return piece_of(line) != 0; })) {
+    return Fault(EngineErrc::kNotItsChecksums);
+  }
+  if (bytes.starts_with(kByteOrderMark)) {
+    return Fault(EngineErrc::kChecksumsMarked, 1);
+  }
+  // The first line at fault, as one reads them; then what is missing.
+  std::vector<bool> named(pieces.size() + 1, false);
+  std::size_t last_piece = 0;
+  bool whole = false;
+  for (const FileLine& line : lines) {
+    const std::size_t piece = piece_of(line);
+    const bool ours = piece != 0 || (line.kind == LineKind::kWhole && line.name == bare_name);
+    if (!line.ended && !ours && MayBeCutFromOurs(line.text, [&](std::string_view name) {
+          return IsStartOf(name, bare_name) ||
+                 std::any_of(pieces.begin(), pieces.end(),
+                             [&](const std::string& other) { return IsStartOf(name, other); });
+        })) {
+      return Fault(EngineErrc::kChecksumsCutShort, line.number);
+    }
+    switch (line.kind) {
+      case LineKind::kEmpty:
+        return Fault(EngineErrc::kChecksumsEmptyLine, line.number);
+      case LineKind::kOther:
+        return Fault(EngineErrc::kChecksumsOtherLine, line.number);
+      case LineKind::kWhole:
+        if (line.name != bare_name) {
+          return Fault(EngineErrc::kChecksumsOtherFile, line.number);
+        }
+        if (whole) {
+          return Fault(EngineErrc::kChecksumsLineTwice, line.number);
+        }
+        if (last_piece != 0) {
+          return Fault(EngineErrc::kChecksumsOutOfOrder, line.number);
+        }
+        whole = true;
+        break;
+      case LineKind::kEntry:
+        if (piece == 0) {
+          return Fault(EngineErrc::kChecksumsOtherFile, line.number);
+        }
+        if (named[piece]) {
+          return Fault(EngineErrc::kChecksumsLineTwice, line.number);
+        }
+        if (piece < last_piece) {
+          return Fault(EngineErrc::kChecksumsOutOfOrder, line.number);
+        }
+        named[piece] = true;
+        last_piece = piece;
+        break;
     }
   }
-  return true;
+  if (!whole) {
+    return Fault(EngineErrc::kChecksumsNoWholeLine);
+  }
+  const bool unended = !lines.back().ended;
+  const auto missing = std::find(named.begin() + 1, named.end(), false);
+  if (missing != named.end()) {
+    // Only the pieces after the last line missing, and that line without its end: cut short
+    // where a line ends.
+    const bool at_the_end = static_cast<std::size_t>(missing - named.begin()) > last_piece;
+    return unended && at_the_end ? Fault(EngineErrc::kChecksumsCutShort, lines.size())
+                                 : Fault(EngineErrc::kChecksumsPieceMissing);
+  }
+  // Every line is in its place, so only the last one's end can be missing.
+  return Fault(EngineErrc::kChecksumsUnended, lines.size());
+}
+
+Result<FoundChecksums, ChecksumFault> JudgeFoundChecksums(std::string_view bytes,
+                                                          std::string_view bare_name) {
+  const std::vector<FileLine> lines = LinesOf(bytes);
+  if (std::none_of(lines.begin(), lines.end(), [&](const FileLine& line) {
+        return line.kind == LineKind::kEntry && PieceNumber(line.name, bare_name) != 0;
+      })) {
+    return FoundChecksums::kNoSplits;
+  }
+  for (const FileLine& line : lines) {
+    if (!line.ended && MayBeCutFromOurs(line.text, [&](std::string_view name) {
+          return StartsANameOfTheSplit(name, bare_name);
+        })) {
+      break;  // a line of ours cut short
+    }
+    const bool of_the_split = line.name == bare_name || PieceNumber(line.name, bare_name) != 0;
+    if (line.kind == LineKind::kEntry && !of_the_split) {
+      return Fault(EngineErrc::kChecksumsOtherFile, line.number);
+    }
+    // A whole file's line of another name is a comment too.
+    if (line.kind == LineKind::kOther && !line.text.starts_with('#')) {
+      return Fault(EngineErrc::kChecksumsOtherLine, line.number);
+    }
+  }
+  return FoundChecksums::kEarlierSplits;
 }
 
 }  // namespace orindel

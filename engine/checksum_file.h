@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "errors.h"
+#include "result.h"
 #include "sha256.h"
 
 namespace orindel {
@@ -43,13 +45,38 @@ std::size_t ChecksumFileSizeLimit(std::size_t longest_name);
 // *NAME"). Nothing for anything else: other lines, no whole-file line, or no piece.
 std::optional<ChecksumList> ParseChecksumFile(std::string_view bytes);
 
-// Whether `bytes` may be meant as the checksums of these pieces, whole or damaged: a line of them
-// names one of `pieces`, or is a whole-file line. A file of other checksums ("DIGEST  NAME" for
-// the whole file, as sites that offer a download give it) is not.
-bool MentionsPieces(std::string_view bytes, const std::vector<std::string>& pieces);
+// What keeps the bytes of a NAME.sha256 from being the checksums of a split as it wrote them: an
+// EngineErrc of the checksum file's (kChecksums...), and the line at fault, from 1; 0 where the
+// file as a whole is (a piece's line or the whole file's missing, a mark before the first).
+struct ChecksumFault {
+  EngineErrc problem;
+  std::size_t line = 0;
+  bool operator==(const ChecksumFault&) const = default;
+};
 
-// Whether `bytes` are the checksum file of a split of `bare_name`: its pieces NAME[01].bun on
-// without a gap, 2 to 99 of them.
-bool IsChecksumFileOf(std::string_view bytes, std::string_view bare_name);
+// Whether `error` is one of the faults of a checksum file's bytes (ChecksumFault::problem).
+bool IsChecksumFault(const std::error_code& error);
+
+// The checksums of `pieces` (a script's, in its order) of the file `bare_name`, as
+// ParseChecksumFile reads them; otherwise what is wrong, as the first fault a reader meets.
+// EngineErrc::kNotItsChecksums when no checksum line names one of the pieces: whatever its comment
+// lines say, the file is then no split's (a download's checksum of the file, say).
+Result<ChecksumList, ChecksumFault> ChecksumsOfPieces(std::string_view bytes,
+                                                      std::string_view bare_name,
+                                                      const std::vector<std::string>& pieces);
+
+// What a NAME.sha256 found where a split of `bare_name` goes is to that split.
+enum class FoundChecksums {
+  kNoSplits,       // no checksum line names a piece NAME[NN].bun
+  kEarlierSplits,  // the checksums of an earlier split of the name, perhaps edited since
+};
+
+// kEarlierSplits when a checksum line names a piece NAME[NN].bun and every other line is one that
+// a split writes or a light edit leaves: a piece's or the whole file's, a comment, an empty line,
+// a byte order mark before the first, a last line without its end or cut short. What else a file
+// holds beside lines of the pieces (a checksum of another file, text that is no comment) is
+// someone's, and the fault names its line.
+Result<FoundChecksums, ChecksumFault> JudgeFoundChecksums(std::string_view bytes,
+                                                          std::string_view bare_name);
 
 }  // namespace orindel

@@ -45,6 +45,26 @@ class EngineCategoryImpl : public std::error_category {
         return "another file took its name meanwhile";
       case EngineErrc::kTooLargeToRead:
         return "the file is too large";
+      case EngineErrc::kChecksumsMarked:
+        return "it begins with a byte order mark, which a split does not write";
+      case EngineErrc::kChecksumsCutShort:
+        return "it is cut short";
+      case EngineErrc::kChecksumsUnended:
+        return "its last line has no line end";
+      case EngineErrc::kChecksumsEmptyLine:
+        return "a line is empty";
+      case EngineErrc::kChecksumsOtherLine:
+        return "a line is no checksum (a comment or other text)";
+      case EngineErrc::kChecksumsOtherFile:
+        return "a line is the checksum of a file that is neither the split's nor one of its pieces";
+      case EngineErrc::kChecksumsLineTwice:
+        return "a file is named on two lines";
+      case EngineErrc::kChecksumsOutOfOrder:
+        return "a line is out of the pieces' order";
+      case EngineErrc::kChecksumsNoWholeLine:
+        return "the whole file's line (# DIGEST  NAME) is missing";
+      case EngineErrc::kChecksumsPieceMissing:
+        return "the line of a piece that the script lists is missing";
     }
     return "unknown error";
   }

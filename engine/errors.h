@@ -24,6 +24,17 @@ enum class EngineErrc {
                        // again
   kReplacedMeanwhile,  // another file took the name between the look at it and the open
   kTooLargeToRead,     // a file larger than its reader takes
+  // What keeps a checksum file from being a split's as it wrote them (ChecksumFault):
+  kChecksumsMarked,      // a byte order mark before the first line
+  kChecksumsCutShort,    // it ends inside a line, or after a line's end where pieces' lines are due
+  kChecksumsUnended,     // every line there, and the last without its end
+  kChecksumsEmptyLine,   // an empty line
+  kChecksumsOtherLine,   // a line that is no checksum: a comment, other text
+  kChecksumsOtherFile,   // the checksum of a file that is neither the split's nor one of its pieces
+  kChecksumsLineTwice,   // a second line of the same file
+  kChecksumsOutOfOrder,  // a line out of the pieces' order, or the whole file's after them
+  kChecksumsNoWholeLine,   // no line of the whole file's checksum
+  kChecksumsPieceMissing,  // no line of a piece the script lists
 };
 
 const std::error_category& EngineCategory();

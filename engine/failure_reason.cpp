@@ -66,6 +66,32 @@ std::optional<Words> EngineWords(const std::error_code& error) {
     case EngineErrc::kTooLargeToRead:
       // The words of errc::file_too_large, which a reader's limit was told as.
       return Words{"the file is too large", "ファイルが大きすぎます。"};
+    case EngineErrc::kChecksumsMarked:
+      return Words{"it begins with a byte order mark, which a split does not write",
+                   "先頭に、分割では書かないバイト順マーク (BOM) があります。"};
+    case EngineErrc::kChecksumsCutShort:
+      return Words{"it is cut short", "途中で切れています。"};
+    case EngineErrc::kChecksumsUnended:
+      return Words{"its last line has no line end", "最後の行に改行がありません。"};
+    case EngineErrc::kChecksumsEmptyLine:
+      return Words{"a line is empty", "空の行があります。"};
+    case EngineErrc::kChecksumsOtherLine:
+      return Words{"a line is no checksum (a comment or other text)",
+                   "チェックサムではない行 (コメントなど) があります。"};
+    case EngineErrc::kChecksumsOtherFile:
+      return Words{
+          "a line is the checksum of a file that is neither the split's nor one of its pieces",
+          "分割したファイルでも分割ファイルでもないファイルのチェックサムの行があります。"};
+    case EngineErrc::kChecksumsLineTwice:
+      return Words{"a file is named on two lines", "同じファイルの行が二つあります。"};
+    case EngineErrc::kChecksumsOutOfOrder:
+      return Words{"a line is out of the pieces' order", "行が分割ファイルの順に並んでいません。"};
+    case EngineErrc::kChecksumsNoWholeLine:
+      return Words{"the whole file's line (# DIGEST  NAME) is missing",
+                   "ファイル全体のチェックサムの行 (# DIGEST  NAME) がありません。"};
+    case EngineErrc::kChecksumsPieceMissing:
+      return Words{"the line of a piece that the script lists is missing",
+                   "バッチファイルが挙げる分割ファイルの行が欠けています。"};
   }
   return std::nullopt;
 }

@@ -110,13 +110,14 @@ Result<void, JoinError> CheckTarget(const Folders& folders, const JoinScriptCont
   return {};
 }
 
-// What to make of a NAME.sha256 beside the script that holds other checksums than those of its
-// pieces (those of a download, say): a join takes no checksums from it, a check is refused.
+// What to make of a NAME.sha256 beside the script that holds no checksums of its pieces (those
+// of a download, say): a join takes no checksums from it, a check is refused.
 enum class OtherChecksums { kPassOver, kRefuse };
 
 // The checksums the split left beside the script, NAME.sha256, when there are any: they must be
 // those of the script's pieces, in its order, and are read as a piece is, never through a link.
-// Checksums that name the pieces but do not fit them, or cannot be read, are refused.
+// Checksums that name the pieces but do not fit them, or cannot be read, are refused, saying what
+// is wrong with them.
 Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& pieces,
                                                              const fs::path& pieces_path,
                                                              const JoinScriptContents& contents,
@@ -128,22 +129,20 @@ Result<std::optional<ChecksumList>, JoinError> ReadChecksums(const Folder& piece
   }
   const auto read =
       ReadSmallFile(pieces, name, ChecksumFileSizeLimit(LongestNameIn(pieces)), Links::kRefuse);
-  if (!read.ok() && read.error() != EngineErrc::kTooLargeToRead) {
+  if (!read.ok()) {
     return Failed(JoinFailure::kChecksumsUnusable, path, read.error());
   }
-  const std::string_view bytes = read.ok() ? std::string_view(read.value()) : std::string_view();
-  auto list = read.ok() ? ParseChecksumFile(bytes) : std::nullopt;
-  bool fits = list && list->name == contents.name && list->pieces.size() == contents.pieces.size();
-  for (std::size_t i = 0; fits && i < contents.pieces.size(); ++i) {
-    fits = list->pieces[i].name == contents.pieces[i];
+  auto list = ChecksumsOfPieces(read.value(), contents.name, contents.pieces);
+  if (list.ok()) {
+    return std::optional<ChecksumList>(std::move(list.value()));
   }
-  if (fits) {
-    return list;
-  }
-  if (read.ok() && other == OtherChecksums::kPassOver && !MentionsPieces(bytes, contents.pieces)) {
+  const ChecksumFault& fault = list.error();
+  if (fault.problem == EngineErrc::kNotItsChecksums && other == OtherChecksums::kPassOver) {
     return std::optional<ChecksumList>();
   }
-  return Failed(JoinFailure::kChecksumsUnusable, path, EngineErrc::kNotItsChecksums);
+  JoinError error = Failed(JoinFailure::kChecksumsUnusable, path, fault.problem);
+  error.line = fault.line;
+  return error;
 }
 
 // Every piece must be a regular file in the script's folder, there, readable and of the size a
@@ -422,9 +421,15 @@ Result<void> HashPiece(NativeHandle file, std::vector<char>& buffer, Sha256& pie
   }
 }
 
-// The piece `name` open for reading, never through a link, and its length; why not, when it is no
-// regular file that opens.
-Result<OpenPiece> OpenPieceToCheck(const Folder& pieces, const std::string& name) {
+// A piece open for its check, and what it was when it was opened.
+struct PieceToCheck {
+  FileHandle file;
+  FileFacts facts;
+};
+
+// The piece `name` open for reading, never through a link; why not, when it is no regular file
+// that opens.
+Result<PieceToCheck> OpenPieceToCheck(const Folder& pieces, const std::string& name) {
   auto opened = OpenForReading(pieces, name, Links::kRefuse);
   if (!opened.ok()) {
     return opened.error();
@@ -433,7 +438,14 @@ Result<OpenPiece> OpenPieceToCheck(const Folder& pieces, const std::string& name
   if (!facts.ok()) {
     return facts.error();
   }
-  return OpenPiece{std::move(opened.value()), facts->size};
+  return PieceToCheck{std::move(opened.value()), facts.value()};
+}
+
+// Whether the piece `name` is still the file that was read, as it was read: a file put in its
+// place meanwhile, or one written to, is not what the check found good or damaged.
+bool StillAsRead(const Folder& pieces, const std::string& name, const FileFacts& read) {
+  const auto now = EntryFacts(pieces, name);
+  return now && now->id == read.id && now->size == read.size && now->modified == read.modified;
 }
 
 }  // namespace
@@ -462,14 +474,14 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
   const ChecksumList& checksums = *read.value();
 
   // Every piece opened first, so that the progress knows the whole length.
-  std::vector<FileHandle> files;
+  std::vector<PieceToCheck> files;
   std::int64_t total = 0;
   for (const std::string& name : contents->pieces) {
     PieceCheck check{folders->pieces_path / PathFromUtf8(name), PieceState::kGood, {}};
-    FileHandle file;
+    PieceToCheck file;
     if (auto opened = OpenPieceToCheck(folders->pieces, name); opened.ok()) {
-      total += opened->length;
-      file = std::move(opened->file);
+      total += opened->facts.size;
+      file = std::move(opened.value());
     } else {
       check.state = PieceState::kMissing;
       check.error = opened.error();
@@ -489,7 +501,7 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
       continue;
     }
     Sha256 piece;
-    if (auto hashed = HashPiece(files[i].get(), buffer, piece, whole, done, total, progress);
+    if (auto hashed = HashPiece(files[i].file.get(), buffer, piece, whole, done, total, progress);
         !hashed.ok()) {
       const std::error_code error = hashed.error();
       if (error == EngineErrc::kCancelled) {
@@ -515,6 +527,15 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
       return Failed(JoinFailure::kReadFailed, result.checksums, digest.error());
     }
     result.whole_good = digest.value() == checksums.whole;
+  }
+  // The report is of what the folder holds now, at its end.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    PieceCheck& check = result.pieces[i];
+    if (check.state != PieceState::kMissing &&
+        !StillAsRead(folders->pieces, contents->pieces[i], files[i].facts)) {
+      check.state = PieceState::kChanged;
+      check.error = {};
+    }
   }
   return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,7 +22,7 @@ enum class JoinFailure {
   kPiecesDoNotFit,     // the pieces' sizes do not fit one split (path: the first that is off)
   kPieceShrunk,        // a piece ended before the length it had when the join began (path: it)
   kChecksumsUnusable,  // NAME.sha256 beside the script cannot be read, or is not the checksums of
-                       // its pieces (path: it; error: why)
+                       // its pieces (path: it; error: why, and line where)
   kNoChecksums,        // verifying: there is no NAME.sha256 beside the script (path: where)
   kPieceDamaged,       // a piece does not match its checksum (path: it)
   kRebuiltDamaged,     // the rebuilt file does not match the whole file's checksum (path: it)
@@ -37,6 +38,8 @@ struct JoinError {
   // kPiecesDoNotFit: the size of the piece at `path`, and that of the first piece.
   std::int64_t size = 0;
   std::int64_t first_size = 0;
+  // kChecksumsUnusable: the line of NAME.sha256 at fault, from 1; 0 for none in particular.
+  std::size_t line = 0;
 };
 
 struct JoinResult {
@@ -69,7 +72,10 @@ Result<JoinResult, JoinError> JoinPieces(const std::filesystem::path& script,
                                          const std::filesystem::path& output_folder,
                                          CopyOptions copy = {}, const JoinProgress& progress = {});
 
-enum class PieceState { kGood, kDamaged, kMissing };
+// kChanged: the file at the piece's name at the end of the check is not the one that was read,
+// or no longer as it was read (its identity, size or time of change differs), so what was found
+// of it tells nothing of what the folder holds.
+enum class PieceState { kGood, kDamaged, kMissing, kChanged };
 
 struct PieceCheck {
   std::filesystem::path path;
@@ -93,8 +99,9 @@ struct VerifyResult {
 using VerifyProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // Checks every piece that `script` lists against the checksums beside it, without joining:
-// each is good, damaged or missing. Pieces are read as JoinPieces reads them, never through a
-// link. A failure is one that stops the whole check: the script or its checksums.
+// each is good, damaged or missing, or changed while it was checked (replaced under its name by
+// a copy tool, say). Pieces are read as JoinPieces reads them, never through a link. A failure is
+// one that stops the whole check: the script or its checksums.
 Result<VerifyResult, JoinError> VerifyPieces(const std::filesystem::path& script,
                                              const VerifyProgress& progress = {});
 

@@ -227,6 +227,9 @@ Result<void, SplitError> SplitRun::ClaimName() {
 }
 
 Result<void, SplitError> SplitRun::CheckFolderContents() {
+  if (auto judged = JudgeEarlierChecksums(); !judged.ok()) {
+    return judged;
+  }
   const std::vector<std::string> replaced = ListReplaced();
   if (auto checked = CheckSourceIsNoOutput(replaced); !checked.ok()) {
     return checked;
@@ -253,10 +256,7 @@ std::vector<std::string> SplitRun::ListReplaced() {
   if (EntryFacts(folder_, script)) {
     earlier_.push_back(script);
   }
-  // Checksums that are not ours (those of a download, say) are no part of an earlier split: they
-  // stay, unless this run needs their name, and are then in its way.
-  if (EntryFacts(folder_, checksums) &&
-      (request_.checksums != Checksums::kNone || HoldsOurChecksums(checksums))) {
+  if (earlier_checksums_) {
     earlier_.push_back(checksums);
   }
   for (int index = 1; index <= kMaxPartCount; ++index) {
@@ -298,30 +298,52 @@ Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<std::
   return {};
 }
 
-bool SplitRun::HoldsOurChecksums(const std::string& name) const {
-  const auto bytes =
+Result<void, SplitError> SplitRun::JudgeEarlierChecksums() {
+  // A join of the new pieces reads whatever NAME.sha256 stands beside them as their checksums, so
+  // the file goes with the earlier split whose pieces it names, edited or not, or stays only as
+  // one that such a join passes over: the split never ends beside checksums that refuse its own
+  // join. What it cannot tell for either stays, and the split is refused before anything is
+  // touched.
+  earlier_checksums_ = false;
+  const std::string name = ChecksumFileName(bare_name_);
+  const auto entry = EntryFacts(folder_, name);
+  // A source that a run with checksums would replace is told as such once the names are listed.
+  if (!entry || (request_.checksums != Checksums::kNone && entry->id == source_identity_)) {
+    return {};
+  }
+  const auto read =
       ReadSmallFile(folder_, name, ChecksumFileSizeLimit(LongestNameIn(folder_)), Links::kRefuse);
-  return bytes.ok() && IsChecksumFileOf(bytes.value(), bare_name_);
+  if (!read.ok()) {
+    return SplitError{SplitFailure::kChecksumsUnusable, InFolder(name), read.error()};
+  }
+  const auto found = JudgeFoundChecksums(read.value(), bare_name_);
+  if (!found.ok()) {
+    SplitError error{SplitFailure::kChecksumsUnusable, InFolder(name), found.error().problem};
+    error.line = found.error().line;
+    return error;
+  }
+  if (found.value() == FoundChecksums::kEarlierSplits) {
+    earlier_checksums_ = true;
+    return {};
+  }
+  // Checksums of no split (those of a download, say) stay, unless this run needs their name,
+  // and are then in its way.
+  if (request_.checksums != Checksums::kNone) {
+    return SplitError{SplitFailure::kFileInTheWay, InFolder(name), EngineErrc::kNotOurs};
+  }
+  return {};
 }
 
 Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
-  // A NAME.bat that is not a script this program wrote, or a NAME.sha256 that holds no checksums
-  // of a split of this name, is the user's, and is not removed. A run without checksums of its
-  // own listed NAME.sha256 only once it had read it as ours, so it is read again only for a run
-  // that writes them.
+  // A NAME.bat that is not a script this program wrote is the user's, and is not removed.
   const std::string script = JoinScriptFileName(bare_name_);
-  const std::string checksums = ChecksumFileName(bare_name_);
-  for (const std::string& name : earlier_) {
-    if (name == script) {
-      const auto read = ReadSmallFile(folder_, script, JoinScriptSizeLimit(LongestNameIn(folder_)),
-                                      Links::kRefuse);
-      if (!read.ok() || !IsJoinScriptOf(read.value(), bare_name_)) {
-        return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
-      }
-    } else if (name == checksums && request_.checksums != Checksums::kNone &&
-               !HoldsOurChecksums(checksums)) {
-      return SplitError{SplitFailure::kFileInTheWay, InFolder(checksums), EngineErrc::kNotOurs};
-    }
+  if (std::find(earlier_.begin(), earlier_.end(), script) == earlier_.end()) {
+    return {};
+  }
+  const auto read =
+      ReadSmallFile(folder_, script, JoinScriptSizeLimit(LongestNameIn(folder_)), Links::kRefuse);
+  if (!read.ok() || !IsJoinScriptOf(read.value(), bare_name_)) {
+    return SplitError{SplitFailure::kFileInTheWay, InFolder(script), EngineErrc::kNotOurs};
   }
   return {};
 }

@@ -51,12 +51,16 @@ enum class SplitFailure {
                     // (a NAME.bat, NAME.sha256 or draft this program did not write, a folder at
                     // a piece's name); error says why; it stays
   kCannotRemove,    // path is a file of the earlier split that cannot be removed; error says why
-  kReadFailed,      // reading the source failed during the run
-  kSourceShrunk,    // the source ended before all of its planned bytes were read
-  kSourceChanged,   // the source's size, time of change or identity changed during the run
-  kWriteFailed,     // a piece, the checksums or the script could not be removed, created or
-                    // written, or a piece could not be read back for its checksum
-  kCancelled,       // the observer asked the run to stop
+  kChecksumsUnusable,  // path is a NAME.sha256 that a join of the new pieces would refuse and that
+                       // is no earlier split's to remove: it cannot be read, is a link, or names
+                       // the pieces beside lines of someone else's; error says why, line where;
+                       // it stays
+  kReadFailed,         // reading the source failed during the run
+  kSourceShrunk,       // the source ended before all of its planned bytes were read
+  kSourceChanged,      // the source's size, time of change or identity changed during the run
+  kWriteFailed,        // a piece, the checksums or the script could not be removed, created or
+                       // written, or a piece could not be read back for its checksum
+  kCancelled,          // the observer asked the run to stop
 };
 
 struct SplitError {
@@ -73,6 +77,8 @@ struct SplitError {
   std::vector<std::filesystem::path> left_behind = {};
   // Of an earlier split that was removed in part or whole: what of it is still there.
   std::vector<std::filesystem::path> earlier_left = {};
+  // kChecksumsUnusable: the line of NAME.sha256 at fault, from 1; 0 for none in particular.
+  std::size_t line = 0;
 };
 
 // What a run tells while it works, and where it may be stopped. Every call comes from inside
@@ -163,11 +169,12 @@ class SplitRun {
   // is chosen from it); checks the count, the name (for the script, for Windows and for the
   // folder's file system), the folder (exists, may be written), that no other run splits this
   // name into it, that the source is none of the files the split replaces, that a NAME.bat there
-  // is a script this program wrote and a NAME.sha256 its checksums, that every file the run removes
-  // can be removed and nothing but a file stands where a piece goes, that no piece is larger than
-  // this process may write, and the room the files will take, bytes and files (counting what
-  // removing the earlier ones gives back). Whatever it finds, it finds before anything of an
-  // earlier split is touched.
+  // is a script this program wrote, that a NAME.sha256 there is an earlier split's checksums (to
+  // go with it) or, for a run without checksums of its own, one that names none of its pieces (to
+  // stay), that every file the run removes can be removed and nothing but a file stands where a
+  // piece goes, that no piece is larger than this process may write, and the room the files will
+  // take, bytes and files (counting what removing the earlier ones gives back). Whatever it finds,
+  // it finds before anything of an earlier split is touched.
   Result<void, SplitError> Prepare();
 
   // Runs the split; Prepare must have succeeded.
@@ -196,7 +203,7 @@ class SplitRun {
   Result<void, SplitError> CheckFolderContents();
   std::vector<std::string> ListReplaced();
   Result<void, SplitError> CheckSourceIsNoOutput(const std::vector<std::string>& replaced);
-  bool HoldsOurChecksums(const std::string& name) const;
+  Result<void, SplitError> JudgeEarlierChecksums();
   Result<void, SplitError> CheckEarlierFilesAreOurs();
   Result<void, SplitError> CheckRemovals(const std::vector<std::string>& replaced);
   Result<void, SplitError> CheckPieceSizeLimit();
@@ -226,6 +233,7 @@ class SplitRun {
   Folder folder_;
   ScriptDraft draft_;
   std::vector<std::string> earlier_;  // what an earlier split left: its script first, then pieces
+  bool earlier_checksums_ = false;    // whether NAME.sha256 there is an earlier split's
   bool prepared_ = false;
   bool abandoned_ = false;
   bool earlier_removed_ = false;

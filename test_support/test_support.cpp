@@ -110,6 +110,23 @@ std::string ReadFile(const fs::path& path) {
   return bytes;
 }
 
+void EditLines(const fs::path& path,
+               const std::function<void(std::vector<std::string>& lines)>& edit) {
+  std::vector<std::string> lines;
+  const std::string bytes = ReadFile(path);
+  for (std::size_t from = 0; from < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', from), bytes.size() - 1) + 1;
+    lines.push_back(bytes.substr(from, end - from));
+    from = end;
+  }
+  edit(lines);
+  std::string edited;
+  for (const std::string& line : lines) {
+    edited += line;
+  }
+  WriteFile(path, edited);
+}
+
 FileHandle OpenNew(const std::filesystem::path& path) {
   std::filesystem::remove(path);
   const auto folder = Folder::Open(path.parent_path());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,11 @@ class TempDir {
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
+
+// The file's lines, each with its line end (the last as it is), made over by `edit` and written
+// back: the edits a user makes to a text file.
+void EditLines(const std::filesystem::path& path,
+               const std::function<void(std::vector<std::string>& lines)>& edit);
 
 // Bytes that differ at every position within a period far from any power of two, so that a
 // piece moved by a few bytes never compares equal.

@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "failure_reason.h"
+#include "file_errors.h"
 #include "os_error.h"
 #include "path_text.h"
 
@@ -167,6 +168,20 @@ std::string FailureMessage(const SplitError& error, std::string_view group_separ
       return Compose(
           "保存フォルダに、このプログラムが作ったものではない同じ名前のファイルがあります。",
           error.path, {"このファイルは削除しないため、分割できません。"});
+    case SplitFailure::kChecksumsUnusable: {
+      // A join of the new pieces would read this file as their checksums and refuse it.
+      constexpr std::string_view kStays =
+          "新しい分割ファイルの結合でこのファイルが拒まれるため、このファイルは削除せず、分割も"
+          "しません。";
+      if (error.error == FileErrc::kIsALink) {
+        return Compose("保存フォルダのチェックサムのファイルの場所に、リンクがあります。",
+                       error.path, {kStays});
+      }
+      const std::string where =
+          error.line == 0 ? std::string() : std::to_string(error.line) + " 行目: ";
+      return Compose("保存フォルダのチェックサムのファイルが、前回の分割のものか確かめられません。",
+                     error.path, {where + reason, kStays});
+    }
     case SplitFailure::kCannotRemove:
       return Compose("前回の分割ファイルを削除できないため、分割できません。", error.path,
                      {reason, "保存フォルダのファイルはそのままです。"});

@@ -1161,6 +1161,82 @@ TEST(ChecksumSplitTest, ALaterSplitLeavesOnlyItsOwnChecksums) {
   }
 }
 
+// A re-split of a changed source, without checksums, beside the checksums of the earlier split
+// that someone edited since, lightly enough that sha256sum -c still takes them.
+struct ResplitCase {
+  const char* label;
+  std::function<void(std::vector<std::string>& lines)> edit;
+  std::string error = {};  // in the re-split's message; none: it ends well
+};
+
+void PrintTo(const ResplitCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class ResplitBesideEditedChecksumsTest : public ::testing::TestWithParam<ResplitCase> {};
+
+// The edited checksums go with the earlier split, so that the new pieces join and nothing stands
+// beside them that would refuse their join. Checksums of the pieces beside lines of someone
+// else's stay, and the re-split is refused before anything is touched, saying what is wrong.
+TEST_P(ResplitBesideEditedChecksumsTest, TakesThemAwayOrRefusesBeforeTouchingAnything) {
+  const ResplitCase& row = GetParam();
+  TempDir dir;
+  fs::create_directories(dir / "out");
+  fs::create_directories(dir / "joined");
+  WriteFile(dir / "data.bin", PatternBytes(5000, 3));
+  ASSERT_EQ(RunSplitter({"split", "data.bin", "--parts", "5", "--to", "out", "--checksums"},
+                        In(dir.path()))
+                .exit_status,
+            0);
+  EditLines(dir / "out" / "data.bin.sha256", row.edit);
+  const auto before = Snapshot(dir / "out");
+  const std::string bytes = PatternBytes(6000, 4);
+  WriteFile(dir / "data.bin", bytes);
+
+  const ProcessResult second =
+      RunSplitter({"split", "data.bin", "--parts", "2", "--to", "out"}, In(dir.path()));
+
+  if (!row.error.empty()) {
+    EXPECT_EQ(second.exit_status, 1) << second.err;
+    EXPECT_NE(second.err.find(row.error), std::string::npos) << second.err;
+    EXPECT_EQ(Snapshot(dir / "out"), before);
+    return;
+  }
+  ASSERT_EQ(second.exit_status, 0) << second.err;
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(ListFolder(dir / "out"), SplitOutput("data.bin", 2));
+  const ProcessResult join =
+      RunSplitter({"join", "out/data.bin.bat", "--to", "joined"}, In(dir.path()));
+  ASSERT_EQ(join.exit_status, 0) << join.err;
+  EXPECT_TRUE(ReadFile(dir / "joined" / "data.bin") == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResplitBesideEditedChecksumsTest,
+    ::testing::Values(
+        ResplitCase{"a comment line added",
+                    [](std::vector<std::string>& lines) {
+                      lines.insert(lines.begin() + 1, "# sent on Monday\n");
+                    }},
+        ResplitCase{"the final line end dropped",
+                    [](std::vector<std::string>& lines) { lines.back().pop_back(); }},
+        ResplitCase{"a piece's line dropped",
+                    [](std::vector<std::string>& lines) { lines.erase(lines.begin() + 3); }},
+        ResplitCase{
+            "a UTF-8 byte order mark added",
+            [](std::vector<std::string>& lines) { lines.front().insert(0, "\xEF\xBB\xBF"); }},
+        ResplitCase{"cut short in a line",
+                    [](std::vector<std::string>& lines) { lines.back().resize(20); }},
+        ResplitCase{"the pieces' checksums beside one of another file",
+                    [](std::vector<std::string>& lines) {
+                      lines.push_back(DigestOf("notes") + "  notes.txt\n");
+                    },
+                    "data.bin.sha256' names pieces of this name but is no earlier split's "
+                    "checksums: a line is the checksum of a file that is neither the split's nor "
+                    "one of its pieces (line 7); it stays, and nothing was touched, since a join "
+                    "of the new pieces would refuse it"}),
+    [](const auto& test) { return TestName(test.param.label); });
+
 // What verify reports of each piece, and what join does, after the pieces travelled. The split is
 // of 10,000 bytes in three: 3,333, 3,333 and 3,334.
 struct CheckCase {
@@ -1173,6 +1249,12 @@ struct CheckCase {
 
 void PrintTo(const CheckCase& row, std::ostream* out) {
   *out << row.label;
+}
+
+// Edits the checksums beside the pieces as `edit` makes over their lines.
+std::function<void(const fs::path& pieces)> EditingChecksums(
+    std::function<void(std::vector<std::string>& lines)> edit) {
+  return [edit](const fs::path& pieces) { EditLines(pieces / "data.bin.sha256", edit); };
 }
 
 const std::string kAllGood =
@@ -1298,6 +1380,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "data.bin.sha256': the checksums were changed since the split"},
                   {"the rebuilt file '", "data.bin' does not match the whole file's checksum",
                    "; nothing was written"}},
+        // Edits that sha256sum -c takes in its stride, each refused for what it is.
         // Cut short on its way: the lines it has left are the split's, so it is no other file.
         CheckCase{"checksums cut short",
                   [](const fs::path& pieces) {
@@ -1305,9 +1388,100 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteFile(checksums, ReadFile(checksums).substr(0, 200));
                   },
                   "",
-                  {"data.bin.sha256' holds no checksums of the pieces that the script lists"},
-                  {"data.bin.sha256' holds no checksums of the pieces that the script lists",
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: it is cut "
+                   "short (line 3)"},
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: it is cut "
+                   "short (line 3)",
                    "; nothing was written"}},
+        CheckCase{"a piece's line dropped",
+                  EditingChecksums([](std::vector<std::string>& lines) {
+                    lines.erase(lines.begin() + 2);
+                  }),
+                  "",
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: the line "
+                   "of a piece that the script lists is missing"},
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: the line "
+                   "of a piece that the script lists is missing",
+                   "; nothing was written"}},
+        CheckCase{
+            "the final line end dropped",
+            EditingChecksums([](std::vector<std::string>& lines) { lines.back().pop_back(); }),
+            "",
+            {"data.bin.sha256' is not the pieces' checksums as a split wrote them: its last line "
+             "has no line end (line 4)"},
+            {"data.bin.sha256' is not the pieces' checksums as a split wrote them: its last line "
+             "has no line end (line 4)",
+             "; nothing was written"}},
+        CheckCase{"an empty line at the end",
+                  EditingChecksums([](std::vector<std::string>& lines) { lines.push_back("\n"); }),
+                  "",
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: a line is "
+                   "empty (line 5)"},
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: a line is "
+                   "empty (line 5)",
+                   "; nothing was written"}},
+        CheckCase{
+            "a UTF-8 byte order mark",
+            EditingChecksums(
+                [](std::vector<std::string>& lines) { lines.front().insert(0, "\xEF\xBB\xBF"); }),
+            "",
+            {"data.bin.sha256' is not the pieces' checksums as a split wrote them: it begins with "
+             "a byte order mark, which a split does not write (line 1)"},
+            {"data.bin.sha256' is not the pieces' checksums as a split wrote them: it begins with "
+             "a byte order mark, which a split does not write (line 1)",
+             "; nothing was written"}},
+        CheckCase{"two pieces' lines swapped",
+                  EditingChecksums([](std::vector<std::string>& lines) {
+                    std::swap(lines[2], lines[3]);
+                  }),
+                  "",
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: a line is "
+                   "out of the pieces' order (line 4)"},
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: a line is "
+                   "out of the pieces' order (line 4)",
+                   "; nothing was written"}},
+        CheckCase{
+            "a piece's line twice",
+            EditingChecksums(
+                [](std::vector<std::string>& lines) { lines.insert(lines.begin() + 1, lines[1]); }),
+            "",
+            {"data.bin.sha256' is not the pieces' checksums as a split wrote them: a file is named "
+             "on two lines (line 3)"},
+            {"data.bin.sha256' is not the pieces' checksums as a split wrote them: a file is named "
+             "on two lines (line 3)",
+             "; nothing was written"}},
+        CheckCase{
+            "the whole file's line dropped",
+            EditingChecksums([](std::vector<std::string>& lines) { lines.erase(lines.begin()); }),
+            "",
+            {"data.bin.sha256' is not the pieces' checksums as a split wrote them: the whole "
+             "file's line (# DIGEST  NAME) is missing"},
+            {"data.bin.sha256' is not the pieces' checksums as a split wrote them: the whole "
+             "file's line (# DIGEST  NAME) is missing",
+             "; nothing was written"}},
+        CheckCase{"a comment line added",
+                  EditingChecksums(
+                      [](std::vector<std::string>& lines) {
+                        lines.insert(lines.begin() + 1, "# sent on Monday\n");
+                      }),
+                  "",
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: a line is "
+                   "no checksum (a comment or other text) (line 2)"},
+                  {"data.bin.sha256' is not the pieces' checksums as a split wrote them: a line is "
+                   "no checksum (a comment or other text) (line 2)",
+                   "; nothing was written"}},
+        // A download's checksum of the file itself where the split's would be, with a comment of
+        // the site's before it or without: not the pieces', so the join goes by the sizes alone,
+        // and verify has nothing to check them by.
+        CheckCase{"checksum of the whole file after a comment, as a download gives it",
+                  [](const fs::path& pieces) {
+                    WriteFile(pieces / "data.bin.sha256", "# SHA256 of the download\n" +
+                                                              DigestOf(PatternBytes(10000, 9)) +
+                                                              "  data.bin\n");
+                  },
+                  "",
+                  {"data.bin.sha256' holds no checksums of the pieces that the script lists"},
+                  {}},
         // A download's checksum of the file itself where the split's would be: not the pieces',
         // so the join goes by the sizes alone, and verify has nothing to check them by.
         CheckCase{"checksum of the whole file alone, as a download gives it",
@@ -1327,6 +1501,51 @@ INSTANTIATE_TEST_SUITE_P(
                    "with --checksums to write them)"},
                   {}}),
     [](const auto& test) { return TestName(test.param.label); });
+
+// What is wrong with checksums is said in the user's language, by verify and by a re-split alike.
+TEST(PieceCheckLanguageTest, WhatIsWrongWithTheChecksumsIsSaidInTheUsersLanguage) {
+  struct Row {
+    const char* language;
+    std::string verify;
+    std::string split;
+  };
+  for (const Row& row :
+       {Row{"C",
+            "data.bin.sha256' is not the pieces' checksums as a split wrote them: a line is no "
+            "checksum (a comment or other text) (line 2)\n",
+            "data.bin.sha256' names pieces of this name but is no earlier split's checksums: a "
+            "line is the checksum of a file that is neither the split's nor one of its pieces "
+            "(line 6); it stays, and nothing was touched, since a join of the new pieces would "
+            "refuse it\n"},
+        Row{"ja_JP.UTF-8",
+            "data.bin.sha256' は、分割で書かれたままの分割ファイルのチェックサムではありません: "
+            "チェックサムではない行 (コメントなど) があります (2 行目)\n",
+            "data.bin.sha256' はこの名前の分割ファイルを挙げていますが、前回の分割のチェックサム"
+            "ではありません: 分割したファイルでも分割ファイルでもないファイルのチェックサムの行が"
+            "あります (6 行目)。新しい分割ファイルの結合でこのファイルが拒まれるため、このファイル"
+            "はそのままで、何も変更していません\n"}}) {
+    SCOPED_TRACE(row.language);
+    TempDir dir;
+    WriteFile(dir / "data.bin", PatternBytes(10000, 9));
+    ProcessOptions options = In(dir.path());
+    options.variables = {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", row.language}};
+    ASSERT_EQ(
+        RunSplitter({"split", "data.bin", "--parts", "3", "--checksums"}, options).exit_status, 0);
+    EditLines(dir / "data.bin.sha256", [](std::vector<std::string>& lines) {
+      lines.insert(lines.begin() + 1, "# sent on Monday\n");
+    });
+    const ProcessResult verify = RunSplitter({"verify", "data.bin.bat"}, options);
+    EXPECT_EQ(verify.exit_status, 1) << verify.err;
+    EXPECT_TRUE(verify.err.ends_with(row.verify)) << verify.err;
+
+    EditLines(dir / "data.bin.sha256", [](std::vector<std::string>& lines) {
+      lines.push_back(DigestOf("notes") + "  notes.txt\n");
+    });
+    const ProcessResult split = RunSplitter({"split", "data.bin", "--parts", "2"}, options);
+    EXPECT_EQ(split.exit_status, 1) << split.err;
+    EXPECT_TRUE(split.err.ends_with(row.split)) << split.err;
+  }
+}
 
 // verify's lines and its summary speak the user's language, as every message does.
 TEST(PieceCheckLanguageTest, VerifySpeaksTheUsersLanguage) {

@@ -1,19 +1,34 @@
 // Feeds arbitrary bytes to the join-script reader, which reads files that anybody may have edited,
 // and to the checks that tell a script of this program's from a user's, and the same bytes to the
-// checksum-file reader. None may crash or hang; a script read back is exactly what the writer
+// checksum-file readers. None may crash or hang; a script read back is exactly what the writer
 // writes for its name and count; whatever the writer writes reads back as its name and pieces; a
-// checksum file read back writes as one that reads as the same checksums.
+// checksum file read back writes as one that reads as the same checksums; a file that a re-split
+// keeps as no split's checksums is one that a join of its pieces passes over.
 //
 // The input is a name, a NUL, and the bytes of a file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "checksum_file.h"
 #include "join_script.h"
 #include "part_plan.h"
+
+namespace {
+
+std::vector<std::string> PieceNames(std::string_view name, int count) {
+  std::vector<std::string> names;
+  for (int index = 1; index <= count; ++index) {
+    names.push_back(orindel::PartFileName(name, index));
+  }
+  return names;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orindel;
@@ -60,10 +75,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ParseChecksumFile(written) != list) {
       std::abort();
     }
-    if (IsChecksumFileOf(bytes, list->name) &&
-        ChecksumFileLength(list->name, static_cast<int>(list->pieces.size())) != written.size()) {
+    std::vector<std::string> pieces;
+    for (const auto& piece : list->pieces) {
+      pieces.push_back(piece.name);
+    }
+    const auto read = ChecksumsOfPieces(bytes, list->name, pieces);
+    if (!read.ok() || read.value() != *list) {
       std::abort();
     }
+    const int listed = static_cast<int>(pieces.size());
+    if (IsValidPartCount(listed) && pieces == PieceNames(list->name, listed) &&
+        ChecksumFileLength(list->name, listed) != written.size()) {
+      std::abort();
+    }
+  }
+
+  // Whatever a re-split leaves beside its pieces as no split's checksums, their join passes over;
+  // and a fault is at a line the file has.
+  const auto found = JudgeFoundChecksums(bytes, name);
+  const auto of_pieces = ChecksumsOfPieces(bytes, name, PieceNames(name, count));
+  if (found.ok() && found.value() == FoundChecksums::kNoSplits &&
+      (of_pieces.ok() || of_pieces.error().problem != EngineErrc::kNotItsChecksums)) {
+    std::abort();
+  }
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  if ((!found.ok() && found.error().line > lines) ||
+      (!of_pieces.ok() && of_pieces.error().line > lines)) {
+    std::abort();
   }
   return 0;
 }

@@ -36,6 +36,15 @@ ChecksumList ListOf(const std::string& bare, int count, std::string_view digest 
   return list;
 }
 
+// The names of the pieces of a split of `bare` into `count`, as its script lists them.
+std::vector<std::string> PieceNames(const std::string& bare, int count) {
+  std::vector<std::string> names;
+  for (int index = 1; index <= count; ++index) {
+    names.push_back(PartFileName(bare, index));
+  }
+  return names;
+}
+
 // The three-piece split of "a.bin" that the parsing cases below are variations of.
 ChecksumList Known() {
   return {"a.bin",
@@ -69,7 +78,12 @@ TEST(ChecksumFileTest, ReadsBackWhatItWritesAndTheLengthIsKnownBeforehand) {
       EXPECT_EQ(ChecksumFileLength(name, count), bytes.size());
       EXPECT_LE(bytes.size(), ChecksumFileSizeLimit(PartFileName(name, kMaxPartCount).size()));
       EXPECT_EQ(ParseChecksumFile(bytes), list);
-      EXPECT_TRUE(IsChecksumFileOf(bytes, name));
+      const auto read = ChecksumsOfPieces(bytes, name, PieceNames(name, count));
+      ASSERT_TRUE(read.ok());
+      EXPECT_EQ(read.value(), list);
+      const auto found = JudgeFoundChecksums(bytes, name);
+      ASSERT_TRUE(found.ok());
+      EXPECT_EQ(found.value(), FoundChecksums::kEarlierSplits);
     }
   }
 }
@@ -105,7 +119,9 @@ TEST(ChecksumFileTest, TakesWhatTheFileMayHaveBecomeOnItsWay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(ParseChecksumFile(c.bytes), Known());
-    EXPECT_TRUE(IsChecksumFileOf(c.bytes, "a.bin"));
+    const auto read = ChecksumsOfPieces(c.bytes, "a.bin", PieceNames("a.bin", 3));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value(), Known());
   }
 }
 
@@ -144,12 +160,13 @@ TEST(ChecksumFileTest, RefusesAnythingElse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(ParseChecksumFile(c.bytes), std::nullopt);
-    EXPECT_FALSE(IsChecksumFileOf(c.bytes, "a.bin"));
+    EXPECT_FALSE(ChecksumsOfPieces(c.bytes, "a.bin", PieceNames("a.bin", 3)).ok());
   }
 }
 
-// The checksums of a split of this name, and no other: its pieces numbered from 01 on without
-// a gap, as many as a split makes.
+// A file found where a split of the name goes is an earlier split's when its checksum lines are
+// those of the name's pieces and its whole, whatever their count, order or numbers; none of them
+// makes it no split's; a checksum of another file among them makes it someone's.
 TEST(ChecksumFileTest, TellsTheChecksumsOfASplitOfTheName) {
   ChecksumList gap = ListOf("a.bin", 3);
   gap.pieces[1].name = PartFileName("a.bin", 4);
@@ -161,28 +178,152 @@ TEST(ChecksumFileTest, TellsTheChecksumsOfASplitOfTheName) {
   std::swap(swapped.pieces[0].name, swapped.pieces[1].name);
   ChecksumList too_many = ListOf("a.bin", kMaxPartCount);
   too_many.pieces.push_back({"a.bin[100].bun", Digest(kAbc)});
+  using enum FoundChecksums;
   struct Case {
     std::string label;
     ChecksumList list;
     std::string bare;
-    bool ours;
+    Result<FoundChecksums, ChecksumFault> found;
   };
   const std::vector<Case> cases = {
-      {"a split of the name", ListOf("a.bin", 3), "a.bin", true},
-      {"as many pieces as there can be", ListOf("a.bin", kMaxPartCount), "a.bin", true},
-      {"as few pieces as there can be", ListOf("a.bin", kMinPartCount), "a.bin", true},
-      {"another name", ListOf("b.bin", 3), "a.bin", false},
-      {"a name that starts alike", ListOf("a.bin", 3), "a.bi", false},
-      {"a gap in the numbers", gap, "a.bin", false},
-      {"numbers from 02 on", starts_at_two, "a.bin", false},
-      {"a piece of another name", other_pieces, "a.bin", false},
-      {"pieces out of order", swapped, "a.bin", false},
-      {"one piece", ListOf("a.bin", 1), "a.bin", false},
-      {"one piece more than a split makes", too_many, "a.bin", false},
+      {"a split of the name", ListOf("a.bin", 3), "a.bin", kEarlierSplits},
+      {"as many pieces as there can be", ListOf("a.bin", kMaxPartCount), "a.bin", kEarlierSplits},
+      {"as few pieces as there can be", ListOf("a.bin", kMinPartCount), "a.bin", kEarlierSplits},
+      {"another name", ListOf("b.bin", 3), "a.bin", kNoSplits},
+      {"a name that starts alike", ListOf("a.bin", 3), "a.bi", kNoSplits},
+      {"a gap in the numbers", gap, "a.bin", kEarlierSplits},
+      {"numbers from 02 on", starts_at_two, "a.bin", kEarlierSplits},
+      {"a piece of another name", other_pieces, "a.bin",
+       ChecksumFault{EngineErrc::kChecksumsOtherFile, 4}},
+      {"pieces out of order", swapped, "a.bin", kEarlierSplits},
+      {"one piece", ListOf("a.bin", 1), "a.bin", kEarlierSplits},
+      {"one piece more than a split makes", too_many, "a.bin",
+       ChecksumFault{EngineErrc::kChecksumsOtherFile, 101}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(IsChecksumFileOf(ChecksumFileBytes(c.list), c.bare), c.ours);
+    const auto found = JudgeFoundChecksums(ChecksumFileBytes(c.list), c.bare);
+    ASSERT_EQ(found.ok(), c.found.ok());
+    if (found.ok()) {
+      EXPECT_EQ(found.value(), c.found.value());
+    } else {
+      EXPECT_EQ(found.error(), c.found.error());
+    }
+  }
+}
+
+// Edits of a split's checksum file that sha256sum -c still takes, and others: what keeps each
+// from being the pieces' checksums, at the line where a reader meets it.
+const std::string kWhole = std::string("# ") + std::string(kAbc) + "  a.bin\n";
+const std::string kFirst = std::string(kEmpty) + "  a.bin[01].bun\n";
+const std::string kSecond = std::string(kCount) + "  a.bin[02].bun\n";
+const std::string kThird = std::string(kAbc) + "  a.bin[03].bun\n";
+
+// What a file is found to be where a new split of a.bin goes.
+enum class Judged { kEarlierSplits, kNoSplits, kRefusedForTheSameFault };
+
+struct EditCase {
+  std::string label;
+  std::string bytes;
+  ChecksumFault fault;  // of them as the checksums of a.bin's three pieces
+  Judged judged = Judged::kEarlierSplits;
+};
+
+std::vector<EditCase> EditCases() {
+  using enum EngineErrc;
+  using enum Judged;
+  const std::string others = std::string(kCount) + "  notes.txt\n";
+  return {
+      {"cut short in a digest",
+       kKnownBytes.substr(0, kKnownBytes.size() - 40),
+       {kChecksumsCutShort, 4}},
+      {"cut short in a name",
+       kKnownBytes.substr(0, kKnownBytes.size() - 6),
+       {kChecksumsCutShort, 4}},
+      {"cut short in the whole file's line", kWhole.substr(0, 30), {kNotItsChecksums}, kNoSplits},
+      {"cut short at a line's end",
+       kWhole + kFirst + kSecond.substr(0, kSecond.size() - 1),
+       {kChecksumsCutShort, 3}},
+      {"the last line without its end",
+       kKnownBytes.substr(0, kKnownBytes.size() - 1),
+       {kChecksumsUnended, 4}},
+      {"a piece's line dropped", kWhole + kFirst + kThird, {kChecksumsPieceMissing}},
+      {"the last piece's line dropped", kWhole + kFirst + kSecond, {kChecksumsPieceMissing}},
+      {"the whole file's line dropped", kFirst + kSecond + kThird, {kChecksumsNoWholeLine}},
+      {"an empty line at the end", kKnownBytes + "\n", {kChecksumsEmptyLine, 5}},
+      {"an empty line ended by CR LF",
+       kWhole + "\r\n" + kFirst + kSecond + kThird,
+       {kChecksumsEmptyLine, 2}},
+      {"a byte order mark", "\xEF\xBB\xBF" + kKnownBytes, {kChecksumsMarked, 1}},
+      {"two pieces' lines swapped", kWhole + kFirst + kThird + kSecond, {kChecksumsOutOfOrder, 4}},
+      {"the whole file's line last", kFirst + kSecond + kThird + kWhole, {kChecksumsOutOfOrder, 4}},
+      {"a piece's line twice",
+       kWhole + kFirst + kSecond + kSecond + kThird,
+       {kChecksumsLineTwice, 4}},
+      {"the whole file's line twice",
+       kWhole + kWhole + kFirst + kSecond + kThird,
+       {kChecksumsLineTwice, 2}},
+      {"a comment added",
+       kWhole + "# checked on Monday\n" + kFirst + kSecond + kThird,
+       {kChecksumsOtherLine, 2}},
+      {"text that is no comment",
+       kWhole + kFirst + kSecond + kThird + "see the site\n",
+       {kChecksumsOtherLine, 5},
+       kRefusedForTheSameFault},
+      {"the checksum of another file",
+       kWhole + kFirst + others + kSecond + kThird,
+       {kChecksumsOtherFile, 3},
+       kRefusedForTheSameFault},
+      {"a piece more than the script lists",
+       kKnownBytes + std::string(kAbc) + "  a.bin[04].bun\n",
+       {kChecksumsOtherFile, 5}},
+      {"the whole file's line of another name",
+       std::string("# ") + std::string(kAbc) + "  b.bin\n" + kFirst + kSecond + kThird,
+       {kChecksumsOtherFile, 1}},
+      // The checksum of the file that a site gives with a download: no split's.
+      {"a download's checksum with a comment before it",
+       "# SHA256 of the download\n" + std::string(kAbc) + "  a.bin\n",
+       {kNotItsChecksums},
+       kNoSplits},
+      {"only the whole file's line", kWhole, {kNotItsChecksums}, kNoSplits},
+      {"notes", "my notes\n", {kNotItsChecksums}, kNoSplits},
+  };
+}
+
+TEST(ChecksumFileTest, SaysWhatKeepsAnEditedFileFromBeingThePiecesChecksums) {
+  for (const EditCase& c : EditCases()) {
+    SCOPED_TRACE(c.label);
+    const auto read = ChecksumsOfPieces(c.bytes, "a.bin", PieceNames("a.bin", 3));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), c.fault);
+  }
+}
+
+// A re-split removes what an earlier split's checksums became by a light edit, keeps what is no
+// split's, and leaves what it cannot tell for either; what it keeps, a join of its pieces passes
+// over, whatever their count.
+TEST(ChecksumFileTest, JudgesAnEditedFileFoundWhereASplitGoes) {
+  for (const EditCase& c : EditCases()) {
+    SCOPED_TRACE(c.label);
+    const auto found = JudgeFoundChecksums(c.bytes, "a.bin");
+    switch (c.judged) {
+      case Judged::kEarlierSplits:
+      case Judged::kNoSplits:
+        ASSERT_TRUE(found.ok()) << static_cast<int>(found.error().problem);
+        EXPECT_EQ(found.value() == FoundChecksums::kNoSplits, c.judged == Judged::kNoSplits);
+        break;
+      case Judged::kRefusedForTheSameFault:
+        ASSERT_FALSE(found.ok());
+        EXPECT_EQ(found.error(), c.fault);
+        break;
+    }
+    if (c.judged == Judged::kNoSplits) {
+      for (const int count : {kMinPartCount, 3, kMaxPartCount}) {
+        const auto read = ChecksumsOfPieces(c.bytes, "a.bin", PieceNames("a.bin", count));
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().problem, EngineErrc::kNotItsChecksums) << count;
+      }
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "checksum_file.h"
 #include "child_process.h"
 #include "errors.h"
+#include "file_errors.h"
 #include "join_script.h"
 #include "part_plan.h"
 #include "path_text.h"
@@ -24,6 +27,7 @@ namespace orindel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EditLines;
 using testing::ListFolder;
 using testing::MakeLink;
 using testing::PatternBytes;
@@ -512,11 +516,14 @@ TEST(JoinChecksumsTest, ARebuiltFileThatDoesNotMatchTheWholeLineIsRefused) {
 }
 
 // Checksums that name the pieces but cannot be those of the script's, or cannot be read as a
-// piece is, are refused by a join and a check alike before a byte is read or written.
+// piece is, are refused by a join and a check alike before a byte is read or written, saying what
+// is wrong with them and where. Most rows are edits that sha256sum -c takes in its stride.
 TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
   struct Case {
     std::string label;
     std::function<void(const fs::path& dir, const fs::path& at)> arrange;  // at: NAME.sha256
+    std::error_code error;
+    std::size_t line = 0;
     Systems systems = Systems::kBoth;
   };
   const std::vector<Case> cases = {
@@ -525,32 +532,66 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
          TempDir other;
          MakeCheckedPieces(other.path(), "a.bin", PatternBytes(100003), 2);
          WriteFile(at, ReadFile(ChecksumPath(other.path(), "a.bin")));
-       }},
+       },
+       EngineErrc::kChecksumsPieceMissing},
       {"the pieces' lines in another order",
        [](const fs::path&, const fs::path& at) {
-         const std::string bytes = ReadFile(at);
-         const std::size_t second = bytes.find('\n') + 1;
-         const std::size_t third = bytes.find('\n', second) + 1;
-         WriteFile(at, bytes.substr(0, second) + bytes.substr(third) +
-                           bytes.substr(second, third - second));
-       }},
+         EditLines(at, [](std::vector<std::string>& lines) {
+           std::rotate(lines.begin() + 1, lines.begin() + 2, lines.end());
+         });
+       },
+       EngineErrc::kChecksumsOutOfOrder, 4},
+      {"a piece's line twice",
+       [](const fs::path&, const fs::path& at) {
+         EditLines(at, [](std::vector<std::string>& lines) {
+           lines.insert(lines.begin() + 2, lines[2]);
+         });
+       },
+       EngineErrc::kChecksumsLineTwice, 4},
+      {"a piece's line dropped",
+       [](const fs::path&, const fs::path& at) {
+         EditLines(at, [](std::vector<std::string>& lines) { lines.erase(lines.begin() + 2); });
+       },
+       EngineErrc::kChecksumsPieceMissing},
+      {"the whole file's line dropped",
+       [](const fs::path&, const fs::path& at) {
+         EditLines(at, [](std::vector<std::string>& lines) { lines.erase(lines.begin()); });
+       },
+       EngineErrc::kChecksumsNoWholeLine},
       {"a line of junk among the pieces'",
-       [](const fs::path&, const fs::path& at) { WriteFile(at, ReadFile(at) + "junk\n"); }},
+       [](const fs::path&, const fs::path& at) { WriteFile(at, ReadFile(at) + "junk\n"); },
+       EngineErrc::kChecksumsOtherLine, 5},
+      {"a comment line before the pieces'",
+       [](const fs::path&, const fs::path& at) {
+         EditLines(at, [](std::vector<std::string>& lines) {
+           lines.insert(lines.begin() + 1, "# checked on Monday\n");
+         });
+       },
+       EngineErrc::kChecksumsOtherLine, 2},
+      {"an empty line at the end",
+       [](const fs::path&, const fs::path& at) { WriteFile(at, ReadFile(at) + "\n"); },
+       EngineErrc::kChecksumsEmptyLine, 5},
+      {"a byte order mark",
+       [](const fs::path&, const fs::path& at) { WriteFile(at, "\xEF\xBB\xBF" + ReadFile(at)); },
+       EngineErrc::kChecksumsMarked, 1},
       {"the last line without its end",
        [](const fs::path&, const fs::path& at) {
          const std::string bytes = ReadFile(at);
          WriteFile(at, bytes.substr(0, bytes.size() - 1));
-       }},
-      {"only the whole file's line",
+       },
+       EngineErrc::kChecksumsUnended, 4},
+      {"cut short in the middle of a line",
        [](const fs::path&, const fs::path& at) {
          const std::string bytes = ReadFile(at);
-         WriteFile(at, bytes.substr(0, bytes.find('\n') + 1));
-       }},
+         WriteFile(at, bytes.substr(0, bytes.size() - 50));
+       },
+       EngineErrc::kChecksumsCutShort, 4},
       {"a folder",
        [](const fs::path&, const fs::path& at) {
          fs::remove(at);
          fs::create_directory(at);
-       }},
+       },
+       std::make_error_code(std::errc::is_a_directory)},
       // Read through, it would check the pieces against a file anywhere.
       {"a link to the pieces' own checksums",
        [](const fs::path& dir, const fs::path& at) {
@@ -558,7 +599,7 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
          fs::rename(at, dir / "elsewhere" / "sums");
          MakeLink(dir / "elsewhere" / "sums", at);
        },
-       Systems::kLinux},
+       FileErrc::kIsALink, 0, Systems::kLinux},
   };
   for (const auto& c : RowsHere(cases)) {
     SCOPED_TRACE(c.label);
@@ -577,6 +618,9 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().failure, JoinFailure::kChecksumsUnusable);
     EXPECT_EQ(outcome.error().path, at);
+    EXPECT_TRUE(outcome.error().error == c.error.default_error_condition())
+        << outcome.error().error.message();
+    EXPECT_EQ(outcome.error().line, c.line);
     EXPECT_EQ(progress_calls, 0);
     EXPECT_EQ(ListFolder(pieces), before);
 
@@ -587,13 +631,16 @@ TEST(JoinChecksumsTest, RefusesChecksumsThatCannotBeThePiecesOwn) {
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error().failure, JoinFailure::kChecksumsUnusable);
     EXPECT_EQ(checked.error().path, at);
+    EXPECT_TRUE(checked.error().error == c.error.default_error_condition())
+        << checked.error().error.message();
+    EXPECT_EQ(checked.error().line, c.line);
     EXPECT_EQ(progress_calls, 0);
   }
 }
 
 // A join uses checksums that are the pieces' own, and joins as it did before without any: where
-// there is no NAME.sha256, or one that names none of the pieces (a download's checksum of the
-// file). A check has nothing to check by then.
+// there is no NAME.sha256, or one whose checksum lines name none of the pieces (a download's
+// checksum of the file), whatever its comment lines say. A check has nothing to check by then.
 TEST(JoinChecksumsTest, JoinsByThePiecesOwnChecksumsOrWithoutAny) {
   struct Case {
     std::string label;
@@ -622,7 +669,18 @@ TEST(JoinChecksumsTest, JoinsByThePiecesOwnChecksumsOrWithoutAny) {
       {"a download's checksum of the file",
        [](const fs::path& at) { WriteFile(at, std::string(64, 'a') + "  a.bin\n"); },
        JoinFailure::kChecksumsUnusable},
+      {"a download's checksum of the file after a comment",
+       [](const fs::path& at) {
+         WriteFile(at, "# SHA256 of the download\n" + std::string(64, 'a') + "  a.bin\n");
+       },
+       JoinFailure::kChecksumsUnusable},
       {"notes that name no piece", [](const fs::path& at) { WriteFile(at, "see the site\n"); },
+       JoinFailure::kChecksumsUnusable},
+      {"only the whole file's line",
+       [](const fs::path& at) {
+         const std::string bytes = ReadFile(at);
+         WriteFile(at, bytes.substr(0, bytes.find('\n') + 1));
+       },
        JoinFailure::kChecksumsUnusable},
   };
   const std::string bytes = PatternBytes(100003);
@@ -724,6 +782,72 @@ TEST(VerifyPiecesTest, TellsEachPieceGoodDamagedOrMissing) {
     EXPECT_EQ(checked->whole_good, c.whole_good);
     EXPECT_EQ(checked->all_good(), c.states == std::vector<PieceState>(4, kGood) && c.whole_good);
     EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
+  }
+}
+
+// A check reports on what the folder holds when it ends: a piece that is no longer the file it
+// read, as it read it, was changed while it was checked, whatever its bytes were found to be. The
+// change comes while the first piece is read, before the others are.
+TEST(VerifyPiecesTest, TellsAPieceChangedWhileItWasChecked) {
+  using enum PieceState;
+  struct Case {
+    std::string label;
+    std::function<void(const fs::path& dir)> change;
+    std::vector<PieceState> states;
+    // Windows renames no file over one that is open, as the check holds each piece, and takes
+    // a removed one's name away only once it is closed.
+    Systems systems = Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      // As copy tools write a file: in full under another name, then renamed over it.
+      {"the last piece replaced by zeros of its size",
+       [](const fs::path& dir) {
+         const fs::path last = PartPath(dir, "a.bin", 4);
+         WriteFile(dir / "copy", std::string(static_cast<std::size_t>(fs::file_size(last)), '\0'));
+         fs::rename(dir / "copy", last);
+       },
+       {kGood, kGood, kGood, kChanged},
+       Systems::kLinux},
+      {"a piece replaced by a copy of its own bytes",
+       [](const fs::path& dir) {
+         WriteFile(dir / "copy", ReadFile(PartPath(dir, "a.bin", 3)));
+         fs::rename(dir / "copy", PartPath(dir, "a.bin", 3));
+       },
+       {kGood, kGood, kChanged, kGood},
+       Systems::kLinux},
+      {"a piece removed",
+       [](const fs::path& dir) { fs::remove(PartPath(dir, "a.bin", 2)); },
+       {kGood, kChanged, kGood, kGood},
+       Systems::kLinux},
+      {"the piece being read cut short",
+       [](const fs::path& dir) { fs::resize_file(PartPath(dir, "a.bin", 1), 100); },
+       {kChanged, kGood, kGood, kGood}},
+      // Its bytes are found damaged as well, but not as the folder holds them.
+      {"a piece yet to be read grown",
+       [](const fs::path& dir) {
+         std::ofstream(PartPath(dir, "a.bin", 2), std::ios::binary | std::ios::app) << "more";
+       },
+       {kGood, kChanged, kGood, kGood}},
+  };
+  for (const auto& c : RowsHere(cases)) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    MakeCheckedPieces(dir.path(), "a.bin", PatternBytes(100003), 4);
+    bool changed = false;
+    const auto checked = VerifyPieces(dir / "a.bin.bat", [&](std::int64_t, std::int64_t) {
+      if (!changed) {
+        changed = true;
+        c.change(dir.path());
+      }
+      return true;
+    });
+    ASSERT_TRUE(changed);
+    ASSERT_TRUE(checked.ok()) << checked.error().path;
+    ASSERT_EQ(checked->pieces.size(), c.states.size());
+    for (std::size_t i = 0; i < c.states.size(); ++i) {
+      EXPECT_EQ(checked->pieces[i].state, c.states[i]) << i;
+    }
+    EXPECT_FALSE(checked->all_good());
   }
 }
 

@@ -1332,38 +1332,141 @@ TEST(SplitChecksumsTest, AnEarlierSplitsChecksumsGoWithIt) {
   }
 }
 
-// A NAME.sha256 that is not the checksums of a split of the name is the user's (a download's
-// checksum, say): a split with checksums, which would replace it, is refused; one without leaves
-// it as it is. Either way it stays.
+// Checksums of an earlier split that were edited since, as sha256sum -c still takes them, go with
+// it too: a join of the new pieces would refuse them. Only the new split's own stand beside its
+// pieces then, and its join and check take them.
+TEST(SplitChecksumsTest, AnEarlierSplitsChecksumsGoWithItEvenEdited) {
+  struct Case {
+    std::string label;
+    std::function<std::string(const std::string& bytes)> edit;  // of NAME.sha256
+  };
+  const auto line_end = [](const std::string& bytes, int line) {
+    std::size_t at = 0;
+    for (int i = 0; i < line; ++i) {
+      at = bytes.find('\n', at) + 1;
+    }
+    return at;
+  };
+  const std::vector<Case> cases = {
+      {"a comment line added",
+       [](const std::string& bytes) { return bytes + "# checked on Monday\n"; }},
+      {"the final line end dropped",
+       [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 1); }},
+      {"a piece's line dropped",
+       [&](const std::string& bytes) {
+         return bytes.substr(0, line_end(bytes, 2)) + bytes.substr(line_end(bytes, 3));
+       }},
+      {"the whole file's line dropped",
+       [&](const std::string& bytes) { return bytes.substr(line_end(bytes, 1)); }},
+      {"a byte order mark added", [](const std::string& bytes) { return "\xEF\xBB\xBF" + bytes; }},
+      {"cut short in a line",
+       [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 30); }},
+      {"a piece's line twice",
+       [&](const std::string& bytes) {
+         return bytes.substr(0, line_end(bytes, 2)) + bytes.substr(line_end(bytes, 1));
+       }},
+      {"an empty line at the end", [](const std::string& bytes) { return bytes + "\n"; }},
+      {"the checksums of one piece",
+       [](const std::string&) {
+         return ChecksumFileBytes({"a.bin", DigestOf(""), {{"a.bin[01].bun", DigestOf("")}}});
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const Checksums checksums : {Checksums::kNone, Checksums::kSha256}) {
+      SCOPED_TRACE(c.label + (checksums == Checksums::kNone ? ", split without" : ", split with"));
+      TempDir dir;
+      WriteFile(dir / "a.bin", PatternBytes(30000));
+      fs::create_directory(dir / "out");
+      ASSERT_EQ(SplitWithChecksums(dir / "a.bin", dir / "out", 3), std::nullopt);
+      const fs::path at = ChecksumPath(dir / "out", "a.bin");
+      WriteFile(at, c.edit(ReadFile(at)));
+      // The source changed since, as a re-split's is.
+      const std::string bytes = PatternBytes(40000, 5);
+      WriteFile(dir / "a.bin", bytes);
+
+      SplitRequest request{dir / "a.bin", dir / "out", 4};
+      request.checksums = checksums;
+      SplitRun run(request);
+      const auto prepared = run.Prepare();
+      ASSERT_TRUE(prepared.ok()) << prepared.error().path;
+      Hooks hooks;
+      ASSERT_TRUE(run.Execute(hooks).ok());
+
+      EXPECT_EQ(ListFolder(dir / "out"), checksums == Checksums::kNone
+                                             ? ExpectedFiles("a.bin", 4)
+                                             : ExpectedFilesWithChecksums("a.bin", 4));
+      fs::create_directory(dir / "joined");
+      const auto rebuilt = JoinPieces(ScriptPath(dir / "out", "a.bin"), dir / "joined");
+      ASSERT_TRUE(rebuilt.ok()) << rebuilt.error().path;
+      EXPECT_TRUE(ReadFile(dir / "joined" / "a.bin") == bytes);
+      if (checksums == Checksums::kSha256) {
+        const auto checked = VerifyPieces(ScriptPath(dir / "out", "a.bin"));
+        ASSERT_TRUE(checked.ok()) << checked.error().path;
+        EXPECT_TRUE(checked->all_good());
+      }
+    }
+  }
+}
+
+// A NAME.sha256 whose checksum lines name none of the pieces is no split's (a download's
+// checksum, say), whatever its comments say: a split with checksums, which would replace it, is
+// refused; one without leaves it as it is, and the new split's join passes over it. One that a
+// join of the new pieces would refuse, and that is no earlier split's to remove, refuses both.
+// Either way it stays.
 TEST(SplitChecksumsTest, AChecksumFileThatIsNotOursStays) {
-  ChecksumList one_piece{"a.bin", DigestOf(""), {{"a.bin[01].bun", DigestOf("")}}};
   ChecksumList other{"b.bin", DigestOf(""), {}};
+  ChecksumList ours{"a.bin", DigestOf(""), {}};
   for (int index = 1; index <= 2; ++index) {
     other.pieces.push_back({PartFileName("b.bin", index), DigestOf("")});
+    ours.pieces.push_back({PartFileName("a.bin", index), DigestOf("")});
   }
   struct Case {
     std::string label;
     std::function<void(const fs::path& at)> arrange;  // given NAME.sha256's path
+    // What refuses a split without checksums of its own (none: it ends well), and one with them.
+    std::optional<SplitFailure> without;
+    SplitFailure with = SplitFailure::kFileInTheWay;
+    std::error_code error = {};  // why, for both
+    std::size_t line = 0;
     bool needs_links = false;
   };
   const std::vector<Case> cases = {
-      {"the user's notes", [](const fs::path& at) { WriteFile(at, "my notes\n"); }},
+      {"the user's notes", [](const fs::path& at) { WriteFile(at, "my notes\n"); }, std::nullopt},
       {"a download's checksum of the file",
-       [](const fs::path& at) { WriteFile(at, DigestText(DigestOf("x")) + "  a.bin\n"); }},
-      {"the checksums of another name",
-       [other](const fs::path& at) { WriteFile(at, ChecksumFileBytes(other)); }},
-      {"the checksums of one piece",
-       [one_piece](const fs::path& at) { WriteFile(at, ChecksumFileBytes(one_piece)); }},
-      {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
-      {"a link to the checksums of the name elsewhere",
+       [](const fs::path& at) { WriteFile(at, DigestText(DigestOf("x")) + "  a.bin\n"); },
+       std::nullopt},
+      {"a download's checksum of the file after a comment",
        [](const fs::path& at) {
-         ChecksumList ours{"a.bin", DigestOf(""), {}};
-         for (int index = 1; index <= 2; ++index) {
-           ours.pieces.push_back({PartFileName("a.bin", index), DigestOf("")});
-         }
+         WriteFile(at, "# SHA256 of the download\n" + DigestText(DigestOf("x")) + "  a.bin\n");
+       },
+       std::nullopt},
+      {"the checksums of another name",
+       [other](const fs::path& at) { WriteFile(at, ChecksumFileBytes(other)); }, std::nullopt},
+      {"the pieces' checksums beside one of another file",
+       [ours](const fs::path& at) {
+         WriteFile(at, ChecksumFileBytes(ours) + DigestText(DigestOf("x")) + "  notes.txt\n");
+       },
+       SplitFailure::kChecksumsUnusable, SplitFailure::kChecksumsUnusable,
+       EngineErrc::kChecksumsOtherFile, 4},
+      {"the pieces' checksums beside text that is no comment",
+       [ours](const fs::path& at) { WriteFile(at, "see below\n" + ChecksumFileBytes(ours)); },
+       SplitFailure::kChecksumsUnusable, SplitFailure::kChecksumsUnusable,
+       EngineErrc::kChecksumsOtherLine, 1},
+      // A split with checksums would replace it; one without passes over it, as its join does.
+      {"the source itself under that name",
+       [](const fs::path& at) {
+         fs::create_hard_link(at.parent_path().parent_path() / "a.bin", at);
+       },
+       std::nullopt, SplitFailure::kSourceIsOutput},
+      {"a folder", [](const fs::path& at) { fs::create_directory(at); },
+       SplitFailure::kChecksumsUnusable, SplitFailure::kChecksumsUnusable,
+       std::make_error_code(std::errc::is_a_directory)},
+      {"a link to the checksums of the name elsewhere",
+       [ours](const fs::path& at) {
          WriteFile(at.parent_path().parent_path() / "elsewhere", ChecksumFileBytes(ours));
          MakeLink(at.parent_path().parent_path() / "elsewhere", at);
        },
+       SplitFailure::kChecksumsUnusable, SplitFailure::kChecksumsUnusable, FileErrc::kIsALink, 0,
        true},
   };
   for (const auto& c : cases) {
@@ -1386,10 +1489,17 @@ TEST(SplitChecksumsTest, AChecksumFileThatIsNotOursStays) {
       request.checksums = checksums;
       SplitRun run(request);
       const auto prepared = run.Prepare();
-      if (checksums == Checksums::kSha256) {
+      const std::optional<SplitFailure> refused =
+          checksums == Checksums::kSha256 ? std::optional(c.with) : c.without;
+      if (refused) {
         ASSERT_FALSE(prepared.ok());
-        EXPECT_EQ(prepared.error().failure, SplitFailure::kFileInTheWay);
+        EXPECT_EQ(prepared.error().failure, *refused);
         EXPECT_EQ(prepared.error().path, at);
+        if (*refused == SplitFailure::kChecksumsUnusable) {
+          EXPECT_TRUE(prepared.error().error == c.error.default_error_condition())
+              << prepared.error().error.message();
+          EXPECT_EQ(prepared.error().line, c.line);
+        }
         EXPECT_EQ(ListFolder(dir / "out"), before);
         EXPECT_EQ(ReadFile(ScriptPath(dir / "out", "a.bin")), script);
       } else {
@@ -1398,6 +1508,9 @@ TEST(SplitChecksumsTest, AChecksumFileThatIsNotOursStays) {
         ASSERT_TRUE(run.Execute(hooks).ok());
         EXPECT_EQ(ListFolder(dir / "out"), ExpectedFilesWithChecksums("a.bin", 3));
         EXPECT_EQ(ReadFile(ScriptPath(dir / "out", "a.bin")), JoinScriptBytes("a.bin", 3).value());
+        fs::create_directory(dir / "joined");
+        const auto rebuilt = JoinPieces(ScriptPath(dir / "out", "a.bin"), dir / "joined");
+        EXPECT_TRUE(rebuilt.ok()) << rebuilt.error().path;
       }
       EXPECT_EQ(fs::is_regular_file(at) ? ReadFile(at) : "", held);
       EXPECT_EQ(IsLink(at), c.needs_links);

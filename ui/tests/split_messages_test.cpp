@@ -169,7 +169,8 @@ TEST(SplitMessagesTest, TellsWhatOfTheEarlierSplitIsLeft) {
 TEST(SplitMessagesTest, EveryFailureHasItsOwnHeadline) {
   for (const SplitFailure failure :
        {SplitFailure::kOutOfEntries, SplitFailure::kPieceTooLarge, SplitFailure::kNoCountFits,
-        SplitFailure::kCannotRemove, SplitFailure::kSourceChanged, SplitFailure::kFileInTheWay}) {
+        SplitFailure::kCannotRemove, SplitFailure::kSourceChanged, SplitFailure::kFileInTheWay,
+        SplitFailure::kChecksumsUnusable}) {
     for (const std::error_code reason :
          {std::error_code(), std::make_error_code(std::errc::is_a_directory),
           std::error_code(EngineErrc::kOtherOwner), std::error_code(EngineErrc::kOtherNames)}) {
@@ -186,6 +187,16 @@ TEST(SplitMessagesTest, EveryFailureHasItsOwnHeadline) {
   EXPECT_NE(FailureMessage({SplitFailure::kFileInTheWay, "/save/x", EngineErrc::kOtherOwner}, ",")
                 .find("ほかのユーザー"),
             std::string::npos);
+  // Checksums in the way of a re-split say what is wrong with them, and where.
+  SplitError checksums{SplitFailure::kChecksumsUnusable, "/save/a.bin.sha256",
+                       EngineErrc::kChecksumsOtherFile};
+  checksums.line = 4;
+  const std::string in_the_way = FailureMessage(checksums, ",");
+  EXPECT_NE(
+      in_the_way.find("4 行目: 分割したファイルでも分割ファイルでもないファイルのチェックサム"),
+      std::string::npos)
+      << in_the_way;
+  EXPECT_NE(in_the_way.find("/save/a.bin.sha256"), std::string::npos) << in_the_way;
   // A conversion that could not be set up blames the system, with its reason, and not the name.
   const std::string unconverted =
       FailureMessage({SplitFailure::kUnsafeName, "/data/a.bin",
