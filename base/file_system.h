@@ -81,9 +81,11 @@ Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
 enum class NewFileAccess { kAsACopy, kOwnerOnly };
 
 // Makes a new file at `name`, open for reading and writing; errc::file_exists when anything at
-// all, a link included, stands there.
+// all, a link included, stands there. On Linux it gets no permission bit beyond `most`, from the
+// start, so that a copy of a private file is never open to others, not even for a moment.
 Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
-                                 NewFileAccess access = NewFileAccess::kAsACopy);
+                                 NewFileAccess access = NewFileAccess::kAsACopy,
+                                 std::uint32_t most = 07777);
 
 // The permission bits a new file gets: 0666 less the file-creation mask; 0 on Windows.
 std::uint32_t NewFilePermissions();

@@ -109,8 +109,8 @@ Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
 }
 
 Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
-                                 NewFileAccess access) {
-  const mode_t mode = access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
+                                 NewFileAccess access, std::uint32_t most) {
+  const mode_t mode = (access == NewFileAccess::kOwnerOnly ? 0600 : 0666) & most;
   FileHandle file(::openat(Fd(folder.handle()), name.c_str(),
                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
   if (!file.is_open()) {

@@ -289,7 +289,7 @@ Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
 }
 
 Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
-                                 NewFileAccess /*access*/) {
+                                 NewFileAccess /*access*/, std::uint32_t /*most*/) {
   const auto path = EntryPath(folder, name);
   if (!path.ok()) {
     return path.error();

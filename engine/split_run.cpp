@@ -138,6 +138,7 @@ Result<void, SplitError> SplitRun::OpenSource() {
   allocated_ = opened->allocated;
   source_identity_ = opened->id;
   source_modified_ = opened->modified;
+  source_permissions_ = opened->permissions;
   bare_name_ = Utf8FileName(request_.source);
   return {};
 }
@@ -619,12 +620,13 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
   const std::int64_t size = PartSize(length_, count, index);
   const std::string name = PartFileName(bare_name_, index);
 
-  // Always a new file: whatever stands at the name, a link included, is removed first.
+  // Always a new file: whatever stands at the name, a link included, is removed first. It is no
+  // more open than the source, from the start: a private file's pieces are private too.
   if (auto removed = RemoveEntry(folder_, name);
       !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), removed.error());
   }
-  auto made = CreateNewFile(folder_, name);
+  auto made = CreateNewFile(folder_, name, NewFileAccess::kAsACopy, source_permissions_);
   if (!made.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), made.error());
   }

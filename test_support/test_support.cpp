@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -264,6 +265,39 @@ bool SetUnremovable(const fs::path& path, bool unremovable) {
   }
   ::close(fd);
   return done;
+}
+#endif
+
+#ifdef _WIN32
+int RunAsNobody(const std::vector<std::string>& /*argv*/) {
+  return -1;
+}
+#else
+int RunAsNobody(const std::vector<std::string>& argv) {
+  std::vector<std::string> words = {"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                    "--clear-groups"};
+  words.insert(words.end(), argv.begin(), argv.end());
+  std::vector<char*> pointers;
+  for (std::string& word : words) {
+    pointers.push_back(word.data());
+  }
+  pointers.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    return -1;
+  }
+  if (child == 0) {
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    ::execvp(pointers[0], pointers.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
 }
 #endif
 

@@ -1526,5 +1526,71 @@ TEST(SplitChecksumsTest, TheNextSplitRemovesTheChecksumsDraftOfAKilledRun) {
   EXPECT_EQ(ListFolder(dir / "out"), ExpectedFilesWithChecksums("a.bin", 3));
 }
 
+#ifndef _WIN32
+// Each piece is no more open than its source: a new file's permissions, less any bit the source
+// lacks. The script and the checksums are new files of the program's own, and take a new file's.
+TEST(SplitPermissionsTest, PiecesAreNoMoreOpenThanTheirSource) {
+  struct Case {
+    fs::perms source;
+    std::uint32_t mask;
+    fs::perms pieces;
+  };
+  const std::vector<Case> cases = {
+      {static_cast<fs::perms>(0600), 022, static_cast<fs::perms>(0600)},
+      {static_cast<fs::perms>(0640), 022, static_cast<fs::perms>(0640)},
+      {static_cast<fs::perms>(0444), 022, static_cast<fs::perms>(0444)},
+      // A program's pieces are no programs, and set-id bits never pass to a copy.
+      {static_cast<fs::perms>(06755), 002, static_cast<fs::perms>(0644)},
+      {static_cast<fs::perms>(0666), 077, static_cast<fs::perms>(0600)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.source)) + " under mask " +
+                 std::to_string(c.mask));
+    const testing::ScopedFileCreationMask mask(c.mask);
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(30000));
+    fs::permissions(dir / "a.bin", c.source, fs::perm_options::replace);
+    fs::create_directory(dir / "out");
+
+    ASSERT_EQ(SplitWithChecksums(dir / "a.bin", dir / "out", 3), std::nullopt);
+
+    for (int index = 1; index <= 3; ++index) {
+      EXPECT_EQ(fs::status(PartPath(dir / "out", "a.bin", index)).permissions(), c.pieces) << index;
+    }
+    const auto new_file = static_cast<fs::perms>(0666 & ~c.mask);
+    EXPECT_EQ(fs::status(ScriptPath(dir / "out", "a.bin")).permissions(), new_file);
+    EXPECT_EQ(fs::status(ChecksumPath(dir / "out", "a.bin")).permissions(), new_file);
+  }
+}
+
+// Root splits a file that another user put in their folder of a shared one: a link to a file that
+// only root may read (as /etc/shadow is). The pieces root writes beside it must not let that user
+// read what the link leads to.
+TEST(SplitPermissionsTest, RootsPiecesOfAnotherUsersLinkStayAsClosedAsWhatItLeadsTo) {
+  TempDir dir;
+  fs::permissions(dir.path(), static_cast<fs::perms>(0755), fs::perm_options::replace);
+  const fs::path shared = dir / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, static_cast<fs::perms>(01777), fs::perm_options::replace);
+  const std::string secret = PatternBytes(30000, 7);
+  WriteFile(dir / "secret", secret);
+  fs::permissions(dir / "secret", static_cast<fs::perms>(0600), fs::perm_options::replace);
+  ASSERT_EQ(testing::RunAsNobody({"mkdir", (shared / "upload").string()}), 0);
+  ASSERT_EQ(testing::RunAsNobody(
+                {"ln", "-s", (dir / "secret").string(), (shared / "upload" / "big.iso").string()}),
+            0);
+  ASSERT_EQ(testing::RunAsNobody({"cat", (dir / "secret").string()}), 1);  // as it should be
+
+  ASSERT_EQ(Split(shared / "upload" / "big.iso", shared, 3), std::nullopt);
+
+  for (int index = 1; index <= 3; ++index) {
+    const fs::path piece = PartPath(shared, "big.iso", index);
+    ASSERT_TRUE(fs::exists(piece));
+    EXPECT_NE(testing::RunAsNobody({"cat", piece.string()}), 0) << piece;
+  }
+  EXPECT_TRUE(ReadFile(dir / "secret") == secret);
+}
+#endif
+
 }  // namespace
 }  // namespace orindel
