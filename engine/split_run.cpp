@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 #include "checksum_file.h"
 #include "errors.h"
@@ -434,8 +435,9 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
     return Fail(SplitFailure::kWriteFailed, InFolder(draft_name), written.error());
   }
   if (request_.checksums != Checksums::kNone) {
-    // The checksums' draft of a run that was killed would otherwise stay for good.
-    RemoveStaleTemporaries(folder_);
+    // The checksums' draft of a run that was killed would otherwise stay for good. The source
+    // stays whatever its name.
+    RemoveStaleTemporaries(folder_, std::span(&source_identity_, 1));
     hasher_ = std::make_unique<TrailingHasher>();
   }
   RangeCopier copier(copy_);
@@ -539,7 +541,7 @@ Result<void, SplitError> SplitRun::PublishChecksums(const TrailingHasher::Digest
     written = SyncFile(file);
   }
   if (written.ok()) {
-    written = RenameNoReplace(folder_, checksums_draft_->name, name);
+    written = PublishTemporary(folder_, *checksums_draft_, name);
   }
   if (!written.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), written.error());

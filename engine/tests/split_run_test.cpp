@@ -1499,8 +1499,12 @@ TEST(SplitChecksumsTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
 }
 
 // A run killed while it wrote the checksums' draft in the folder args[0]: the draft is made as
-// the run makes it, and stays unfinished.
+// the run makes it, and stays unfinished. With args[1], made where no file can be unnamed, as on
+// a file system without them.
 ORINDEL_CHILD_MAIN(KilledWhileWritingChecksums) {
+  if (args.size() > 1 && !testing::RefuseUnnamedFiles()) {
+    return 4;
+  }
   const auto folder = Folder::Open(PathFromUtf8(args.at(0)));
   if (!folder.ok()) {
     return 2;
@@ -1512,18 +1516,87 @@ ORINDEL_CHILD_MAIN(KilledWhileWritingChecksums) {
   testing::KillSelf();
 }
 
-TEST(SplitChecksumsTest, TheNextSplitRemovesTheChecksumsDraftOfAKilledRun) {
-  TempDir dir;
-  WriteFile(dir / "a.bin", PatternBytes(30000));
-  fs::create_directory(dir / "out");
-  const auto child = testing::RunChild("KilledWhileWritingChecksums", {Utf8FromPath(dir / "out")});
-  ASSERT_TRUE(child.killed);
-  const auto left = ListFolder(dir / "out");
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(std::string_view(left.front()).starts_with(".orindel-")) << left.front();
+// A killed run leaves no draft of its checksums where the system makes files that go when they
+// are closed (Linux's unnamed files, on ext4 and tmpfs; Windows' files deleted on close). Where it
+// does not, the draft stays under a name and a mark of its own, and the next split removes it.
+TEST(SplitChecksumsTest, AKilledRunLeavesNoChecksumsDraftOrOneTheNextSplitRemoves) {
+  struct Case {
+    std::string label;
+    bool tmpfs;
+    bool named;  // made where no file can be unnamed
+    testing::Systems systems = testing::Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      {"in the system's temporary folder", false, false},
+      {"on a tmpfs", true, false, testing::Systems::kLinux},
+      {"where no file can be unnamed", false, true, testing::Systems::kLinux},
+  };
+  for (const auto& c : testing::RowsHere(cases)) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(30000));
+    std::optional<ScratchMount> mount;
+    fs::path out = dir / "out";
+    if (c.tmpfs) {
+      mount.emplace(1 << 20);
+      ASSERT_TRUE(mount->mounted());
+      out = mount->path();
+    } else {
+      fs::create_directory(out);
+    }
+    std::vector<std::string> args = {Utf8FromPath(out)};
+    if (c.named) {
+      args.push_back("named");
+    }
+    const auto child = testing::RunChild("KilledWhileWritingChecksums", args);
+    ASSERT_TRUE(child.killed) << child.exit_status;
+    const auto left = ListFolder(out);
+    if (c.named) {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_TRUE(std::string_view(left.front()).starts_with(".orindel-")) << left.front();
+    } else {
+      EXPECT_TRUE(left.empty()) << left.front();
+    }
 
-  ASSERT_EQ(SplitWithChecksums(dir / "a.bin", dir / "out", 3), std::nullopt);
-  EXPECT_EQ(ListFolder(dir / "out"), ExpectedFilesWithChecksums("a.bin", 3));
+    ASSERT_EQ(SplitWithChecksums(dir / "a.bin", out, 3), std::nullopt);
+    EXPECT_EQ(ListFolder(out), ExpectedFilesWithChecksums("a.bin", 3));
+  }
+}
+
+// A file is never removed for its name: one that only looks like a run's temporary file stays in
+// the save folder of a split with checksums, which looks for those that killed runs left there,
+// and so does the source itself under such a name.
+TEST(SplitChecksumsTest, FilesThatOnlyLookLikeTemporariesStay) {
+  struct Case {
+    std::string label;
+    std::string source;  // the source's name, in the save folder
+    std::string kept;    // another file there: none when empty
+  };
+  const std::vector<Case> cases = {
+      {"the source itself", ".orindel-abcdefgh", ""},
+      {"a user's own file", "a.bin", ".orindel-Notes123"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string bytes = PatternBytes(30000);
+    WriteFile(dir / c.source, bytes);
+    if (!c.kept.empty()) {
+      WriteFile(dir / c.kept, "mine");
+    }
+
+    ASSERT_EQ(SplitWithChecksums(dir / c.source, dir.path(), 2), std::nullopt);
+
+    std::vector<std::string> expected = ExpectedFilesWithChecksums(c.source, 2);
+    expected.push_back(c.source);
+    if (!c.kept.empty()) {
+      expected.push_back(c.kept);
+      EXPECT_EQ(ReadFile(dir / c.kept), "mine");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListFolder(dir.path()), expected);
+    EXPECT_TRUE(ReadFile(dir / c.source) == bytes);
+  }
 }
 
 #ifndef _WIN32
