@@ -89,9 +89,37 @@ Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
 enum class NewFileAccess { kAsACopy, kOwnerOnly };
 
 // Makes a new file at `name`, open for reading and writing; errc::file_exists when anything at
-// all, a link included, stands there.
+// all, a link included, stands there. On Linux it gets no permission bit beyond `most`, from the
+// start, so that a copy of a private file is never open to others, not even for a moment.
 Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
-                                 NewFileAccess access = NewFileAccess::kAsACopy);
+                                 NewFileAccess access = NewFileAccess::kAsACopy,
+                                 std::uint32_t most = 07777);
+
+// Makes a new file in `folder` for this user alone, open for reading and writing, that goes when
+// it is closed or the process ends, however it ends (SIGKILL, TerminateProcess), unless KeepFile
+// gives it a name first. On Linux it has no name at all (O_TMPFILE) and `name` is not used; on
+// Windows it stands at `name`, which must be free, set to be deleted once it is closed.
+// errc::not_supported where the folder's file system makes no such file: the caller makes a named
+// file instead.
+Result<FileHandle> CreateFileGoneOnClose(const Folder& folder, const std::string& name);
+
+// Gives a file of CreateFileGoneOnClose the name `to` in `folder`, unless something stands there
+// (errc::file_exists); from then on it stays when it is closed. On Windows `name` is where it
+// stands, and a failure leaves it set to go.
+Result<void> KeepFile(const Folder& folder, NativeHandle file, const std::string& name,
+                      const std::string& to);
+
+// A mark of this program's own on an open file, which no file carries by chance and only its
+// owner can give it: the extended attribute user.orindel.temporary holding `value` on Linux.
+// errc::not_supported where the file system keeps no such attribute (FAT), and on Windows, whose
+// streams Wine keeps as files of their own.
+Result<void> SetOwnMark(NativeHandle file, std::string_view value);
+
+// Whether the open file carries the mark, holding exactly `value`.
+bool HasOwnMark(NativeHandle file, std::string_view value);
+
+// Takes the mark off the open file, where it has one. Best effort.
+void RemoveOwnMark(NativeHandle file);
 
 // The permission bits a new file gets: 0666 less the file-creation mask; 0 on Windows.
 std::uint32_t NewFilePermissions();

@@ -13,9 +13,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "file_system.h"
@@ -143,14 +145,77 @@ Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
 }
 
 Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
-                                 NewFileAccess access) {
-  const mode_t mode = access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
+                                 NewFileAccess access, std::uint32_t most) {
+  const mode_t mode = (access == NewFileAccess::kOwnerOnly ? 0600 : 0666) & most;
   FileHandle file(::openat(Fd(folder.handle()), name.c_str(),
                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
   if (!file.is_open()) {
     return Errno();
   }
   return file;
+}
+
+namespace {
+
+// The name through which the kernel links an open file that has none.
+std::string ProcFdPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+constexpr const char* kOwnMarkName = "user.orindel.temporary";
+
+}  // namespace
+
+Result<FileHandle> CreateFileGoneOnClose(const Folder& folder, const std::string& /*name*/) {
+  // Without O_EXCL, so that KeepFile can link it. A kernel or file system without unnamed files
+  // says so in several ways: EOPNOTSUPP, EISDIR (a kernel that knows no O_TMPFILE opens the folder
+  // itself), EINVAL.
+  FileHandle file(::openat(Fd(folder.handle()), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!file.is_open()) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT) {
+      return std::make_error_code(std::errc::not_supported);
+    }
+    return Errno();
+  }
+  // It can take a name only through /proc; without /proc (a bare chroot) it never could.
+  struct stat own {};
+  struct stat linked {};
+  if (::fstat(Fd(file.get()), &own) != 0 ||
+      ::stat(ProcFdPath(Fd(file.get())).c_str(), &linked) != 0 || own.st_ino != linked.st_ino ||
+      own.st_dev != linked.st_dev) {
+    return std::make_error_code(std::errc::not_supported);
+  }
+  return file;
+}
+
+Result<void> KeepFile(const Folder& folder, NativeHandle file, const std::string& /*name*/,
+                      const std::string& to) {
+  // linkat never replaces: a name that is taken gives EEXIST. AT_EMPTY_PATH would need a right
+  // that a user lacks; the name in /proc does not.
+  return ErrnoUnless(::linkat(AT_FDCWD, ProcFdPath(Fd(file)).c_str(), Fd(folder.handle()),
+                              to.c_str(), AT_SYMLINK_FOLLOW) == 0);
+}
+
+Result<void> SetOwnMark(NativeHandle file, std::string_view value) {
+  if (::fsetxattr(Fd(file), kOwnMarkName, value.data(), value.size(), XATTR_CREATE) == 0) {
+    return {};
+  }
+  if (errno == ENOTSUP) {
+    return std::make_error_code(std::errc::not_supported);
+  }
+  return Errno();
+}
+
+bool HasOwnMark(NativeHandle file, std::string_view value) {
+  // One byte more than the mark, so that a longer value that starts with it does not match.
+  std::string found(value.size() + 1, '\0');
+  const ssize_t got = ::fgetxattr(Fd(file), kOwnMarkName, found.data(), found.size());
+  return got >= 0 && static_cast<std::size_t>(got) == value.size() &&
+         std::string_view(found.data(), value.size()) == value;
+}
+
+void RemoveOwnMark(NativeHandle file) {
+  ::fremovexattr(Fd(file), kOwnMarkName);
 }
 
 std::uint32_t NewFilePermissions() {

@@ -326,7 +326,7 @@ Result<FileHandle> OpenForReading(const Folder& folder, const std::string& name,
 }
 
 Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
-                                 NewFileAccess /*access*/) {
+                                 NewFileAccess /*access*/, std::uint32_t /*most*/) {
   const auto path = EntryPath(folder, name);
   if (!path.ok()) {
     return path.error();
@@ -347,6 +347,66 @@ Result<FileHandle> CreateNewFile(const Folder& folder, const std::string& name,
 std::uint32_t NewFilePermissions() {
   return 0;  // a new file takes its folder's access list
 }
+
+namespace {
+
+// Sets the open file to be deleted once its last handle closes, or no longer.
+Result<void> SetDeletedOnClose(HANDLE handle, bool deleted) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  return Win32ErrorUnless(
+      ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition));
+}
+
+}  // namespace
+
+Result<FileHandle> CreateFileGoneOnClose(const Folder& folder, const std::string& name) {
+  const auto path = EntryPath(folder, name);
+  if (!path.ok()) {
+    return path.error();
+  }
+  // The right to delete, on this handle alone, is what lets it be set to go and then kept. Not
+  // FILE_FLAG_DELETE_ON_CLOSE, which nothing can take back.
+  const HANDLE handle =
+      ::CreateFileW(LongForm(path.value()).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                    kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return Win32Error();
+  }
+  FileHandle file(Held(handle));
+  if (auto set = SetDeletedOnClose(handle, true); !set.ok()) {
+    // A file that would stay: removed now, and the caller makes one of its own.
+    ::DeleteFileW(LongForm(path.value()).c_str());
+    return std::make_error_code(std::errc::not_supported);
+  }
+  return file;
+}
+
+Result<void> KeepFile(const Folder& folder, NativeHandle file, const std::string& name,
+                      const std::string& to) {
+  // A file set to be deleted cannot be renamed: it is kept first, and set to go again when the
+  // name is taken.
+  if (auto kept = SetDeletedOnClose(Native(file), false); !kept.ok()) {
+    return kept;
+  }
+  auto renamed = RenameNoReplace(folder, name, to);
+  if (!renamed.ok()) {
+    (void)SetDeletedOnClose(Native(file), true);  // the failed rename is the reason
+  }
+  return renamed;
+}
+
+Result<void> SetOwnMark(NativeHandle /*file*/, std::string_view /*value*/) {
+  // An alternate stream would be the place, but Wine keeps one as a file of its own beside the
+  // file; a temporary of this program's is deleted on close instead.
+  return std::make_error_code(std::errc::not_supported);
+}
+
+bool HasOwnMark(NativeHandle /*file*/, std::string_view /*value*/) {
+  return false;
+}
+
+void RemoveOwnMark(NativeHandle /*file*/) {}
 
 Result<FileHandle> OpenExistingFile(const Folder& folder, const std::string& name) {
   const auto path = EntryPath(folder, name);

@@ -44,7 +44,7 @@ struct Pieces {
   std::uint32_t permissions = 07777;
 };
 
-// The rebuilt file while it has its temporary name: open, and locked, until it has its own.
+// The rebuilt file until it has its own name: open, and where it has a name of its own, locked.
 struct Temporary {
   TemporaryFile file;
   std::int64_t length = 0;
@@ -205,7 +205,7 @@ class TemporaryWriter {
   }
 
   Result<Temporary, JoinError> Write() {
-    RemoveStaleTemporaries(folders_.out);
+    RemoveStaleTemporaries(folders_.out, PieceIds());
     auto made = MakeTemporaryFile(folders_.out);
     if (!made.ok()) {
       return Failed(JoinFailure::kWriteFailed, target_, made.error());
@@ -238,6 +238,17 @@ class TemporaryWriter {
  private:
   fs::path PiecePath(std::size_t i) const {
     return folders_.pieces_path / PathFromUtf8(contents_.pieces[i]);
+  }
+
+  // The pieces, which nothing of the join's removes, whatever their names.
+  std::vector<FileId> PieceIds() const {
+    std::vector<FileId> ids;
+    for (const auto& piece : opened_.files) {
+      if (const auto facts = FactsOf(piece.file.get()); facts.ok()) {
+        ids.push_back(facts->id);
+      }
+    }
+    return ids;
   }
 
   bool GoOn(std::int64_t done) const { return !progress_ || progress_(done, total_); }
@@ -329,13 +340,13 @@ class TemporaryWriter {
   std::optional<TrailingHasher> hasher_;
 };
 
-// The whole file takes its name, which must still be free. It is closed only then, since its
-// lock, which goes with it, is what keeps another join from taking it for a killed join's.
+// The whole file takes its name, which must still be free. It is closed only then: a file that
+// goes on close would go, and the lock of one under a name of its own, which goes with it, is
+// what keeps another join from taking it for a killed join's.
 Result<JoinResult, JoinError> Publish(const Folders& folders, Temporary& temporary,
                                       const JoinScriptContents& contents) {
   const fs::path target = folders.out_path / PathFromUtf8(contents.name);
-  if (auto renamed = RenameNoReplace(folders.out, temporary.file.name, contents.name);
-      !renamed.ok()) {
+  if (auto renamed = PublishTemporary(folders.out, temporary.file, contents.name); !renamed.ok()) {
     DiscardTemporary(folders.out, temporary.file);
     const std::error_code error = renamed.error();
     return Failed(

@@ -56,10 +56,11 @@ using JoinProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 // files there and never through a link; the file is written into `output_folder` (the script's
 // folder when empty). Every piece is checked before anything is written, their sizes included:
 // all but the last of one size, and the last that size plus less than the count, as a split makes
-// them. The bytes go to a temporary file of a short name of its own in the output folder, which
-// only this user may open and which the join holds locked while it works; it takes the file's
-// name only when all of them are written, so a failed join leaves nothing behind, and one that
-// was killed leaves only that file, which the next join into the folder removes. The rebuilt file
+// them. The bytes go to a temporary file in the output folder (see TemporaryFile), which takes the
+// file's name only when all of them are written, so a failed join leaves nothing behind, and one
+// that was killed leaves nothing either where the system makes files that go when closed; where
+// it does not, it leaves a marked file of its own, which the next join into the folder removes,
+// and nothing else there is removed for its name. The rebuilt file
 // is no more open than its pieces: the permissions of a new file, less those any piece lacks.
 //
 // Where the split left its checksums beside the script (NAME.sha256), each piece is checked

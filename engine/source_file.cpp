@@ -32,6 +32,7 @@ Result<SourceFile> OpenSourceFile(const std::filesystem::path& path) {
   source.allocated = facts->allocated;
   source.id = facts->id;
   source.modified = facts->modified;
+  source.permissions = facts->permissions;
   return source;
 }
 

@@ -14,6 +14,8 @@ struct SourceFile {
   std::int64_t allocated = 0;  // bytes it takes on disk (fewer than length where it has holes)
   FileId id;                   // which file it is, to tell it from the files a split writes
   std::int64_t modified = 0;   // when its contents last changed, to tell that they changed since
+  // Its permission bits (Linux), which no piece of it exceeds.
+  std::uint32_t permissions = 0;
 };
 
 // Opens `path` for reading. Only a regular file counts: a folder gives errc::is_a_directory and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 #include "checksum_file.h"
 #include "errors.h"
@@ -138,6 +139,7 @@ Result<void, SplitError> SplitRun::OpenSource() {
   allocated_ = opened->allocated;
   source_identity_ = opened->id;
   source_modified_ = opened->modified;
+  source_permissions_ = opened->permissions;
   bare_name_ = Utf8FileName(request_.source);
   return {};
 }
@@ -455,8 +457,9 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
     return Fail(SplitFailure::kWriteFailed, InFolder(draft_name), written.error());
   }
   if (request_.checksums != Checksums::kNone) {
-    // The checksums' draft of a run that was killed would otherwise stay for good.
-    RemoveStaleTemporaries(folder_);
+    // The checksums' draft of a run that was killed would otherwise stay for good. The source
+    // stays whatever its name.
+    RemoveStaleTemporaries(folder_, std::span(&source_identity_, 1));
     hasher_ = std::make_unique<TrailingHasher>();
   }
   RangeCopier copier(copy_);
@@ -560,7 +563,7 @@ Result<void, SplitError> SplitRun::PublishChecksums(const TrailingHasher::Digest
     written = SyncFile(file);
   }
   if (written.ok()) {
-    written = RenameNoReplace(folder_, checksums_draft_->name, name);
+    written = PublishTemporary(folder_, *checksums_draft_, name);
   }
   if (!written.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), written.error());
@@ -641,12 +644,13 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
   const std::int64_t size = PartSize(length_, count, index);
   const std::string name = PartFileName(bare_name_, index);
 
-  // Always a new file: whatever stands at the name, a link included, is removed first.
+  // Always a new file: whatever stands at the name, a link included, is removed first. It is no
+  // more open than the source, from the start: a private file's pieces are private too.
   if (auto removed = RemoveEntry(folder_, name);
       !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), removed.error());
   }
-  auto made = CreateNewFile(folder_, name);
+  auto made = CreateNewFile(folder_, name, NewFileAccess::kAsACopy, source_permissions_);
   if (!made.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), made.error());
   }

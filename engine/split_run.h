@@ -230,6 +230,7 @@ class SplitRun {
   FileHandle source_;
   FileId source_identity_;
   std::int64_t source_modified_ = 0;
+  std::uint32_t source_permissions_ = 07777;
   Folder folder_;
   ScriptDraft draft_;
   std::vector<std::string> earlier_;  // what an earlier split left: its script first, then pieces

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -8,25 +9,36 @@
 
 namespace orindel {
 
-// A file written under a short name of its own until it is whole and takes its real name: a
-// prefix and a few letters and digits, short enough for any folder that takes the real name,
-// hidden where the system hides dot files. Only this user may open it while it is written, and
-// its run holds it locked for as long as it is open, which tells it from one a killed run left.
+// A file written out of sight until it is whole and takes its real name. Where the system allows,
+// it goes by itself when it is closed or its run ends, however it ends: it has no name at all
+// (Linux), or it is set to be deleted on close (Windows), and a killed run leaves nothing.
+// Elsewhere it has a short name of its own (a prefix and a few letters and digits, hidden where
+// the system hides dot files), only this user may open it, its run holds it locked while it is
+// open, and it carries a mark of this program's where the file system keeps one, which alone
+// proves it one that a killed run left: a name that looks like one proves nothing.
 struct TemporaryFile {
-  std::string name;
+  std::string name;  // where it stands; on Linux, empty when it has no name
   FileHandle file;
   FileId id;
+  bool goes_on_close = false;  // made by CreateFileGoneOnClose, and not kept
 };
 
 // Makes a new temporary file in `folder`.
 Result<TemporaryFile> MakeTemporaryFile(const Folder& folder);
 
-// Removes what runs that were killed (SIGKILL, a power cut) left in `folder`: their temporary
-// files. Only what cannot be anyone else's goes: a regular file of one name, this user's, at a
-// name a run gives, that no run holds locked. What cannot be listed, looked at or locked stays.
-void RemoveStaleTemporaries(const Folder& folder);
+// Gives the temporary file the name `to` in `folder`, which must be free (errc::file_exists when
+// it is not); from then on it is an ordinary file, and stays when closed.
+Result<void> PublishTemporary(const Folder& folder, TemporaryFile& temporary,
+                              const std::string& to);
 
-// Removes the temporary file if it still has its name, and closes it.
+// Removes what runs that were killed (a power cut, or SIGKILL where a temporary must have a name)
+// left in `folder`: their temporary files, and only those that prove it. A file goes only when it
+// is a regular file of one name, this user's, at a name a run gives, that no run holds locked,
+// that carries this program's mark for that name and file, and that is none of `keep` (the files
+// the run reads). What cannot be listed, looked at or locked stays.
+void RemoveStaleTemporaries(const Folder& folder, std::span<const FileId> keep);
+
+// Removes the temporary file, not yet published, if it is still this run's, and closes it.
 void DiscardTemporary(const Folder& folder, TemporaryFile& temporary);
 
 }  // namespace orindel

@@ -113,6 +113,16 @@ bool SetUnremovable(const std::filesystem::path& path, bool unremovable);
 // it worked. Never on Windows.
 bool GiveToNobody(const std::filesystem::path& path);
 
+// Makes every file system refuse unnamed files (O_TMPFILE) from now on in this process, as one
+// that has none refuses them (EOPNOTSUPP): for a child process of a test, since it cannot be
+// undone. Whether it worked. Never on Windows.
+bool RefuseUnnamedFiles();
+
+// Runs `argv` (its first word looked up in PATH) as the unprivileged user nobody, with no groups,
+// through setpriv, as another user of the machine would; its exit status, or -1 when it could not
+// be run or a signal ended it. Never on Windows.
+int RunAsNobody(const std::vector<std::string>& argv);
+
 // The process's file-creation mask (umask) set for the life of the object, and then the one
 // before. On Windows only the C runtime keeps one, for the files it makes itself.
 class ScopedFileCreationMask {

@@ -1237,6 +1237,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "of the new pieces would refuse it"}),
     [](const auto& test) { return TestName(test.param.label); });
 
+#ifndef _WIN32
+// A user's own files in a shared folder (1777, as /tmp is), split and joined there by that user:
+// nothing is removed for a name that looks like one of a run's temporary files, the source
+// itself among them, nor in the folder a join writes into.
+TEST(TemporaryLookAlikeTest, AUsersFilesOfSuchANameStayInASharedFolder) {
+  TempDir dir;
+  fs::permissions(dir.path(), static_cast<fs::perms>(0755), fs::perm_options::replace);
+  // The program as another user runs it, wherever the clone is.
+  const fs::path program = dir / "orindel-split";
+  fs::copy_file(PathFromUtf8(SplitterPath()), program);
+  fs::permissions(program, static_cast<fs::perms>(0755), fs::perm_options::replace);
+  const fs::path shared = dir / "shared";
+  fs::create_directories(shared / "joined");
+  fs::permissions(shared, static_cast<fs::perms>(01777), fs::perm_options::replace);
+  const std::string bytes = PatternBytes(5000, 5);
+  WriteFile(shared / ".orindel-abcdefgh", bytes);
+  WriteFile(shared / "joined" / ".orindel-Notes123", "mine");
+  for (const fs::path& path :
+       {shared / ".orindel-abcdefgh", shared / "joined", shared / "joined" / ".orindel-Notes123"}) {
+    ASSERT_TRUE(GiveToNobody(path)) << path;
+  }
+  const auto as_nobody = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                     "--clear-groups", program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, In(shared));
+  };
+
+  const ProcessResult split =
+      as_nobody({"split", ".orindel-abcdefgh", "--parts", "2", "--checksums"});
+  ASSERT_EQ(split.exit_status, 0) << split.err;
+  std::vector<std::string> expected = SplitOutputWithChecksums(".orindel-abcdefgh", 2);
+  expected.push_back(".orindel-abcdefgh");
+  expected.push_back("joined");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListFolder(shared), expected);
+  EXPECT_TRUE(ReadFile(shared / ".orindel-abcdefgh") == bytes);
+
+  const ProcessResult join = as_nobody({"join", ".orindel-abcdefgh.bat", "--to", "joined"});
+  ASSERT_EQ(join.exit_status, 0) << join.err;
+  EXPECT_EQ(ListFolder(shared / "joined"),
+            (std::vector<std::string>{".orindel-Notes123", ".orindel-abcdefgh"}));
+  EXPECT_EQ(ReadFile(shared / "joined" / ".orindel-Notes123"), "mine");
+  EXPECT_TRUE(ReadFile(shared / "joined" / ".orindel-abcdefgh") == bytes);
+}
+#endif
+
 // What verify reports of each piece, and what join does, after the pieces travelled. The split is
 // of 10,000 bytes in three: 3,333, 3,333 and 3,334.
 struct CheckCase {

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -285,13 +286,26 @@ TEST(JoinRunTest, TheRebuiltFileIsNoMoreOpenThanItsPieces) {
 #endif
 
 // The join of the script args[0] into the folder args[1], killed once its first bytes are
-// written: it leaves its temporary file, as SIGKILL or a power cut would.
+// written, as SIGKILL or a power cut would end it. With args[2], where no file can be unnamed, as
+// on a file system without them.
 ORINDEL_CHILD_MAIN(KilledJoin) {
+  if (args.size() > 2 && !testing::RefuseUnnamedFiles()) {
+    return 4;
+  }
   static_cast<void>(JoinPieces(PathFromUtf8(args.at(0)), PathFromUtf8(args.at(1)), {4096},
                                [](std::int64_t, std::int64_t) -> bool { testing::KillSelf(); }));
   return 0;
 }
 
+// The join of the script args[0] into the folder args[1] where no file can be unnamed.
+ORINDEL_CHILD_MAIN(JoinWithoutUnnamedFiles) {
+  if (!testing::RefuseUnnamedFiles()) {
+    return 4;
+  }
+  return JoinPieces(PathFromUtf8(args.at(0)), PathFromUtf8(args.at(1))).ok() ? 0 : 1;
+}
+
+#ifndef _WIN32
 // The name of the one temporary file of a join in `folder`.
 std::string TemporaryFileIn(const fs::path& folder) {
   for (const std::string& name : ListFolder(folder)) {
@@ -302,8 +316,70 @@ std::string TemporaryFileIn(const fs::path& folder) {
   return {};
 }
 
+// The mark a temporary file under a name carries, or none.
+std::optional<std::string> OwnMarkOf(const fs::path& path) {
+  char value[256];
+  const ssize_t got = ::getxattr(path.c_str(), "user.orindel.temporary", value, sizeof value);
+  if (got < 0) {
+    return std::nullopt;
+  }
+  return std::string(value, static_cast<std::size_t>(got));
+}
+#endif
+
+// A join killed in the middle leaves nothing in its output folder where the system makes files
+// that go when they are closed: Linux's unnamed files (ext4, tmpfs), and Windows' files deleted on
+// close.
+TEST(JoinRunTest, AKilledJoinLeavesNothing) {
+  struct Case {
+    std::string label;
+    bool tmpfs;
+    Systems systems = Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      {"in the system's temporary folder", false},
+      {"on a tmpfs", true, Systems::kLinux},
+  };
+  for (const auto& c : RowsHere(cases)) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    MakePieces(dir.path(), "a.bin", PatternBytes(100000), 3);
+    std::optional<ScratchMount> mount;
+    fs::path out = dir / "out";
+    if (c.tmpfs) {
+      mount.emplace(1 << 20);
+      ASSERT_TRUE(mount->mounted());
+      out = mount->path();
+    } else {
+      fs::create_directory(out);
+    }
+    const auto child =
+        testing::RunChild("KilledJoin", {Utf8FromPath(dir / "a.bin.bat"), Utf8FromPath(out)});
+    ASSERT_TRUE(child.killed) << child.exit_status;
+    EXPECT_EQ(ListFolder(out), std::vector<std::string>{});
+  }
+}
+
+#ifndef _WIN32
+// Where no file can be unnamed, the join writes under a name of its own that carries its mark,
+// and the file takes its own name without the mark: nothing of it passes for a leftover later.
+TEST(JoinRunTest, WhereNoFileCanBeUnnamedTheRebuiltFileCarriesNoMark) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(100000);
+  MakePieces(dir.path(), "a.bin", bytes, 3);
+  fs::create_directory(dir / "out");
+  const auto child = testing::RunChild(
+      "JoinWithoutUnnamedFiles", {Utf8FromPath(dir / "a.bin.bat"), Utf8FromPath(dir / "out")});
+  ASSERT_EQ(child.exit_status, 0);
+  EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"a.bin"});
+  EXPECT_TRUE(ReadFile(dir / "out" / "a.bin") == bytes);
+  EXPECT_EQ(OwnMarkOf(dir / "out" / "a.bin"), std::nullopt);
+}
+#endif
+
 // What a join finds at the names of its temporary files in its output folder, and whether it
-// removes it: what a killed join of this user left goes, and nothing that may be anyone else's.
+// removes it: only what proves itself a killed join's goes (its mark, where a temporary file
+// needs a name), and never a file for its name alone.
 TEST(JoinRunTest, RemovesWhatKilledJoinsLeftAndNothingElse) {
   struct Case {
     std::string label;
@@ -313,21 +389,40 @@ TEST(JoinRunTest, RemovesWhatKilledJoinsLeftAndNothingElse) {
     Systems systems = Systems::kBoth;
   };
   const std::vector<Case> cases = {
-      {"left by a killed join",
+#ifndef _WIN32
+      {"left by a killed join where no file can be unnamed",
        [](const fs::path& pieces, const fs::path& out) {
          const auto child = testing::RunChild(
-             "KilledJoin", {Utf8FromPath(pieces / "a.bin.bat"), Utf8FromPath(out)});
-         EXPECT_TRUE(child.killed);
-         return TemporaryFileIn(out);
+             "KilledJoin", {Utf8FromPath(pieces / "a.bin.bat"), Utf8FromPath(out), "named"});
+         EXPECT_TRUE(child.killed) << child.exit_status;
+         const std::string name = TemporaryFileIn(out);
+         EXPECT_TRUE(OwnMarkOf(out / name)) << name;
+         return name;
        },
-       true},
-#ifndef _WIN32
+       true, Systems::kLinux},
       // Root's join in a shared folder leaves another user's file alone.
       {"another user's",
        [](const fs::path&, const fs::path& out) {
          WriteFile(out / ".orindel-Abcd1234", "theirs");
          EXPECT_EQ(::chown((out / ".orindel-Abcd1234").c_str(), 65534, 65534), 0);
          return std::string(".orindel-Abcd1234");
+       },
+       false, Systems::kLinux},
+      // The mark binds the leftover to its name and to itself.
+      {"a killed join's leftover copied with its mark under another such name",
+       [](const fs::path& pieces, const fs::path& out) {
+         const auto child = testing::RunChild(
+             "KilledJoin", {Utf8FromPath(pieces / "a.bin.bat"), Utf8FromPath(out), "named"});
+         EXPECT_TRUE(child.killed) << child.exit_status;
+         const std::string name = TemporaryFileIn(out);
+         const auto mark = OwnMarkOf(out / name);
+         EXPECT_TRUE(mark);
+         WriteFile(out / ".orindel-Copy1234", "a copy");
+         EXPECT_EQ(::setxattr((out / ".orindel-Copy1234").c_str(), "user.orindel.temporary",
+                              mark->data(), mark->size(), 0),
+                   0);
+         fs::remove(out / name);
+         return std::string(".orindel-Copy1234");
        },
        false, Systems::kLinux},
 #endif
@@ -343,6 +438,19 @@ TEST(JoinRunTest, RemovesWhatKilledJoinsLeftAndNothingElse) {
        [](const fs::path&, const fs::path& out) {
          WriteFile(out / ".orindel-notes.txt", "mine");
          return std::string(".orindel-notes.txt");
+       },
+       false},
+      {"the user's own file of a name a join gives",
+       [](const fs::path&, const fs::path& out) {
+         WriteFile(out / ".orindel-Notes123", "mine");
+         return std::string(".orindel-Notes123");
+       },
+       false},
+      {"a file an earlier join rebuilt under such a name",
+       [](const fs::path& pieces, const fs::path& out) {
+         MakePieces(pieces, ".orindel-abcdefgh", PatternBytes(5000, 3), 2);
+         EXPECT_TRUE(JoinPieces(pieces / ".orindel-abcdefgh.bat", out).ok());
+         return std::string(".orindel-abcdefgh");
        },
        false},
   };

@@ -1612,8 +1612,12 @@ TEST(SplitChecksumsTest, AbandoningTheRunKeepsOnlyTheWholePieces) {
 }
 
 // A run killed while it wrote the checksums' draft in the folder args[0]: the draft is made as
-// the run makes it, and stays unfinished.
+// the run makes it, and stays unfinished. With args[1], made where no file can be unnamed, as on
+// a file system without them.
 ORINDEL_CHILD_MAIN(KilledWhileWritingChecksums) {
+  if (args.size() > 1 && !testing::RefuseUnnamedFiles()) {
+    return 4;
+  }
   const auto folder = Folder::Open(PathFromUtf8(args.at(0)));
   if (!folder.ok()) {
     return 2;
@@ -1625,19 +1629,154 @@ ORINDEL_CHILD_MAIN(KilledWhileWritingChecksums) {
   testing::KillSelf();
 }
 
-TEST(SplitChecksumsTest, TheNextSplitRemovesTheChecksumsDraftOfAKilledRun) {
-  TempDir dir;
-  WriteFile(dir / "a.bin", PatternBytes(30000));
-  fs::create_directory(dir / "out");
-  const auto child = testing::RunChild("KilledWhileWritingChecksums", {Utf8FromPath(dir / "out")});
-  ASSERT_TRUE(child.killed);
-  const auto left = ListFolder(dir / "out");
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(std::string_view(left.front()).starts_with(".orindel-")) << left.front();
+// A killed run leaves no draft of its checksums where the system makes files that go when they
+// are closed (Linux's unnamed files, on ext4 and tmpfs; Windows' files deleted on close). Where it
+// does not, the draft stays under a name and a mark of its own, and the next split removes it.
+TEST(SplitChecksumsTest, AKilledRunLeavesNoChecksumsDraftOrOneTheNextSplitRemoves) {
+  struct Case {
+    std::string label;
+    bool tmpfs;
+    bool named;  // made where no file can be unnamed
+    testing::Systems systems = testing::Systems::kBoth;
+  };
+  const std::vector<Case> cases = {
+      {"in the system's temporary folder", false, false},
+      {"on a tmpfs", true, false, testing::Systems::kLinux},
+      {"where no file can be unnamed", false, true, testing::Systems::kLinux},
+  };
+  for (const auto& c : testing::RowsHere(cases)) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(30000));
+    std::optional<ScratchMount> mount;
+    fs::path out = dir / "out";
+    if (c.tmpfs) {
+      mount.emplace(1 << 20);
+      ASSERT_TRUE(mount->mounted());
+      out = mount->path();
+    } else {
+      fs::create_directory(out);
+    }
+    std::vector<std::string> args = {Utf8FromPath(out)};
+    if (c.named) {
+      args.push_back("named");
+    }
+    const auto child = testing::RunChild("KilledWhileWritingChecksums", args);
+    ASSERT_TRUE(child.killed) << child.exit_status;
+    const auto left = ListFolder(out);
+    if (c.named) {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_TRUE(std::string_view(left.front()).starts_with(".orindel-")) << left.front();
+    } else {
+      EXPECT_TRUE(left.empty()) << left.front();
+    }
 
-  ASSERT_EQ(SplitWithChecksums(dir / "a.bin", dir / "out", 3), std::nullopt);
-  EXPECT_EQ(ListFolder(dir / "out"), ExpectedFilesWithChecksums("a.bin", 3));
+    ASSERT_EQ(SplitWithChecksums(dir / "a.bin", out, 3), std::nullopt);
+    EXPECT_EQ(ListFolder(out), ExpectedFilesWithChecksums("a.bin", 3));
+  }
 }
+
+// A file is never removed for its name: one that only looks like a run's temporary file stays in
+// the save folder of a split with checksums, which looks for those that killed runs left there,
+// and so does the source itself under such a name.
+TEST(SplitChecksumsTest, FilesThatOnlyLookLikeTemporariesStay) {
+  struct Case {
+    std::string label;
+    std::string source;  // the source's name, in the save folder
+    std::string kept;    // another file there: none when empty
+  };
+  const std::vector<Case> cases = {
+      {"the source itself", ".orindel-abcdefgh", ""},
+      {"a user's own file", "a.bin", ".orindel-Notes123"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string bytes = PatternBytes(30000);
+    WriteFile(dir / c.source, bytes);
+    if (!c.kept.empty()) {
+      WriteFile(dir / c.kept, "mine");
+    }
+
+    ASSERT_EQ(SplitWithChecksums(dir / c.source, dir.path(), 2), std::nullopt);
+
+    std::vector<std::string> expected = ExpectedFilesWithChecksums(c.source, 2);
+    expected.push_back(c.source);
+    if (!c.kept.empty()) {
+      expected.push_back(c.kept);
+      EXPECT_EQ(ReadFile(dir / c.kept), "mine");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListFolder(dir.path()), expected);
+    EXPECT_TRUE(ReadFile(dir / c.source) == bytes);
+  }
+}
+
+#ifndef _WIN32
+// Each piece is no more open than its source: a new file's permissions, less any bit the source
+// lacks. The script and the checksums are new files of the program's own, and take a new file's.
+TEST(SplitPermissionsTest, PiecesAreNoMoreOpenThanTheirSource) {
+  struct Case {
+    fs::perms source;
+    std::uint32_t mask;
+    fs::perms pieces;
+  };
+  const std::vector<Case> cases = {
+      {static_cast<fs::perms>(0600), 022, static_cast<fs::perms>(0600)},
+      {static_cast<fs::perms>(0640), 022, static_cast<fs::perms>(0640)},
+      {static_cast<fs::perms>(0444), 022, static_cast<fs::perms>(0444)},
+      // A program's pieces are no programs, and set-id bits never pass to a copy.
+      {static_cast<fs::perms>(06755), 002, static_cast<fs::perms>(0644)},
+      {static_cast<fs::perms>(0666), 077, static_cast<fs::perms>(0600)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.source)) + " under mask " +
+                 std::to_string(c.mask));
+    const testing::ScopedFileCreationMask mask(c.mask);
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(30000));
+    fs::permissions(dir / "a.bin", c.source, fs::perm_options::replace);
+    fs::create_directory(dir / "out");
+
+    ASSERT_EQ(SplitWithChecksums(dir / "a.bin", dir / "out", 3), std::nullopt);
+
+    for (int index = 1; index <= 3; ++index) {
+      EXPECT_EQ(fs::status(PartPath(dir / "out", "a.bin", index)).permissions(), c.pieces) << index;
+    }
+    const auto new_file = static_cast<fs::perms>(0666 & ~c.mask);
+    EXPECT_EQ(fs::status(ScriptPath(dir / "out", "a.bin")).permissions(), new_file);
+    EXPECT_EQ(fs::status(ChecksumPath(dir / "out", "a.bin")).permissions(), new_file);
+  }
+}
+
+// Root splits a file that another user put in their folder of a shared one: a link to a file that
+// only root may read (as /etc/shadow is). The pieces root writes beside it must not let that user
+// read what the link leads to.
+TEST(SplitPermissionsTest, RootsPiecesOfAnotherUsersLinkStayAsClosedAsWhatItLeadsTo) {
+  TempDir dir;
+  fs::permissions(dir.path(), static_cast<fs::perms>(0755), fs::perm_options::replace);
+  const fs::path shared = dir / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, static_cast<fs::perms>(01777), fs::perm_options::replace);
+  const std::string secret = PatternBytes(30000, 7);
+  WriteFile(dir / "secret", secret);
+  fs::permissions(dir / "secret", static_cast<fs::perms>(0600), fs::perm_options::replace);
+  ASSERT_EQ(testing::RunAsNobody({"mkdir", (shared / "upload").string()}), 0);
+  ASSERT_EQ(testing::RunAsNobody(
+                {"ln", "-s", (dir / "secret").string(), (shared / "upload" / "big.iso").string()}),
+            0);
+  ASSERT_EQ(testing::RunAsNobody({"cat", (dir / "secret").string()}), 1);  // as it should be
+
+  ASSERT_EQ(Split(shared / "upload" / "big.iso", shared, 3), std::nullopt);
+
+  for (int index = 1; index <= 3; ++index) {
+    const fs::path piece = PartPath(shared, "big.iso", index);
+    ASSERT_TRUE(fs::exists(piece));
+    EXPECT_NE(testing::RunAsNobody({"cat", piece.string()}), 0) << piece;
+  }
+  EXPECT_TRUE(ReadFile(dir / "secret") == secret);
+}
+#endif
 
 }  // namespace
 }  // namespace orindel
