@@ -108,6 +108,10 @@ class Application {
   virtual ~Application() = default;
   // The screen-wide mouse pointer, shown until set again.
   virtual void SetPointer(PointerShape shape) = 0;
+  // What a screen reader reads of a long run in the main window: a progress bar at `percent` (0 to
+  // 100), each change announced, and the window busy; with nothing, the run is over and both go.
+  // The labels show the same to the eye, so nothing more is painted.
+  virtual void ShowProgress(std::optional<int> percent) = 0;
   // A modal message box; returns when the user has dismissed it.
   virtual void ShowMessage(std::string_view text, MessageStyle style, std::string_view title) = 0;
   // Lets pending events run once: repaints happen, pending input handlers may run.

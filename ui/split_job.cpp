@@ -37,15 +37,14 @@ class SplitJob::Progress : public SplitObserver {
   bool PartStarted(int index, int count) override {
     count_ = count;
     job_.window_.progress_label.SetCaption(ProgressText(index, count));
-    job_.window_.busy_label.SetCaption(BusyText(Percent(PartOffset(length_, count, index))));
+    ShowPercent(Percent(PartOffset(length_, count, index)));
     job_.LetEventsRun();
     return !job_.abandoned_;
   }
 
   bool PartProgress(int index, std::int64_t done, std::int64_t) override {
     if (Due()) {
-      job_.window_.busy_label.SetCaption(
-          BusyText(Percent(PartOffset(length_, count_, index) + done)));
+      ShowPercent(Percent(PartOffset(length_, count_, index) + done));
       job_.LetEventsRun();
     }
     return !job_.abandoned_;
@@ -53,13 +52,19 @@ class SplitJob::Progress : public SplitObserver {
 
   bool SavingToDisk(int index, int) override {
     if (index == 1) {
-      job_.window_.busy_label.SetCaption(BusyText(Percent(length_)));
+      ShowPercent(Percent(length_));
     }
     LetEventsRunWhenDue();
     return !job_.abandoned_;
   }
 
  private:
+  // The one place the percentage goes out: to the eye in the busy label, and to a screen reader
+  // as the progress bar's value.
+  void ShowPercent(int percent) {
+    job_.window_.busy_label.SetCaption(BusyText(percent));
+    job_.window_.app.ShowProgress(percent);
+  }
   bool Due() const {
     return !job_.abandoned_ &&
            std::chrono::steady_clock::now() - job_.last_events_ >= job_.options_.event_interval;
@@ -112,6 +117,7 @@ void SplitJob::Run() {
     ~RunEnds() { running = false; }
   } run_ends{running_};
   app.SetPointer(PointerShape::kBusy);
+  app.ShowProgress(0);
 
   Result<void, SplitError> outcome;
   {
@@ -128,6 +134,7 @@ void SplitJob::Run() {
 
   window_.progress_label.SetCaption("");
   window_.busy_label.SetCaption("");
+  app.ShowProgress(std::nullopt);
   app.SetPointer(PointerShape::kDefault);
 
   if (abandoned_) {

@@ -159,6 +159,7 @@ class Application : public toolkit::Application {
   };
 
   void SetPointer(toolkit::PointerShape shape) override;
+  void ShowProgress(std::optional<int> percent) override { progress_ = percent; }
   // Records the message, then lets on_message play the user who reads and dismisses it.
   void ShowMessage(std::string_view text, toolkit::MessageStyle style,
                    std::string_view title) override;
@@ -188,6 +189,8 @@ class Application : public toolkit::Application {
   // Every message shown, in order.
   const std::vector<Message>& messages() const { return messages_; }
   int pending_event_runs() const { return pending_event_runs_; }
+  // The progress a screen reader reads now; nothing when no run is shown.
+  std::optional<int> progress() const { return progress_; }
 
   // Runs while the message is up, before ShowMessage returns.
   std::function<void(const Message&)> on_message;
@@ -197,6 +200,7 @@ class Application : public toolkit::Application {
  private:
   toolkit::PointerShape pointer_ = toolkit::PointerShape::kDefault;
   std::vector<toolkit::PointerShape> pointer_history_;
+  std::optional<int> progress_;
   std::vector<Message> messages_;
   int pending_event_runs_ = 0;
   std::string group_separator_ = ",";

@@ -302,6 +302,12 @@ void QtApplication::SetPointer(toolkit::PointerShape shape) {
   busy_ = busy;
 }
 
+void QtApplication::ShowProgress(std::optional<int> percent) {
+  if (run_progress_ != nullptr) {
+    run_progress_->Show(percent);
+  }
+}
+
 void QtApplication::ShowMessage(std::string_view text, toolkit::MessageStyle style,
                                 std::string_view title) {
   QMessageBox box(

@@ -6,10 +6,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls.h"
+#include "run_progress.h"
 #include "single_instance.h"
 
 // The toolkit contracts on Qt widgets, for the main window.
@@ -108,6 +110,7 @@ class QtApplication : public toolkit::Application {
   ~QtApplication() override;
 
   void SetPointer(toolkit::PointerShape shape) override;
+  void ShowProgress(std::optional<int> percent) override;
   void ShowMessage(std::string_view text, toolkit::MessageStyle style,
                    std::string_view title) override;
   void RunPendingEvents() override;
@@ -121,10 +124,13 @@ class QtApplication : public toolkit::Application {
 
   // The owner of the message boxes.
   void SetMainWindow(QWidget* window) { main_window_ = window; }
+  // What ShowProgress shows in the main window; none before the window is made.
+  void SetRunProgress(RunProgress* progress) { run_progress_ = progress; }
 
  private:
   std::string program_name_;
   QWidget* main_window_ = nullptr;
+  RunProgress* run_progress_ = nullptr;
   bool busy_ = false;
   std::string instance_folder_;
   int lock_fd_ = -1;

@@ -1,5 +1,8 @@
 #include "accessible_object.h"
 
+#include <commctrl.h>
+
+#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -66,10 +69,18 @@ bool AccessibleObject::ForSelf(const VARIANT& child, HRESULT& result) const {
     return false;
   }
   if (!IsSelf(child)) {
-    result = E_INVALIDARG;  // the window of a control of ours has no children of its own
+    result = E_INVALIDARG;  // no child of ours, or one the caller must ask by ElementOf
     return false;
   }
   return true;
+}
+
+LONG AccessibleObject::ElementOf(const VARIANT& child) const {
+  if (window_ == nullptr || child.vt != VT_I4 || child.lVal <= 0) {
+    return 0;
+  }
+  const std::optional<LONG> count = ElementCount();
+  return count && child.lVal <= *count ? child.lVal : 0;
 }
 
 HRESULT AccessibleObject::TextOfSelf(const VARIANT& child, BSTR* out,
@@ -189,6 +200,10 @@ HRESULT STDMETHODCALLTYPE AccessibleObject::Invoke(DISPID, REFIID, LCID, WORD, D
 // --- IAccessible: what the window itself is
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accName(VARIANT child, BSTR* name) {
+  if (const LONG element = ElementOf(child); element != 0 && name != nullptr) {
+    *name = NewText(ElementName(element));
+    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
   return TextOfSelf(child, name, &AccessibleObject::Name);
 }
 
@@ -210,10 +225,22 @@ HRESULT STDMETHODCALLTYPE AccessibleObject::get_accValue(VARIANT child, BSTR* va
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accRole(VARIANT child, VARIANT* role) {
+  if (const LONG element = ElementOf(child); element != 0 && role != nullptr) {
+    ::VariantInit(role);
+    role->vt = VT_I4;
+    role->lVal = ElementRole(element);
+    return S_OK;
+  }
   return NumberOfSelf(child, role, &AccessibleObject::Role);
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accState(VARIANT child, VARIANT* state) {
+  if (const LONG element = ElementOf(child); element != 0 && state != nullptr) {
+    ::VariantInit(state);
+    state->vt = VT_I4;
+    state->lVal = ElementState(element);
+    return S_OK;
+  }
   return NumberOfSelf(child, state, &AccessibleObject::State);
 }
 
@@ -248,10 +275,20 @@ HRESULT STDMETHODCALLTYPE AccessibleObject::get_accParent(IDispatch** parent) {
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accChildCount(LONG* count) {
+  if (window_ != nullptr && count != nullptr) {
+    if (const std::optional<LONG> elements = ElementCount()) {
+      *count = *elements;
+      return S_OK;
+    }
+  }
   return FromSystem([&](IAccessible& system) { return system.get_accChildCount(count); });
 }
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::get_accChild(VARIANT child, IDispatch** object) {
+  if (ElementOf(child) != 0 && object != nullptr) {
+    *object = nullptr;
+    return S_FALSE;  // an element is answered for by this object, under its child id
+  }
   return FromSystem([&](IAccessible& system) { return system.get_accChild(child, object); });
 }
 
@@ -284,6 +321,20 @@ HRESULT STDMETHODCALLTYPE AccessibleObject::accSelect(LONG flags, VARIANT child)
 
 HRESULT STDMETHODCALLTYPE AccessibleObject::accLocation(LONG* left, LONG* top, LONG* width,
                                                         LONG* height, VARIANT child) {
+  if (const LONG element = ElementOf(child); element != 0) {
+    RECT place{};
+    if (left == nullptr || top == nullptr || width == nullptr || height == nullptr) {
+      return E_POINTER;
+    }
+    if (!ElementLocation(element, place)) {
+      return S_FALSE;
+    }
+    *left = place.left;
+    *top = place.top;
+    *width = place.right - place.left;
+    *height = place.bottom - place.top;
+    return S_OK;
+  }
   return FromSystem(
       [&](IAccessible& system) { return system.accLocation(left, top, width, height, child); });
 }
@@ -331,8 +382,40 @@ struct Description {
   LONG role;
   std::optional<std::wstring> name;  // the window's text when there is none
   std::function<std::optional<std::wstring>()> value;
+  DescriptionExtras extras;
   AccessibleSlot slot;
 };
+
+std::wstring ListText(HWND list, int row, int column) {
+  std::wstring text(260, L'\0');
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text.data();
+  item.cchTextMax = static_cast<int>(text.size());
+  const auto length = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                     reinterpret_cast<LPARAM>(&item));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::wstring HeaderText(HWND list, int column) {
+  std::wstring text(260, L'\0');
+  LVCOLUMNW c{};
+  c.mask = LVCF_TEXT;
+  c.pszText = text.data();
+  c.cchTextMax = static_cast<int>(text.size());
+  if (!::SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                      reinterpret_cast<LPARAM>(&c))) {
+    return {};
+  }
+  text.resize(std::wcslen(text.c_str()));
+  return text;
+}
+
+int ListColumns(HWND list) {
+  const auto header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+  return header != nullptr ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+}
 
 class DescribedObject : public AccessibleObject {
  public:
@@ -350,6 +433,49 @@ class DescribedObject : public AccessibleObject {
       return false;
     }
     value = std::move(*now);
+    return true;
+  }
+  LONG State() const override {
+    const auto& own = description_.extras.state;
+    return AccessibleObject::State() | (own ? own() : 0);
+  }
+
+  // A list view's rows, read from the list as it stands. The system's own row objects would do
+  // on Windows, but Wine's client object knows no rows, and this object answers every name.
+  std::optional<LONG> ElementCount() const override {
+    if (!description_.extras.list_rows) {
+      return std::nullopt;
+    }
+    return static_cast<LONG>(::SendMessageW(window(), LVM_GETITEMCOUNT, 0, 0));
+  }
+  std::wstring ElementName(LONG element) const override {
+    const int row = static_cast<int>(element) - 1;
+    std::wstring name = ListText(window(), row, 0);
+    for (int column = 1; column < ListColumns(window()); ++column) {
+      name += L", " + HeaderText(window(), column) + L": " + ListText(window(), row, column);
+    }
+    return name;
+  }
+  LONG ElementState(LONG element) const override {
+    const auto row = static_cast<WPARAM>(element - 1);
+    const auto marks = static_cast<UINT>(
+        ::SendMessageW(window(), LVM_GETITEMSTATE, row, LVIS_SELECTED | LVIS_FOCUSED));
+    LONG state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if ((marks & LVIS_SELECTED) != 0) {
+      state |= STATE_SYSTEM_SELECTED;
+    }
+    if ((marks & LVIS_FOCUSED) != 0 && ::GetFocus() == window()) {
+      state |= STATE_SYSTEM_FOCUSED;
+    }
+    return state;
+  }
+  bool ElementLocation(LONG element, RECT& place) const override {
+    place.left = LVIR_BOUNDS;
+    if (!::SendMessageW(window(), LVM_GETITEMRECT, static_cast<WPARAM>(element - 1),
+                        reinterpret_cast<LPARAM>(&place))) {
+      return false;
+    }
+    ::MapWindowPoints(window(), nullptr, reinterpret_cast<POINT*>(&place), 2);
     return true;
   }
 
@@ -380,14 +506,15 @@ LRESULT CALLBACK DescribedProc(HWND window, UINT message, WPARAM wparam, LPARAM 
 }  // namespace
 
 void Describe(HWND window, LONG role, std::optional<std::wstring> name,
-              std::function<std::optional<std::wstring>()> value) {
+              std::function<std::optional<std::wstring>()> value, DescriptionExtras extras) {
   if (window == nullptr) {
     return;
   }
   if (name) {
     ::SetWindowTextW(window, name->c_str());
   }
-  auto* description = new Description{role, std::move(name), std::move(value), {}};
+  auto* description =
+      new Description{role, std::move(name), std::move(value), std::move(extras), {}};
   if (!win32::SetWindowSubclass(window, DescribedProc, 0,
                                 reinterpret_cast<DWORD_PTR>(description))) {
     delete description;

@@ -79,11 +79,21 @@ class AccessibleObject : public IAccessible {
   virtual std::wstring DefaultAction() const { return {}; }
   virtual HRESULT DoDefaultAction() { return DISP_E_MEMBERNOTFOUND; }
   virtual std::wstring KeyboardShortcut() const { return {}; }
+  // Parts of the window that are no windows of their own (a list's rows), children 1 to the
+  // count; nothing leaves the children to the system's client object.
+  virtual std::optional<LONG> ElementCount() const { return std::nullopt; }
+  virtual std::wstring ElementName(LONG) const { return {}; }
+  virtual LONG ElementRole(LONG) const { return ROLE_SYSTEM_LISTITEM; }
+  virtual LONG ElementState(LONG) const { return 0; }
+  // In screen coordinates; false when the element has no place.
+  virtual bool ElementLocation(LONG, RECT&) const { return false; }
 
  private:
   // Whether a call is about the window itself and the window is still there; `result` is what
   // to answer otherwise.
   bool ForSelf(const VARIANT& child, HRESULT& result) const;
+  // The element a call is about, while the window is there; 0 when it is about none.
+  LONG ElementOf(const VARIANT& child) const;
   // One of the window's texts (`text_of`: its name, shortcut or default action) as a screen reader
   // asks it: S_FALSE with no text when it has none.
   HRESULT TextOfSelf(const VARIANT& child, BSTR* out,
@@ -123,12 +133,22 @@ class AccessibleSlot {
   AccessibleObject* object_ = nullptr;
 };
 
+// What a described window says beyond its role, name and value: state bits of its own (busy), and
+// the rows of a list view as its children.
+struct DescriptionExtras {
+  std::function<LONG()> state;
+  bool list_rows = false;
+};
+
 // Has screen readers read a control of the system's, whose own object would give it no name (or,
 // under Wine, no role), as `role` named `name`, with the value `value` gives when there is one.
 // The name becomes the window's text as well; without one, the name is the window's text as it
-// stands, every ampersand in it included. Holds for as long as the window.
+// stands, every ampersand in it included. Holds for as long as the window. With `list_rows`, the
+// window is a list view in report view whose rows are its children: list items named by their
+// cells, each after the first with its column's header ("a.bin[01].bun, ｻｲｽﾞ(KB): 33").
 void Describe(HWND window, LONG role, std::optional<std::wstring> name,
-              std::function<std::optional<std::wstring>()> value = {});
+              std::function<std::optional<std::wstring>()> value = {},
+              DescriptionExtras extras = {});
 
 // A text for a screen reader, owned by the caller; null when there is no memory.
 BSTR NewText(const std::wstring& text);

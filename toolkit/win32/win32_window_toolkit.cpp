@@ -572,6 +572,12 @@ void Win32Application::SetPointer(toolkit::PointerShape shape) {
   ::SetCursor(::LoadCursorW(nullptr, busy_ ? IDC_WAIT : IDC_ARROW));
 }
 
+void Win32Application::ShowProgress(std::optional<int> percent) {
+  if (run_progress_ != nullptr) {
+    run_progress_->Show(percent);
+  }
+}
+
 void Win32Application::ShowMessage(std::string_view text, toolkit::MessageStyle style,
                                    std::string_view title) {
   const std::wstring wide_text = WideFromUtf8(text);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "run_progress.h"
 #include "surface_win32.h"
 
 // The toolkit contracts on native Win32 controls, for the main window. Each control makes its own
@@ -178,6 +179,7 @@ class Win32Application : public toolkit::Application {
   ~Win32Application() override;
 
   void SetPointer(toolkit::PointerShape shape) override;
+  void ShowProgress(std::optional<int> percent) override;
   void ShowMessage(std::string_view text, toolkit::MessageStyle style,
                    std::string_view title) override;
   void RunPendingEvents() override;
@@ -194,6 +196,8 @@ class Win32Application : public toolkit::Application {
   // The window that owns the message boxes, shows the busy pointer, and that a later start
   // brings forward.
   void SetMainWindow(HWND window);
+  // What ShowProgress shows in the main window; none before the window is made.
+  void SetRunProgress(RunProgress* progress) { run_progress_ = progress; }
 
  private:
   static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -204,6 +208,7 @@ class Win32Application : public toolkit::Application {
   UINT come_forward_message_ = 0;
   HANDLE instance_mutex_ = nullptr;
   HWND main_window_ = nullptr;
+  RunProgress* run_progress_ = nullptr;
   bool busy_ = false;
 };
 

@@ -93,6 +93,13 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
       PartsByName({label, command}, *count_, *list_, *form_, *dialogs_, app_),
       std::move(split_options));
   app_.SetMainWindow(this);
+  // A split's progress reads where the two labels show it.
+  QWidget* progress = widgets_.at(std::string(LabelControl(WindowLabel::kProgress)));
+  QWidget* busy = widgets_.at(std::string(LabelControl(WindowLabel::kBusy)));
+  run_progress_ = std::make_unique<qt::RunProgress>(this, progress->parentWidget(),
+                                                    progress->geometry() | busy->geometry(),
+                                                    QString::fromUtf8(kProgressName));
+  app_.SetRunProgress(run_progress_.get());
 
   // The events the bindings name, and no others.
   for (const CommandBinding& binding : CommandBindings()) {
@@ -104,7 +111,9 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
   connect(qApp, &QGuiApplication::aboutToQuit, this, [this] { SaveOnce(); });
 }
 
-MainWindowWidget::~MainWindowWidget() = default;
+MainWindowWidget::~MainWindowWidget() {
+  app_.SetRunProgress(nullptr);
+}
 
 void MainWindowWidget::Build() {
   const WindowLayout& layout = MainWindowLayout();

@@ -64,6 +64,7 @@ class MainWindowWidget : public QWidget, private ControlFactory<QWidget*> {
   std::unique_ptr<qt::QtListView> list_;
   std::vector<std::unique_ptr<ButtonCommand>> commands_;
   std::unique_ptr<qt::QtForm> form_;
+  std::unique_ptr<qt::RunProgress> run_progress_;
   std::unique_ptr<MainWindow> behaviour_;
   bool saved_ = false;
 };

@@ -120,7 +120,8 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
   // count, which the system's object, given the mirrored position, would not say.
   win32::Describe(count_->window(), ROLE_SYSTEM_SCROLLBAR, win32::WideFromUtf8(kCountBarName),
                   [bar = count_.get()] { return std::to_wstring(bar->Value()); });
-  win32::Describe(list_->window(), ROLE_SYSTEM_LIST, win32::WideFromUtf8(kPreviewListName));
+  win32::Describe(list_->window(), ROLE_SYSTEM_LIST, win32::WideFromUtf8(kPreviewListName), {},
+                  {.state = {}, .list_rows = true});
   // The labels by their text as it stands (an "&" in a path marks no access key), and the frame
   // as the pane that holds every control, with no name of its own.
   for (const auto& [name, label] : labels_) {
@@ -138,6 +139,10 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
       PartsByName({label, command}, *count_, *list_, *form_, *dialogs_, app_),
       std::move(split_options));
   app_.SetMainWindow(window_);
+  // A split's progress reads where the two labels show it.
+  run_progress_ = std::make_unique<win32::RunProgress>(window_, frame_->window(), ProgressPlace(),
+                                                       win32::WideFromUtf8(kProgressName));
+  app_.SetRunProgress(run_progress_.get());
 
   // The events the bindings name, and no others.
   for (const CommandBinding& binding : CommandBindings()) {
@@ -150,6 +155,8 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
 
 Win32MainWindow::~Win32MainWindow() {
   // The controls go before the window they stand in.
+  app_.SetRunProgress(nullptr);
+  run_progress_.reset();
   behaviour_.reset();
   commands_.clear();
   buttons_.clear();
@@ -272,6 +279,21 @@ void Win32MainWindow::Relayout(int dpi) {
         break;
     }
   }
+  if (run_progress_ != nullptr) {
+    run_progress_->Move(ProgressPlace());
+  }
+}
+
+RECT Win32MainWindow::ProgressPlace() const {
+  RECT place{};
+  for (const WindowLabel which : {WindowLabel::kProgress, WindowLabel::kBusy}) {
+    RECT label{};
+    HWND control = Control(std::string(LabelControl(which)));
+    ::GetWindowRect(control, &label);
+    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&label), 2);
+    ::UnionRect(&place, &place, &label);
+  }
+  return place;
 }
 
 HWND Win32MainWindow::Control(const std::string& name) const {

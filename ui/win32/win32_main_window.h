@@ -69,6 +69,8 @@ class Win32MainWindow : private ControlFactory<HWND> {
   // Places and sizes every control again, with its fonts and pictures, at `dpi`.
   void Relayout(int dpi);
   void Dropped(HDROP drop);
+  // Where the progress labels are, in the frame: where a screen reader finds the progress bar.
+  RECT ProgressPlace() const;
   void SaveOnce();
 
   win32::Win32Application& app_;
@@ -86,6 +88,7 @@ class Win32MainWindow : private ControlFactory<HWND> {
   std::unique_ptr<win32::Win32ListView> list_;
   std::vector<std::unique_ptr<ButtonCommand>> commands_;
   std::unique_ptr<win32::Win32Form> form_;
+  std::unique_ptr<win32::RunProgress> run_progress_;
   std::unique_ptr<MainWindow> behaviour_;
   HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated
   bool saved_ = false;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,6 +191,76 @@ TEST_F(MainWindowAccessibilityTest, PressingTheCommandsSplitsAsClickingThemDoes)
   EXPECT_FALSE(app_.ended);
   Press("Cmd_End");
   EXPECT_TRUE(app_.ended);
+}
+
+// The progress bar of a run, found as a screen reader finds it: among the window's descendants by
+// its role; null when there is none or it is hidden.
+QAccessibleInterface* ShownProgressBar(QAccessibleInterface* parent) {
+  for (int i = 0; i < parent->childCount(); ++i) {
+    QAccessibleInterface* child = parent->child(i);
+    if (child->role() == QAccessible::ProgressBar && !child->state().invisible) {
+      return child;
+    }
+    if (QAccessibleInterface* found = ShownProgressBar(child)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// What a screen reader reads of a split while it runs: the window, a frame named by its title,
+// busy, and a progress bar whose value is the percentage the busy label shows; after the run,
+// neither. (The changes told on the way are read over AT-SPI, which offscreen has not.)
+TEST_F(MainWindowAccessibilityTest, ASplitReadsAsAProgressBarInABusyWindow) {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&window_);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(NameOf(window), "Orindel");
+  EXPECT_FALSE(window->state().busy);
+  EXPECT_EQ(ShownProgressBar(window), nullptr) << "before a run";
+
+  auto* scroll_bar = static_cast<QScrollBar*>(window_.Control("V_Bunsu"));
+  for (int up = 0; up < 2; ++up) {
+    scroll_bar->triggerAction(QAbstractSlider::SliderSingleStepSub);  // 4 pieces
+  }
+  ChooseThroughTheScreenReader();
+  struct Seen {
+    int value;
+    std::string name;
+    bool busy;
+    std::string busy_label;
+  };
+  std::vector<Seen> seen;
+  app_.during_events = [&] {
+    QAccessibleInterface* bar = ShownProgressBar(window);
+    ASSERT_NE(bar, nullptr);
+    QAccessibleValueInterface* value = bar->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+    seen.push_back({value->currentValue().toInt(), NameOf(bar), window->state().busy != 0,
+                    static_cast<QLabel*>(window_.Control("lbl_Cnt2"))->text().toStdString()});
+  };
+  Press("Cmd_Bunkatu");
+  app_.during_events = nullptr;
+
+  ASSERT_EQ(app_.messages, std::vector<std::string>{"正常終了しました。分割数 = 4 "});
+  // Each piece's start lets events run; runs between them come when due and may add values.
+  std::vector<int> values;
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.name, "進行状況");
+    EXPECT_TRUE(s.busy);
+    EXPECT_EQ(s.busy_label, "処理中 " + std::to_string(s.value) + "%");
+    if (values.empty() || values.back() != s.value) {
+      values.push_back(s.value);
+    }
+  }
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  for (const int start : {0, 25, 50, 75}) {
+    EXPECT_NE(std::find(values.begin(), values.end(), start), values.end()) << start;
+  }
+  EXPECT_FALSE(window->state().busy) << "after the run";
+  EXPECT_EQ(ShownProgressBar(window), nullptr) << "after the run";
 }
 
 }  // namespace

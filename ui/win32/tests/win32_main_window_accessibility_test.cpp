@@ -5,6 +5,7 @@
 //
 #include <oleacc.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -163,6 +164,143 @@ TEST_F(Win32MainWindowAccessibilityTest, PressingTheCommandsSplitsAsClickingThem
             STATE_SYSTEM_UNAVAILABLE);
   Press("Cmd_Bunkatu");
   EXPECT_EQ(app_.messages.size(), 1u) << "pressed after the split";
+}
+
+VARIANT Child(LONG id) {
+  VARIANT child;
+  ::VariantInit(&child);
+  child.vt = VT_I4;
+  child.lVal = id;
+  return child;
+}
+
+// The list's rows as a screen reader walks them: as many children as rows, each a list item named
+// by the piece's name and size.
+TEST_F(Win32MainWindowAccessibilityTest, TheListsRowsAreNamedItems) {
+  WriteFile(data_ / "report.pdf", PatternBytes(100000));
+  dialogs_.file_answers = {Utf8FromPath(data_ / "report.pdf")};
+  HWND count_bar = window_->Control("V_Bunsu");
+  ::SendMessageW(::GetParent(count_bar), WM_VSCROLL, SB_LINEUP,
+                 reinterpret_cast<LPARAM>(count_bar));  // 3 pieces
+  Press("ccXPButton1");
+  Object list = Read("ListV");
+  ASSERT_NE(list, nullptr);
+  LONG count = 0;
+  ASSERT_EQ(list->get_accChildCount(&count), S_OK);
+  ASSERT_EQ(count, 3);
+  for (LONG row = 1; row <= count; ++row) {
+    SCOPED_TRACE(row);
+    BSTR name = nullptr;
+    ASSERT_EQ(list->get_accName(Child(row), &name), S_OK);
+    EXPECT_EQ(win32::Utf8FromWide(std::wstring(name, ::SysStringLen(name))),
+              "report.pdf[0" + std::to_string(row) + "].bun, ｻｲｽﾞ(KB): 33");
+    ::SysFreeString(name);
+    VARIANT role;
+    ::VariantInit(&role);
+    ASSERT_EQ(list->get_accRole(Child(row), &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_LISTITEM);
+    IDispatch* object = nullptr;
+    EXPECT_EQ(list->get_accChild(Child(row), &object), S_FALSE) << "answered by the list";
+  }
+  BSTR beyond = nullptr;
+  EXPECT_EQ(list->get_accName(Child(4), &beyond), E_INVALIDARG);
+}
+
+// The progress bar of a run, as a screen reader finds it among the window's controls: by its
+// role, while it shows.
+HWND ShownProgressBar(HWND window) {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  ::EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        Object object = ObjectOf(child);
+        if (object != nullptr && RoleOf(object.get()) == ROLE_SYSTEM_PROGRESSBAR &&
+            (StateOf(object.get()) & STATE_SYSTEM_INVISIBLE) == 0) {
+          reinterpret_cast<Search*>(data)->found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::vector<HWND> value_changes;  // the windows whose value a hook was told changed
+
+void CALLBACK ValueChanged(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD,
+                           DWORD) {
+  if (object == OBJID_CLIENT && child == CHILDID_SELF) {
+    value_changes.push_back(window);
+  }
+}
+
+// What a screen reader reads of a split while it runs: the window's client area busy, and a
+// progress bar named 「進行状況」 whose value is the percentage the busy label shows, each change
+// told; after the run, neither.
+TEST_F(Win32MainWindowAccessibilityTest, ASplitReadsAsAProgressBarInABusyWindow) {
+  Object client = ObjectOf(window_->window());
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(StateOf(client.get()) & STATE_SYSTEM_BUSY, 0);
+  EXPECT_EQ(ShownProgressBar(window_->window()), nullptr) << "before a run";
+
+  WriteFile(data_ / "report.pdf", PatternBytes(100000));
+  fs::create_directory(data_ / "out");
+  dialogs_.file_answers = {Utf8FromPath(data_ / "report.pdf")};
+  dialogs_.folder_answers = {Utf8FromPath(data_ / "out")};
+  HWND count_bar = window_->Control("V_Bunsu");
+  for (int up = 0; up < 2; ++up) {
+    ::SendMessageW(::GetParent(count_bar), WM_VSCROLL, SB_LINEUP,
+                   reinterpret_cast<LPARAM>(count_bar));  // 4 pieces
+  }
+  Press("ccXPButton1");
+  Press("ccXPButton2");
+
+  struct Seen {
+    std::string value;
+    std::string name;
+    bool busy;
+    std::string busy_label;
+  };
+  std::vector<Seen> seen;
+  HWND bar = nullptr;
+  app_.during_events = [&] {
+    bar = ShownProgressBar(window_->window());
+    ASSERT_NE(bar, nullptr);
+    Object object = ObjectOf(bar);
+    seen.push_back({TextOf(&IAccessible::get_accValue, object.get()),
+                    TextOf(&IAccessible::get_accName, object.get()),
+                    (StateOf(client.get()) & STATE_SYSTEM_BUSY) != 0,
+                    WindowText(window_->Control("lbl_Cnt2"))});
+  };
+  value_changes.clear();
+  const HWINEVENTHOOK hook =
+      ::SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, &ValueChanged,
+                        ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  Press("Cmd_Bunkatu");
+  ::UnhookWinEvent(hook);
+  app_.during_events = nullptr;
+
+  ASSERT_EQ(app_.messages, std::vector<std::string>{"正常終了しました。分割数 = 4 "});
+  ASSERT_FALSE(seen.empty());
+  std::vector<std::string> values;
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.name, "進行状況");
+    EXPECT_TRUE(s.busy);
+    EXPECT_EQ(s.busy_label, "処理中 " + s.value + "%");
+    if (values.empty() || values.back() != s.value) {
+      values.push_back(s.value);
+    }
+  }
+  // Each piece's start lets events run; runs between them come when due and may add values.
+  for (const std::string start : {"0", "25", "50", "75"}) {
+    EXPECT_NE(std::find(values.begin(), values.end(), start), values.end()) << start;
+  }
+  EXPECT_GE(std::count(value_changes.begin(), value_changes.end(), bar), 3);
+  EXPECT_EQ(StateOf(client.get()) & STATE_SYSTEM_BUSY, 0) << "after the run";
+  EXPECT_EQ(ShownProgressBar(window_->window()), nullptr) << "after the run";
 }
 
 }  // namespace

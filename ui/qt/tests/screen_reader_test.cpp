@@ -1,0 +1,261 @@
+// The window as a screen reader reads it over AT-SPI while a split runs: a desktop of the test's
+// own (an X server, a session bus and the accessibility bus), the window in a process of its own
+// on it, and a pyatspi client (read_progress.py) that the window's split waits for, so that what
+// the client reads is the split at a known piece.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless/headless.h"
+#include "main_window_widget.h"
+#include "recording_application.h"
+#include "skip_policy.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace orindel::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using orindel::testing::PatternBytes;
+using orindel::testing::ReadFile;
+using orindel::testing::TempDir;
+using orindel::testing::WriteFile;
+
+constexpr char kApplication[] = "orindel-screen-reader-test";
+
+// Runs the client in `mode` and lets the window's events run until it has said `until` (or, when
+// empty, until it ends): the window answers it meanwhile.
+void RunClient(QProcess& client, const QString& folder, const QString& mode,
+               const QByteArray& until = {}) {
+  QEventLoop loop;
+  QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
+  if (!until.isEmpty()) {
+    QObject::connect(&client, &QProcess::readyReadStandardOutput, &loop, [&] {
+      if (client.canReadLine() && client.readLine().startsWith(until)) {
+        loop.quit();
+      }
+    });
+  }
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a client that hangs fails the test
+  if (client.state() == QProcess::NotRunning) {
+    client.start("/usr/bin/python3", {QString::fromUtf8(ORINDEL_READ_PROGRESS), kApplication, mode,
+                                      folder + "/" + mode + ".txt"});
+  }
+  loop.exec();
+}
+
+// The window's side: args are the program's folder and the data folder. Splits data/a.bin into
+// data/out in 4 pieces, with the client listening from the first piece on and reading at the last.
+int HostWindow(const fs::path& program, const fs::path& data) {
+  testing::RecordingApplication<qt::QtApplication> app(program.string(), kApplication);
+  QCoreApplication::setApplicationName(kApplication);
+  headless::FileDialogs dialogs;
+  MainWindowWidget window(app, &dialogs);
+  if (!window.behaviour().OnLoad()) {
+    return 2;
+  }
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    return 3;
+  }
+  auto* bar = static_cast<QScrollBar*>(window.Control("V_Bunsu"));
+  for (int up = 0; up < 2; ++up) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);  // 4 pieces
+  }
+  dialogs.file_answers = {(data / "a.bin").string()};
+  dialogs.folder_answers = {(data / "out").string()};
+  window.behaviour().OnChooseFileClicked();
+  window.behaviour().OnChooseFolderClicked();
+
+  const QString folder = QString::fromStdString(data.string());
+  QProcess during;
+  app.during_events = [&] {
+    const QString piece = static_cast<QLabel*>(window.Control("lbl_Cnt"))->text();
+    if (piece == "1/4" && during.state() == QProcess::NotRunning) {
+      RunClient(during, folder, "during", "ready");
+    } else if (piece == "4/4" && during.state() != QProcess::NotRunning) {
+      RunClient(during, folder, "during");
+    }
+  };
+  window.behaviour().OnSplitClicked();
+  app.during_events = nullptr;
+  QProcess after;
+  RunClient(after, folder, "after");
+  return app.messages == std::vector<std::string>{"正常終了しました。分割数 = 4 "} ? 0 : 4;
+}
+
+bool Available(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    env.emplace_back(*e);
+  }
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) {
+    args.push_back(const_cast<char*>(a.c_str()));
+  }
+  for (const auto& e : env) {
+    envp.push_back(const_cast<char*>(e.c_str()));
+  }
+  args.push_back(nullptr);
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  return ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) == 0 ? pid : -1;
+}
+
+// A program that prints one line on the descriptor it is given once it is ready (the X server's
+// display, the bus's address); the line, or empty when it ends first.
+std::string StartAndReadLine(std::vector<std::string> argv, const std::string& fd_option,
+                             pid_t& pid) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) {
+    return {};
+  }
+  // "--option=" takes the descriptor in the same word, "-option" in the next.
+  if (fd_option.ends_with('=')) {
+    argv.push_back(fd_option + std::to_string(pipe_ends[1]));
+  } else {
+    argv.push_back(fd_option);
+    argv.push_back(std::to_string(pipe_ends[1]));
+  }
+  pid = Start(argv, {});
+  ::close(pipe_ends[1]);
+  std::string line;
+  char c = 0;
+  while (pid > 0 && ::read(pipe_ends[0], &c, 1) == 1 && c != '\n') {
+    line += c;
+  }
+  ::close(pipe_ends[0]);
+  return line;
+}
+
+std::optional<int> WaitFor(pid_t pid, std::chrono::seconds patience) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
+}
+
+void End(pid_t pid) {
+  if (pid > 0) {
+    ::kill(pid, SIGTERM);
+    if (!WaitFor(pid, std::chrono::seconds(5))) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+}
+
+class ScreenReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Available("command -v Xvfb") || !Available("command -v dbus-daemon") ||
+        !fs::exists("/usr/libexec/at-spi-bus-launcher") ||
+        !Available("/usr/bin/python3 -c 'import pyatspi'")) {
+      GTEST_SKIP()
+          << "needs Xvfb, dbus-daemon, at-spi2-core and python3-pyatspi (for Debian's own python3)";
+    }
+    const std::string display = StartAndReadLine(
+        {"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "-displayfd", server_);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    display_ = ":" + display;
+    bus_ = StartAndReadLine({"dbus-daemon", "--session", "--nofork", "--nopidfile"},
+                            "--print-address=", bus_daemon_);
+    ASSERT_FALSE(bus_.empty()) << "the session bus did not start";
+    launcher_ = Start({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+                      {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + bus_});
+    ASSERT_GT(launcher_, 0);
+  }
+
+  void TearDown() override {
+    for (const pid_t pid : {window_, launcher_, bus_daemon_, server_}) {
+      End(pid);
+    }
+  }
+
+  pid_t server_ = -1;
+  pid_t bus_daemon_ = -1;
+  pid_t launcher_ = -1;
+  pid_t window_ = -1;
+  std::string display_;
+  std::string bus_;
+};
+
+std::vector<std::string> Lines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::string text = fs::exists(path) ? ReadFile(path) : std::string();
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// While a split runs the window is a busy frame named by its title, and a progress bar named
+// 「進行状況」 gives the share done, the last piece's start told as a change of its value. After
+// the run the window is no longer busy and no bar shows.
+TEST_F(ScreenReaderTest, ASplitIsFollowedAsAProgressBarOfABusyWindow) {
+  TempDir program;
+  TempDir data;
+  TempDir home;
+  WriteFile(data / "a.bin", PatternBytes(400000));
+  fs::create_directory(data / "out");
+  fs::create_directory(home / "runtime");
+  fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  window_ = Start({self.string(), "--window", program.path().string(), data.path().string()},
+                  {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + bus_, "QT_QPA_PLATFORM=xcb",
+                   "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "HOME=" + home.path().string(),
+                   "XDG_RUNTIME_DIR=" + (home / "runtime").string()});
+  ASSERT_GT(window_, 0);
+  const std::optional<int> status = WaitFor(window_, std::chrono::seconds(120));
+  window_ = status ? -1 : window_;
+  ASSERT_EQ(status, 0);
+
+  const std::vector<std::string> during = Lines(data / "during.txt");
+  EXPECT_EQ(during, (std::vector<std::string>{"told=75", "window=frame|Orindel|busy=True",
+                                              "bar=進行状況|75|0..100"}));
+  EXPECT_EQ(Lines(data / "after.txt"),
+            (std::vector<std::string>{"window=frame|Orindel|busy=False"}));
+}
+
+}  // namespace
+}  // namespace orindel::ui
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--window") {
+    QApplication app(argc, argv);
+    return orindel::ui::HostWindow(argv[2], argv[3]);
+  }
+  return orindel::testing::RunTests(argc, argv);
+}
