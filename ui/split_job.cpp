@@ -1,5 +1,6 @@
 #include "split_job.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -120,6 +121,7 @@ void SplitJob::Run() {
   app.ShowProgress(0);
 
   Result<void, SplitError> outcome;
+  std::filesystem::path script;
   {
     SplitRun run({PathFromUtf8(source), PathFromUtf8(folder), count}, options_.copy);
     run_ = &run;
@@ -128,6 +130,7 @@ void SplitJob::Run() {
     if (outcome.ok()) {
       Progress progress(*this, run.source_length());
       outcome = run.Execute(progress);
+      script = ScriptPath(run.request().folder, run.bare_name());
     }
     run_ = nullptr;
   }
@@ -148,6 +151,10 @@ void SplitJob::Run() {
   }
 
   app.ShowMessage(CompletionMessage(count), MessageStyle::kInformation, kMessageTitle);
+  // Said after the completion, which stays the same words whatever the folder.
+  if (const std::optional<std::string> notice = LongScriptPathNotice(script)) {
+    app.ShowMessage(*notice, MessageStyle::kWarning, kMessageTitle);
+  }
   // A further split needs a new choice of file.
   window_.source_label.SetCaption("");
   window_.preview.ClearRows();

@@ -106,6 +106,24 @@ std::string CompletionMessage(int count) {
   return "正常終了しました。分割数 = " + std::to_string(count) + " ";
 }
 
+std::optional<std::string> LongScriptPathNotice(const std::filesystem::path& script) {
+#ifdef _WIN32
+  // MAX_PATH, with the null that ends the path.
+  constexpr std::size_t kLongestRunnable = 259;
+  if (script.native().size() > kLongestRunnable) {
+    return Compose(
+        "結合用のバッチファイルのパスが 260 文字以上あるため、ダブルクリックでは実行"
+        "できません。",
+        script,
+        {"パスの短いフォルダに移してから実行するか、orindel-split join "
+         "で結合してください。"});
+  }
+#else
+  (void)script;
+#endif
+  return std::nullopt;
+}
+
 std::string ReasonText(const std::error_code& error) {
   return FailureReason(error, Language::kJapanese);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,6 +25,12 @@ std::string ProgressText(int index, int count);
 
 // "正常終了しました。分割数 = 5 ", the trailing blank included.
 std::string CompletionMessage(int count);
+
+// What is said beside the completion message of a split whose join script cannot be run by a
+// double click, the script named: Windows' command interpreter refuses a script whose full path
+// is 260 UTF-16 units or longer ("ファイル名が長すぎます", error 123). Nothing for a script that
+// runs so, and nothing on other systems, whose paths say nothing of where the pieces are joined.
+std::optional<std::string> LongScriptPathNotice(const std::filesystem::path& script);
 
 // The system's reason for a failure in a few Japanese words, for the errors a user meets;
 // the library's own text for any other.

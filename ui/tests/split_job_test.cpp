@@ -293,6 +293,76 @@ TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
   EXPECT_EQ(w_.busy_label.Caption(), "");
 }
 
+// A screen reader follows the same percentage as the busy label, from the run's start to its end,
+// and finds nothing once it is over.
+TEST_F(SplitJobTest, TheProgressAScreenReaderReadsIsTheBusyLabelsPercentage) {
+  Choose("long.bin", 2 * 3 * 4096, 2);
+  std::vector<std::optional<int>> read;
+  during_ = [&] {
+    read.push_back(w_.app.progress());
+    EXPECT_EQ(w_.busy_label.Caption(), "処理中 " + std::to_string(read.back().value_or(-1)) + "%");
+  };
+  EXPECT_EQ(w_.app.progress(), std::nullopt);
+  SplitJob job(w_.controls, EveryChunk());
+  job.Run();
+  ASSERT_FALSE(read.empty());
+  EXPECT_EQ(read.front(), 0);
+  EXPECT_EQ(read.back(), 100);
+  EXPECT_EQ(w_.app.progress(), std::nullopt);
+}
+
+struct ScriptPathCase {
+  const char* test_name;
+  std::size_t script_length;  // of the script's full path, in the system's own units
+  bool told;
+  Systems systems = Systems::kBoth;
+  friend void PrintTo(const ScriptPathCase& c, std::ostream* out) { *out << c.test_name; }
+};
+
+class ScriptPathTest : public SplitJobTest, public ::testing::WithParamInterface<ScriptPathCase> {};
+
+// Windows' command interpreter runs no script whose full path is 260 characters or longer: the
+// user is told beside the completion, whose words stay. Elsewhere the folder says nothing of where
+// the pieces will be joined.
+TEST_P(ScriptPathTest, AScriptThatADoubleClickCannotRunIsToldBesideTheCompletion) {
+  const ScriptPathCase& c = GetParam();
+  const std::size_t folder_length = c.script_length - 1 - std::string("a.bin.bat").size();
+  // In names of up to 200 characters, which every file system here takes.
+  fs::path folder = out_;
+  while (folder.native().size() < folder_length) {
+    const std::size_t left = folder_length - folder.native().size() - 1;
+    folder /= std::string(left > 200 && left - 200 > 1 ? 200 : left, 'd');
+  }
+  ASSERT_EQ(folder.native().size(), folder_length);
+  ASSERT_TRUE(fs::create_directories(folder));
+  Choose("a.bin", 100, 2);
+  w_.save_folder_label.SetCaption(Utf8FromPath(folder));
+
+  SplitJob job(w_.controls, OncePerPiece());
+  job.Run();
+
+  std::vector<Message> said = {{Completion(2), MessageStyle::kInformation, "Orindel"}};
+  if (c.told) {
+    said.push_back(
+        {"結合用のバッチファイルのパスが 260 文字以上あるため、ダブルクリックでは実行"
+         "できません。\n\n" +
+             Utf8FromPath(folder / "a.bin.bat") +
+             "\n\nパスの短いフォルダに移してから実行するか、orindel-split join "
+             "で結合してください。",
+         MessageStyle::kWarning, "Orindel"});
+  }
+  EXPECT_EQ(w_.app.messages(), said);
+  EXPECT_EQ(ListFolder(folder), FilesOfSplit("a.bin", 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ScriptPathTest,
+                         ::testing::ValuesIn(RowsHere(std::vector<ScriptPathCase>{
+                             {"LongestThatRuns", 259, false},
+                             {"ShortestThatDoesNot", 260, true, Systems::kWindows},
+                             {"LongOnLinux", 300, false, Systems::kLinux},
+                         })),
+                         [](const auto& row) { return std::string(row.param.test_name); });
+
 // What a user can reach while the split lets events run.
 struct Scene {
   HeadlessWindow& w;
