@@ -129,25 +129,60 @@ void MainWindow::OnChooseFileClicked() {
   }
 }
 
-std::optional<std::string> MainWindow::DroppableFile(const std::vector<DraggedPath>& paths) const {
-  // Several files, a folder or a remote address cannot be split; a file that is not there is
-  // taken, and told about as a chosen one is.
-  if (split_.running() || paths.size() != 1 || !paths.front().local || paths.front().path.empty()) {
-    return std::nullopt;
+// What a drop of `paths` would do: the one file it chooses, or why it chooses none. Several files,
+// a folder or a remote address cannot be split; a file that is not there is taken, and told about
+// as a chosen one is.
+MainWindow::DropVerdict MainWindow::JudgeDrop(const std::vector<DraggedPath>& paths) const {
+  if (split_.running()) {
+    return DropVerdict::kBusy;
+  }
+  if (paths.empty() || (paths.size() == 1 && paths.front().path.empty())) {
+    return DropVerdict::kNothing;
+  }
+  if (paths.size() > 1) {
+    return DropVerdict::kSeveral;
+  }
+  if (!paths.front().local) {
+    return DropVerdict::kNotLocal;
   }
   std::error_code error;
   if (std::filesystem::is_directory(PathFromUtf8(paths.front().path), error)) {
+    return DropVerdict::kFolder;
+  }
+  return DropVerdict::kTaken;
+}
+
+std::optional<std::string> MainWindow::DroppableFile(const std::vector<DraggedPath>& paths) const {
+  if (JudgeDrop(paths) != DropVerdict::kTaken) {
     return std::nullopt;
   }
   return paths.front().path;
 }
 
 bool MainWindow::OnDropped(const std::vector<DraggedPath>& paths) {
-  const std::optional<std::string> file = DroppableFile(paths);
-  if (file) {
-    Choose(*file);
+  WindowControls& w = parts_.controls;
+  switch (JudgeDrop(paths)) {
+    case DropVerdict::kTaken:
+      Choose(paths.front().path);
+      return true;
+    case DropVerdict::kSeveral:
+      w.app.ShowMessage(kDropSeveralMessage, toolkit::MessageStyle::kInformation, kMessageTitle);
+      break;
+    case DropVerdict::kNotLocal:
+      w.app.ShowMessage(DropNotLocalMessage(paths.front().path),
+                        toolkit::MessageStyle::kInformation, kMessageTitle);
+      break;
+    case DropVerdict::kFolder:
+      w.app.ShowMessage(DropFolderMessage(paths.front().path), toolkit::MessageStyle::kInformation,
+                        kMessageTitle);
+      break;
+    case DropVerdict::kNothing:
+    case DropVerdict::kBusy:
+      // Nothing to name; and a split under way has the window's attention, as its greyed
+      // choosers say.
+      break;
   }
-  return file.has_value();
+  return false;
 }
 
 void MainWindow::Choose(const std::string& path) {

@@ -68,11 +68,16 @@ class MainWindow {
   // whether a drop would be taken.
   std::optional<std::string> DroppableFile(const std::vector<DraggedPath>& paths) const;
   // A drop on the window: its one droppable file is chosen as the choose-file command chooses
-  // one, and anything else is refused without a word. Whether the drop was taken.
+  // one. Anything else is refused, saying why (several files, a folder, a remote address): a host
+  // that cannot refuse a drag while it is under way, as the shell's drop on Windows, hands every
+  // drop over, and the user would otherwise see nothing happen. A drop during a split, or of
+  // nothing, is refused without a word. Whether the drop was taken.
   bool OnDropped(const std::vector<DraggedPath>& paths);
   const settings::AppSettings& app_settings() const { return settings_; }
 
  private:
+  enum class DropVerdict { kTaken, kNothing, kBusy, kSeveral, kNotLocal, kFolder };
+  DropVerdict JudgeDrop(const std::vector<DraggedPath>& paths) const;
   void Choose(const std::string& path);
   void PlaceWindow();
 

@@ -94,6 +94,15 @@ std::string ReasonBeyond(std::errc said, const std::error_code& error) {
 
 }  // namespace
 
+std::string DropFolderMessage(std::string_view folder) {
+  return Compose("フォルダは分割できません。分割するファイルをドロップしてください。",
+                 PathFromUtf8(folder), {});
+}
+
+std::string DropNotLocalMessage(std::string_view address) {
+  return "このコンピュータのファイルではないため、分割できません。\n\n" + std::string(address);
+}
+
 std::string BusyText(int percent) {
   return std::string(kBusyText) + " " + std::to_string(percent) + "%";
 }

@@ -17,6 +17,12 @@ inline constexpr std::string_view kChooseSourceMessage = "分割するファイ�
 inline constexpr std::string_view kChooseFolderMessage = "保存フォルダを選択してください。";
 inline constexpr std::string_view kBusyText = "処理中";
 
+// Why a drop chose no file.
+inline constexpr std::string_view kDropSeveralMessage =
+    "分割できるのは 1 つのファイルです。ファイルを 1 つだけドロップしてください。";
+std::string DropFolderMessage(std::string_view folder);
+std::string DropNotLocalMessage(std::string_view address);
+
 // "処理中 37%": the busy label while pieces are written, with the whole run's percentage.
 std::string BusyText(int percent);
 

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -195,6 +196,33 @@ void Win32ScrollBar::MoveTo(int position) {
   }
 }
 
+void Win32ScrollBar::Wheeled(int delta) {
+  if (!Enabled()) {
+    return;
+  }
+  // A notch of the wheel is one step, as an arrow is, the wheel turned away from the user moving
+  // the thumb up; a finer wheel's parts add up to notches.
+  wheel_ += delta;
+  while (wheel_ >= WHEEL_DELTA) {
+    wheel_ -= WHEEL_DELTA;
+    Scrolled(SB_LINEUP);
+  }
+  while (wheel_ <= -WHEEL_DELTA) {
+    wheel_ += WHEEL_DELTA;
+    Scrolled(SB_LINEDOWN);
+  }
+}
+
+bool Win32ScrollBar::TakeWheel(WPARAM wparam, LPARAM lparam) {
+  RECT bar{};
+  ::GetWindowRect(window_, &bar);
+  if (!::PtInRect(&bar, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)})) {
+    return false;
+  }
+  Wheeled(GET_WHEEL_DELTA_WPARAM(wparam));
+  return true;
+}
+
 void Win32ScrollBar::Scrolled(int code) {
   const int position = ::GetScrollPos(window_, SB_CTL);
   // The arrow and page steps are 1.
@@ -235,6 +263,9 @@ LRESULT CALLBACK Win32ScrollBar::Proc(HWND window, UINT message, WPARAM wparam, 
   switch (message) {
     case kReflectedBase + WM_VSCROLL:
       self->Scrolled(LOWORD(wparam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      self->Wheeled(GET_WHEEL_DELTA_WPARAM(wparam));
       return 0;
     case WM_NCDESTROY:
       win32::RemoveWindowSubclass(window, Proc, id);

@@ -87,6 +87,9 @@ class Win32ScrollBar : public toolkit::ScrollBar {
 
   // The bar's Change event: after every change of Value, by the user or by SetValue.
   std::function<void()> on_change;
+  // A wheel turned while the pointer is over the bar, whichever window the system told: taken as
+  // the bar's own (and true) when the pointer, at the screen point in `lparam`, is over it.
+  bool TakeWheel(WPARAM wparam, LPARAM lparam);
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
@@ -96,10 +99,13 @@ class Win32ScrollBar : public toolkit::ScrollBar {
   void MoveTo(int position);
   // What the container was told of an arrow, a page or the thumb.
   void Scrolled(int code);
+  // The wheel turned by `delta` over the bar.
+  void Wheeled(int delta);
 
   HWND window_ = nullptr;
   int min_;
   int max_;
+  int wheel_ = 0;  // the wheel's turn short of a notch
 };
 
 // A SysListView32 in report view. Column widths are given in pixels at 96 dpi and shown at the

@@ -181,7 +181,8 @@ TEST(MainWindowTest, ChoosingAFileFillsThePreviewAtOnceAndACancelChangesNothing)
 
 // A drop takes one local file that is not a folder, while no split runs, and chooses it as the
 // file chooser would, telling at once what the split would refuse about it; anything else leaves
-// the window as it was, without a word.
+// the window as it was, saying why (several files, a folder, a remote address), or without a word
+// for a drop of nothing or one during a split.
 TEST(MainWindowTest, ADropChoosesOneLocalFileAsTheChooserWouldAndRefusesAnythingElse) {
   TempDir data;
   WriteFile(data / "a.bin", PatternBytes(3000));
@@ -198,12 +199,29 @@ TEST(MainWindowTest, ADropChoosesOneLocalFileAsTheChooserWouldAndRefusesAnything
     bool taken;
     std::size_t messages = 0;  // what the choice tells
     When when = When::kIdle;
+    std::string refusal = {};  // what a refused drop says
   };
   const std::vector<Case> cases = {
       {"one local file", {{a, true}}, true},
-      {"two files", {{a, true}, {b, true}}, false},
-      {"a folder", {{Utf8FromPath(data / "folder"), true}}, false},
-      {"a file named by an address that is not local", {{a, false}}, false},
+      {"two files",
+       {{a, true}, {b, true}},
+       false,
+       0,
+       When::kIdle,
+       "分割できるのは 1 つのファイルです。ファイルを 1 つだけドロップしてください。"},
+      {"a folder",
+       {{Utf8FromPath(data / "folder"), true}},
+       false,
+       0,
+       When::kIdle,
+       "フォルダは分割できません。分割するファイルをドロップしてください。\n\n" +
+           Utf8FromPath(data / "folder")},
+      {"a file named by an address that is not local",
+       {{"sftp://host/a.bin", false}},
+       false,
+       0,
+       When::kIdle,
+       "このコンピュータのファイルではないため、分割できません。\n\nsftp://host/a.bin"},
       {"nothing", {}, false},
       {"one local file during a split", {{b, true}}, false, 0, When::kDuringASplit},
       {"a file that is not there", {{missing, true}}, true, 1},
@@ -227,14 +245,20 @@ TEST(MainWindowTest, ADropChoosesOneLocalFileAsTheChooserWouldAndRefusesAnything
       EXPECT_EQ(w.behaviour.OnDropped(c.dropped), c.taken);
       if (!c.taken) {
         EXPECT_EQ(WindowState::Of(w), before);
-        EXPECT_EQ(w.app.messages(), messages);
+        auto said = messages;
+        if (!c.refusal.empty()) {
+          said.push_back({c.refusal, toolkit::MessageStyle::kInformation, "Orindel"});
+        }
+        EXPECT_EQ(w.app.messages(), said);
       }
     };
     if (c.when == When::kIdle) {
       drop();
       EXPECT_EQ(WindowState::Of(w), WindowState::Of(chosen));
-      EXPECT_EQ(w.app.messages(), chosen.app.messages());
-      EXPECT_EQ(w.app.messages().size(), c.messages);
+      if (c.refusal.empty()) {
+        EXPECT_EQ(w.app.messages(), chosen.app.messages());
+        EXPECT_EQ(w.app.messages().size(), c.messages);
+      }
     } else {
       w.Drop(a);
       bool dropped = false;

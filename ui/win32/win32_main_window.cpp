@@ -414,6 +414,13 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       FitClientArea();
       return 0;
     }
+    case WM_MOUSEWHEEL:
+      // A wheel over the count bar moves it, as on the other systems, even where the system tells
+      // the wheel to the control with the focus, which passes it up to here.
+      if (count_ != nullptr && count_->TakeWheel(wparam, lparam)) {
+        return 0;
+      }
+      break;
     case WM_DROPFILES:
       Dropped(reinterpret_cast<HDROP>(wparam));
       return 0;

@@ -594,6 +594,32 @@ TEST_F(MainWindowWidgetTest, TakesOneDroppedFileAsACopyAndRefusesAnythingElse) {
   }
 }
 
+// A notch of the wheel over the count bar moves the count by one, the wheel turned away from the
+// user raising it as the up arrow does. The Windows window does the same.
+TEST_F(MainWindowWidgetTest, TheWheelOverTheCountBarMovesTheCountANotchAtATime) {
+  MainWindowWidget window(app_, &dialogs_);
+  window.behaviour().OnLoad();
+  auto* bar = static_cast<QScrollBar*>(window.Control("V_Bunsu"));
+  auto* number = static_cast<QLabel*>(window.Control("lbl_Bunsu"));
+  const auto wheel = [&](int delta) {
+    const QPointF at = bar->rect().center();
+    QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &event);
+  };
+  const struct {
+    std::vector<int> deltas;
+    std::string shown;
+  } turns[] = {{{120}, "3"}, {{120, 120}, "5"}, {{-120}, "4"}};
+  EXPECT_EQ(number->text().toStdString(), "2");
+  for (const auto& turn : turns) {
+    for (const int delta : turn.deltas) {
+      wheel(delta);
+    }
+    EXPECT_EQ(number->text().toStdString(), turn.shown);
+  }
+}
+
 // The arrows move the count one at a time within 2 to 99, the up arrow raising it.
 TEST_F(MainWindowWidgetTest, CountArrowsStopAtTwoAndNinetyNine) {
   MainWindowWidget window(app_, &dialogs_);

@@ -14,6 +14,7 @@
 
 #include "device_scale.h"
 #include "path_text.h"
+#include "recording_application.h"
 #include "test_desktop.h"
 #include "test_support.h"
 #include "wide_text.h"
@@ -52,6 +53,8 @@ std::string TextOf(HWND window) {
   return win32::Utf8FromWide(text);
 }
 
+// The shell hands over every drop, and a refused one says why, in the words of the window's rule
+// for drops, which the Linux window's pointer follows while the drag is under way.
 TEST(Win32MainWindow, ADropChoosesOneFileAndNothingElse) {
   ORINDEL_REQUIRE_DESKTOP();
   TempDir dir;
@@ -63,14 +66,24 @@ TEST(Win32MainWindow, ADropChoosesOneFileAndNothingElse) {
     std::vector<std::string> dropped;
     std::string chosen;  // the source label afterwards; empty when the drop chose nothing
     const char* what;
+    std::vector<std::string> said;
   };
   const Row rows[] = {
-      {{"a.bin"}, "a.bin", "one file"},
-      {{"folder"}, "", "a folder"},
-      {{"a.bin", "b.bin"}, "", "two files"},
+      {{"a.bin"}, "a.bin", "one file", {}},
+      {{"folder"},
+       "",
+       "a folder",
+       {"フォルダは分割できません。分割するファイルをドロップしてください。\n\n" +
+        Utf8FromPath(dir / "folder")}},
+      {{"a.bin", "b.bin"},
+       "",
+       "two files",
+       {"分割できるのは 1 つのファイルです。ファイルを 1 つだけドロップしてください。"}},
   };
   for (const Row& row : rows) {
-    win32::Win32Application app("orindel-drop-test");
+    TempDir program;
+    testing::RecordingApplication<win32::Win32Application> app(program.path().string(),
+                                                               "orindel-drop-test");
     Win32MainWindow window(app);
     ASSERT_TRUE(window.behaviour().OnLoad());
     window.Show(SW_SHOWNOACTIVATE);
@@ -85,6 +98,49 @@ TEST(Win32MainWindow, ADropChoosesOneFileAndNothingElse) {
     // Only a chosen file can be split.
     EXPECT_EQ(::IsWindowEnabled(window.Control("Cmd_Bunkatu")) != FALSE, !row.chosen.empty())
         << row.what;
+    EXPECT_EQ(app.messages, row.said) << row.what;
+  }
+}
+
+// A notch of the wheel over the count bar moves the count by one, as on Linux, the wheel turned
+// away from the user raising it: told to the bar itself (the window under the pointer), or to the
+// control with the focus, which passes it up. Parts of a notch add up; elsewhere the wheel leaves
+// the count alone.
+TEST(Win32MainWindow, TheWheelOverTheCountBarMovesTheCountANotchAtATime) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TempDir program;
+  testing::RecordingApplication<win32::Win32Application> app(program.path().string(),
+                                                             "orindel-wheel-test");
+  Win32MainWindow window(app);
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.Show(SW_SHOWNOACTIVATE);
+  HWND bar = window.Control("V_Bunsu");
+  HWND button = window.Control("ccXPButton1");
+  RECT place{};
+  ::GetWindowRect(bar, &place);
+  const LPARAM over_bar =
+      MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  const LPARAM beside_bar = MAKELPARAM(place.right + 40, (place.top + place.bottom) / 2);
+  const struct {
+    const char* what;
+    HWND told;
+    LPARAM at;
+    std::vector<short> deltas;
+    std::string shown;
+  } turns[] = {
+      {"a notch away, told to the bar", bar, over_bar, {WHEEL_DELTA}, "3"},
+      {"two notches, told to the focused command", button, over_bar, {120, 120}, "5"},
+      {"half a notch", bar, over_bar, {60}, "5"},
+      {"the other half", bar, over_bar, {60}, "6"},
+      {"a notch toward the user", button, over_bar, {-120}, "5"},
+      {"beside the bar", button, beside_bar, {120}, "5"},
+  };
+  EXPECT_EQ(TextOf(window.Control("lbl_Bunsu")), "2");
+  for (const auto& turn : turns) {
+    for (const short delta : turn.deltas) {
+      ::SendMessageW(turn.told, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), turn.at);
+    }
+    EXPECT_EQ(TextOf(window.Control("lbl_Bunsu")), turn.shown) << turn.what;
   }
 }
 
