@@ -68,6 +68,7 @@ WindowLayout Build() {
   w.back_colour = 0x00E0E0E0;
   w.client_width = 8175;
   w.client_height = 4680;
+  w.font = kProportional;
 
   ControlLayout frame = Place(ControlKind::kShadowFrame, "GFXFrameX", -1, 180, 180, 7875, 4335, 0);
   frame.parent = "Morvane_M";

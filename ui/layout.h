@@ -55,6 +55,7 @@ struct WindowLayout {
   std::string caption;
   std::uint32_t back_colour = 0;
   int client_width = 0, client_height = 0;  // twips
+  LayoutFont font;                          // the window's own: what its message boxes speak in
   std::vector<ControlLayout> controls;      // in the order the layout stores them
 };
 

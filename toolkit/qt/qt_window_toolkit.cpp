@@ -315,6 +315,9 @@ void QtApplication::ShowMessage(std::string_view text, toolkit::MessageStyle sty
       ToQ(title), ToQ(text), QMessageBox::Ok, main_window_);
   // A message names files and folders, which may look like markup.
   box.setTextFormat(Qt::PlainText);
+  if (message_font_) {
+    box.setFont(*message_font_);
+  }
   box.exec();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -124,6 +125,9 @@ class QtApplication : public toolkit::Application {
 
   // The owner of the message boxes.
   void SetMainWindow(QWidget* window) { main_window_ = window; }
+  // The font of the message boxes: the main window's, in place of the desktop's default, which
+  // may be another face altogether.
+  void SetMessageFont(const QFont& font) { message_font_ = font; }
   // What ShowProgress shows in the main window; none before the window is made.
   void SetRunProgress(RunProgress* progress) { run_progress_ = progress; }
 
@@ -131,6 +135,7 @@ class QtApplication : public toolkit::Application {
   std::string program_name_;
   QWidget* main_window_ = nullptr;
   RunProgress* run_progress_ = nullptr;
+  std::optional<QFont> message_font_;
   bool busy_ = false;
   std::string instance_folder_;
   int lock_fd_ = -1;

@@ -93,6 +93,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
       PartsByName({label, command}, *count_, *list_, *form_, *dialogs_, app_),
       std::move(split_options));
   app_.SetMainWindow(this);
+  app_.SetMessageFont(qt::ToQFont(FontOf(MainWindowLayout().font)));
   // A split's progress reads where the two labels show it.
   QWidget* progress = widgets_.at(std::string(LabelControl(WindowLabel::kProgress)));
   QWidget* busy = widgets_.at(std::string(LabelControl(WindowLabel::kBusy)));

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
@@ -617,6 +619,36 @@ TEST_F(MainWindowWidgetTest, TheWheelOverTheCountBarMovesTheCountANotchAtATime) 
       wheel(delta);
     }
     EXPECT_EQ(number->text().toStdString(), turn.shown);
+  }
+}
+
+// A message box speaks in the window's own face at its size, not in the desktop's default: its
+// text and its button as the labels of the window.
+TEST_F(MainWindowWidgetTest, MessageBoxesUseTheWindowsFont) {
+  qt::QtApplication services("orindel-message-font-test");
+  MainWindowWidget window(services, &dialogs_);
+  const QFontInfo label(window.Control("lbl(2)")->font());
+  std::vector<QFontInfo> in_box;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    for (QWidget* part : box->findChildren<QWidget*>()) {
+      if (qobject_cast<QLabel*>(part) != nullptr && !static_cast<QLabel*>(part)->text().isEmpty()) {
+        in_box.emplace_back(part->font());
+      }
+      if (qobject_cast<QAbstractButton*>(part) != nullptr) {
+        in_box.emplace_back(part->font());
+      }
+    }
+    box->close();
+  });
+  services.ShowMessage("正常終了しました。分割数 = 2 ", toolkit::MessageStyle::kInformation,
+                       "Orindel");
+  ASSERT_GE(in_box.size(), 2u);
+  for (const QFontInfo& font : in_box) {
+    EXPECT_EQ(font.family().toStdString(), label.family().toStdString());
+    EXPECT_EQ(font.pixelSize(), label.pixelSize());
+    EXPECT_FALSE(font.fixedPitch());
   }
 }
 
