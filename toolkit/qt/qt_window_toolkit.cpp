@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLibraryInfo>
@@ -55,9 +56,10 @@ constexpr int kDateColumn = 3;
 
 // The choosers' detail view sizes its columns for English texts in the chooser's font
 // ("128.88 GB", "mp3Folder", "10/29/81 02:02PM"); sizes, types and dates as the user's locale
-// writes them ("1,023.99 KiB", "フォルダー", "2026/12/28 23:59") are wider, and showed cut. Each
-// of those columns is made as wide as the widest text it shows (of the types, a folder's, the one
-// most lists show most), in the list's font, with the room a cell keeps beside its text.
+// writes them ("1,023.99 KiB", "平文テキストドキュメント", "2026/12/28 23:59") are wider, and
+// showed cut. Each of those columns is made as wide as the widest text it shows, in the list's
+// font, with the room a cell keeps beside its text: of the types, a folder's at first, and the
+// widest of a folder's entries once the list has read them.
 void FitColumns(QFileDialog& dialog, const QAbstractFileIconProvider& types) {
   auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   if (view == nullptr) {
@@ -68,7 +70,7 @@ void FitColumns(QFileDialog& dialog, const QAbstractFileIconProvider& types) {
   const QFontMetrics metrics = view->fontMetrics();
   const int margins =
       2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-  const auto fit = [&](int column, const QStringList& widest) {
+  const auto fit = [header, metrics, margins](int column, const QStringList& widest) {
     int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
     for (const QString& text : widest) {
       width = std::max(width, metrics.horizontalAdvance(text) + margins);
@@ -85,6 +87,18 @@ void FitColumns(QFileDialog& dialog, const QAbstractFileIconProvider& types) {
   fit(kDateColumn,
       {locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
        locale.toString(QDateTime(QDate(2000, 10, 30), QTime(20, 0)), QLocale::ShortFormat)});
+  // The types come from the names alone (TypeByNameIconProvider), so reading them all is cheap.
+  if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view,
+                     [model, fit](const QString& folder) {
+                       const QModelIndex parent = model->index(folder);
+                       QStringList shown;
+                       for (int row = 0; row < model->rowCount(parent); ++row) {
+                         shown << model->index(row, kTypeColumn, parent).data().toString();
+                       }
+                       fit(kTypeColumn, shown);
+                     });
+  }
 }
 
 }  // namespace

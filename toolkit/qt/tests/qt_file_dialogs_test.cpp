@@ -114,6 +114,42 @@ TEST_F(QtFileDialogsTest, TheListsColumnsHoldASizeAFoldersTypeAndADate) {
   EXPECT_EQ(choosers, 2);
 }
 
+// Once the list has read the folder, the type column holds the widest type it shows: a text
+// file's 「平文テキストドキュメント」 is wider than a folder's.
+TEST_F(QtFileDialogsTest, TheTypeColumnHoldsTheWidestTypeOfTheFolder) {
+  WriteFile(dir_ / "archive.tar.gz", "");
+  QWidget owner;
+  QtFileDialogs dialogs(&owner);
+  bool looked = false;
+  WhileTheChooserIsUp(
+      [&] {
+        dialogs.OpenFile({"ﾌｧｲﾙを開く", "分割するﾌｧｲﾙ", "*", dir_.path().string()});
+      },
+      [&](QFileDialog& dialog) {
+        looked = true;
+        auto* view = dialog.findChild<QTreeView*>("treeView");
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(model, nullptr);
+        const QFontMetrics metrics = view->fontMetrics();
+        const int margins =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        for (const char* name : {"notes.txt", "archive.tar.gz"}) {
+          SCOPED_TRACE(name);
+          const QModelIndex type = model->index(QString::fromStdString((dir_ / name).string()), 2);
+          ASSERT_TRUE(QTest::qWaitFor(
+              [&] {
+                return !type.data().toString().isEmpty() &&
+                       view->header()->sectionSize(2) >=
+                           metrics.horizontalAdvance(type.data().toString()) + margins;
+              },
+              10000))
+              << type.data().toString().toStdString() << " in " << view->header()->sectionSize(2);
+        }
+      });
+  EXPECT_TRUE(looked);
+}
+
 // The list's type column names a folder and a file in Japanese, each its own.
 TEST_F(QtFileDialogsTest, TheListNamesTheTypesInJapanese) {
   int choosers = 0;
