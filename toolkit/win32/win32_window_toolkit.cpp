@@ -11,6 +11,7 @@
 #include "com_scope.h"
 #include "common_controls.h"
 #include "instance_mutex.h"
+#include "message_box_font.h"
 #include "message_pump.h"
 #include "reflected_messages.h"
 #include "wide_text.h"
@@ -614,7 +615,8 @@ void Win32Application::ShowMessage(std::string_view text, toolkit::MessageStyle 
   const std::wstring wide_text = WideFromUtf8(text);
   const std::wstring wide_title = WideFromUtf8(title);
   const UINT icon = style == toolkit::MessageStyle::kWarning ? MB_ICONWARNING : MB_ICONINFORMATION;
-  ::MessageBoxW(main_window_, wide_text.c_str(), wide_title.c_str(), MB_OK | icon);
+  MessageBoxInFont(main_window_, wide_text.c_str(), wide_title.c_str(), MB_OK | icon,
+                   message_font_);
 }
 
 void Win32Application::RunPendingEvents() {

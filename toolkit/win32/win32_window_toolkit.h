@@ -204,6 +204,9 @@ class Win32Application : public toolkit::Application {
   void SetMainWindow(HWND window);
   // What ShowProgress shows in the main window; none before the window is made.
   void SetRunProgress(RunProgress* progress) { run_progress_ = progress; }
+  // The font of the message boxes, the main window's, in place of the system's message font; the
+  // caller keeps it for as long as it is set. None: the system's.
+  void SetMessageFont(HFONT font) { message_font_ = font; }
 
  private:
   static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -215,6 +218,7 @@ class Win32Application : public toolkit::Application {
   HANDLE instance_mutex_ = nullptr;
   HWND main_window_ = nullptr;
   RunProgress* run_progress_ = nullptr;
+  HFONT message_font_ = nullptr;
   bool busy_ = false;
 };
 

@@ -143,6 +143,8 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
   run_progress_ = std::make_unique<win32::RunProgress>(window_, frame_->window(), ProgressPlace(),
                                                        win32::WideFromUtf8(kProgressName));
   app_.SetRunProgress(run_progress_.get());
+  app_.SetMessageFont(
+      fonts_.Get(FontOf(MainWindowLayout().font), surface::DeviceScale::FromDpi(dpi_)));
 
   // The events the bindings name, and no others.
   for (const CommandBinding& binding : CommandBindings()) {
@@ -156,6 +158,7 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
 Win32MainWindow::~Win32MainWindow() {
   // The controls go before the window they stand in.
   app_.SetRunProgress(nullptr);
+  app_.SetMessageFont(nullptr);
   run_progress_.reset();
   behaviour_.reset();
   commands_.clear();
@@ -282,6 +285,8 @@ void Win32MainWindow::Relayout(int dpi) {
   if (run_progress_ != nullptr) {
     run_progress_->Move(ProgressPlace());
   }
+  app_.SetMessageFont(
+      fonts_.Get(FontOf(MainWindowLayout().font), surface::DeviceScale::FromDpi(dpi_)));
 }
 
 RECT Win32MainWindow::ProgressPlace() const {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device_scale.h"
@@ -142,6 +143,76 @@ TEST(Win32MainWindow, TheWheelOverTheCountBarMovesTheCountANotchAtATime) {
     }
     EXPECT_EQ(TextOf(window.Control("lbl_Bunsu")), turn.shown) << turn.what;
   }
+}
+
+struct FontSeen {
+  std::wstring face;
+  LONG height = 0;
+  bool operator==(const FontSeen&) const = default;
+};
+
+FontSeen FontOf(HWND window) {
+  LOGFONTW font{};
+  auto* handle = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
+  if (handle == nullptr || ::GetObjectW(handle, sizeof font, &font) == 0) {
+    return {};
+  }
+  return {font.lfFaceName, font.lfHeight};
+}
+
+// A message box speaks in the window's own face at its size, as the Linux window's do, not in the
+// system's message font; its text has the room it takes in that face.
+TEST(Win32MainWindow, MessageBoxesUseTheWindowsFont) {
+  ORINDEL_REQUIRE_DESKTOP();
+  win32::Win32Application app("orindel-message-font-test");
+  Win32MainWindow window(app);
+  ASSERT_TRUE(window.behaviour().OnLoad());
+  window.Show(SW_SHOWNOACTIVATE);
+  const FontSeen expected = FontOf(window.Control("ListV"));
+  ASSERT_FALSE(expected.face.empty());
+  std::vector<FontSeen> seen;
+  bool text_fits = false;
+  std::thread reader([&] {
+    HWND box = nullptr;
+    // The box comes up on the test's thread, which waits in it meanwhile.
+    while (box == nullptr) {
+      box = ::FindWindowW(L"#32770", L"Orindel");
+      std::this_thread::yield();
+    }
+    for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t text[256] = {};
+      ::GetWindowTextW(child, text, 256);
+      if (text[0] == L'\0') {
+        continue;  // the icon
+      }
+      seen.push_back(FontOf(child));
+      wchar_t kind[16] = {};
+      ::GetClassNameW(child, kind, 16);
+      if (_wcsicmp(kind, L"Static") == 0) {
+        RECT shown{};
+        ::GetClientRect(child, &shown);
+        HDC dc = ::GetDC(child);
+        HGDIOBJ old =
+            ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0)));
+        RECT needed{0, 0, shown.right, 0};
+        ::DrawTextW(dc, text, -1, &needed,
+                    DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(child, dc);
+        text_fits = needed.right <= shown.right && needed.bottom <= shown.bottom;
+      }
+    }
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  app.ShowMessage("分割するファイルを開けません。\n\nC:\\data\\とても長い名前のファイル.bin",
+                  toolkit::MessageStyle::kWarning, "Orindel");
+  reader.join();
+  ASSERT_GE(seen.size(), 2u) << "the text and the button";
+  for (const FontSeen& font : seen) {
+    EXPECT_EQ(font, expected) << win32::Utf8FromWide(font.face) << " " << font.height;
+  }
+  EXPECT_TRUE(text_fits);
 }
 
 // A path label's text starts right inside its one-pixel border, as the Linux window's does: the
