@@ -353,15 +353,23 @@ Result<JoinResult, JoinError> Publish(const Folders& folders, Temporary& tempora
         error == std::errc::file_exists ? JoinFailure::kTargetExists : JoinFailure::kWriteFailed,
         target, error);
   }
-  if (auto closed = temporary.file.file.Close(); !closed.ok()) {
-    // A write the system could not finish shows up here at the latest: the file is not whole.
+  // What took the name goes again when it cannot be counted on: the failure is the reason.
+  const auto take_back = [&] {
     if (const auto entry = EntryFacts(folders.out, contents.name);
         entry && entry->id == temporary.file.id) {
-      (void)RemoveEntry(folders.out, contents.name);  // the failed close is the reason
+      (void)RemoveEntry(folders.out, contents.name);
     }
+  };
+  // A write the system could not finish shows up at the close at the latest: the file is not
+  // whole. A folder that cannot be synced may lose the name in a power cut.
+  if (auto closed = temporary.file.file.Close(); !closed.ok()) {
+    take_back();
     return Failed(JoinFailure::kWriteFailed, target, closed.error());
   }
-  SyncFolder(folders.out);
+  if (auto synced = SyncFolder(folders.out); !synced.ok()) {
+    take_back();
+    return Failed(JoinFailure::kWriteFailed, target, synced.error());
+  }
   return JoinResult{target, temporary.length};
 }
 
