@@ -467,6 +467,20 @@ bool StillAsRead(const Folder& pieces, const std::string& name, const FileFacts&
   return now && now->id == read.id && now->size == read.size && now->modified == read.modified;
 }
 
+// The report is of what the folder holds at the check's end: a piece that is no longer what was
+// read is changed, whatever its bytes said.
+void MarkPiecesChangedSince(const Folder& pieces, const std::vector<std::string>& names,
+                            const std::vector<PieceToCheck>& files,
+                            std::vector<PieceCheck>& checks) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    PieceCheck& check = checks[i];
+    if (check.state != PieceState::kMissing && !StillAsRead(pieces, names[i], files[i].facts)) {
+      check.state = PieceState::kChanged;
+      check.error = {};
+    }
+  }
+}
+
 }  // namespace
 
 Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
@@ -547,15 +561,7 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
     }
     result.whole_good = digest.value() == checksums.whole;
   }
-  // The report is of what the folder holds now, at its end.
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    PieceCheck& check = result.pieces[i];
-    if (check.state != PieceState::kMissing &&
-        !StillAsRead(folders->pieces, contents->pieces[i], files[i].facts)) {
-      check.state = PieceState::kChanged;
-      check.error = {};
-    }
-  }
+  MarkPiecesChangedSince(folders->pieces, contents->pieces, files, result.pieces);
   return result;
 }
 

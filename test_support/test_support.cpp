@@ -335,6 +335,7 @@ int RunAsNobody(const std::vector<std::string>& argv) {
                                     "--clear-groups"};
   words.insert(words.end(), argv.begin(), argv.end());
   std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
   for (std::string& word : words) {
     pointers.push_back(word.data());
   }
