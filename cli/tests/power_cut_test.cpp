@@ -303,7 +303,7 @@ void PrintTo(const NameCase& row, std::ostream* out) {
 }
 
 class PowerCutAfterTheNameTest
-    : public ::testing::TestWithParam<std::tuple<const char*, NameCase>> {};
+    : public ::testing::TestWithParam<std::tuple<std::string, NameCase>> {};
 
 TEST_P(PowerCutAfterTheNameTest, ARunThatSaysItIsDoneKeepsWhatItNamed) {
   const auto& [file_system, row] = GetParam();
@@ -374,13 +374,11 @@ TEST_P(PowerCutAfterTheNameTest, ARunThatSaysItIsDoneKeepsWhatItNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileSystems, PowerCutAfterTheNameTest,
-    ::testing::Combine(::testing::Values("xfs", "ext4"),
+    ::testing::Combine(::testing::Values(std::string("xfs"), std::string("ext4")),
                        ::testing::Values(NameCase{"script", "renameat2", false, false},
                                          NameCase{"checksums", "linkat", true, false},
                                          NameCase{"rebuilt_file", "linkat", false, true})),
-    [](const auto& test) {
-      return std::string(std::get<0>(test.param)) + "_" + std::get<1>(test.param).label;
-    });
+    [](const auto& test) { return std::get<0>(test.param) + "_" + std::get<1>(test.param).label; });
 
 }  // namespace
 }  // namespace orindel::testing
