@@ -276,7 +276,7 @@ TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
       const auto size = fs::file_size(out_ / Piece("long.bin", i), missing);
       written += missing ? 0 : size;
     }
-    if (w_.busy_label.Caption() == "ディスクに書き込み中…") {
+    if (w_.busy_label.Caption() == "ディスク保存中…") {
       EXPECT_EQ(written, length);
       ++saving;
     } else {

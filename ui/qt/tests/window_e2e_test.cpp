@@ -255,6 +255,9 @@ class DesktopTest : public ::testing::Test {
         std::to_string(client.top + y) + " sleep 0.2 click 1");
   }
 
+  // The file chooser opened with its command, `name` typed into it, and the window back.
+  void ChooseByName(const std::string& name);
+
   TempDir dir_;
   const fs::path program_ = dir_ / "orindel";
   std::string display_;
@@ -415,6 +418,16 @@ constexpr int kChooseFileX = kFrame + 12 + 56, kChooseFileY = kFrame + 12 + 12;
 constexpr int kSplitX = kFrame + 12 + 56, kSplitY = kFrame + 136 + 32;
 constexpr int kQuitX = kFrame + 428, kQuitY = kFrame + 240;
 
+void DesktopTest::ChooseByName(const std::string& name) {
+  ClickAt(kChooseFileX, kChooseFileY);
+  ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
+  Run("type --delay 20 " + name);
+  Run("key Return");
+  // Keys go to the window with the focus, which the window manager gives back some time after
+  // the chooser has gone.
+  ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く") && IsActive(); }));
+}
+
 std::string Settings(const fs::path& last_source, const fs::path& save, int count) {
   return "[Section]\r\n分割ファィルパス=" + last_source.string() +
          "\r\n分割保存フォルダ=" + save.string() + "\r\n分割数= " + std::to_string(count) + "\r\n";
@@ -520,13 +533,7 @@ TEST_F(DesktopTest, ASecondEnterDuringASplitDoesNotQuit) {
   std::ofstream(dir_ / "Orindel.ini", std::ios::binary) << Settings(source.parent_path(), out, 4);
   StartWindow();
 
-  ClickAt(kChooseFileX, kChooseFileY);
-  ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
-  Run("type --delay 20 big.bin");
-  Run("key Return");
-  // Keys go to the window with the focus, which the window manager gives back some time after
-  // the chooser has gone.
-  ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く") && IsActive(); }));
+  ASSERT_NO_FATAL_FAILURE(ChooseByName("big.bin"));
   // A click on the split command starts the run and gives the command the focus. (Tab from the
   // file chooser would too, but the focus comes back to the chooser some time after the window
   // is active again, and a Tab before that goes elsewhere.)
@@ -598,11 +605,7 @@ TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
   ASSERT_FALSE(id_.empty()) << "no window";
 
   // The file typed into the chooser, and the split started.
-  ClickAt(kChooseFileX, kChooseFileY);
-  ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
-  Run("type --delay 20 a.bin");
-  Run("key Return");
-  ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く") && IsActive(); }));
+  ASSERT_NO_FATAL_FAILURE(ChooseByName("a.bin"));
   ClickAt(kSplitX, kSplitY);
 
   // The start of a sync that is held, and that it is the same one still.
@@ -643,7 +646,7 @@ TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
   const auto names = bus.Names();
   ASSERT_TRUE(names.has_value()) << "the window did not answer the screen reader";
   EXPECT_TRUE(still_held()) << "the answer came only once the sync had returned";
-  EXPECT_NE(std::find(names->first.begin(), names->first.end(), "ディスクに書き込み中…"),
+  EXPECT_NE(std::find(names->first.begin(), names->first.end(), "ディスク保存中…"),
             names->first.end());
   std::printf("the screen reader's reading took %.3f s\n", names->second);
 
