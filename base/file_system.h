@@ -157,8 +157,11 @@ Result<void> RenameNoReplace(const Folder& folder, const std::string& from, cons
 // Gives `from` the name `to` in the same folder, replacing a file there.
 Result<void> RenameReplacing(const Folder& folder, const std::string& from, const std::string& to);
 
-// Writes the folder's entries to disk, so that a rename into it survives a power cut. Best effort.
-void SyncFolder(const Folder& folder);
+// Writes the folder's entries to disk, so that a rename into it survives a power cut. An error
+// means that what was renamed or linked there may not survive one: a file system that was stopped
+// (EIO), or one that cannot be reached. A file system that keeps no record of its own to flush
+// for a folder (it refuses the request as one it does not take) counts as done.
+Result<void> SyncFolder(const Folder& folder);
 
 struct FolderRoom {
   std::int64_t available = 0;  // bytes this user may still write

@@ -541,8 +541,9 @@ Result<void> RenameReplacing(const Folder& folder, const std::string& from, cons
   return MoveInFolder(folder, from, to, MOVEFILE_REPLACE_EXISTING);
 }
 
-void SyncFolder(const Folder& /*folder*/) {
+Result<void> SyncFolder(const Folder& /*folder*/) {
   // NTFS writes a rename to its journal before the rename returns; there is nothing to flush.
+  return {};
 }
 
 Result<FolderRoom> RoomIn(const Folder& folder) {

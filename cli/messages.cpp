@@ -610,7 +610,7 @@ std::string VerifyFailureMessage(const VerifyResult& result) {
   const auto changed = count([](PieceState state) { return state == PieceState::kChanged; });
   const std::string checksums = QuotedPath(result.checksums);
   const std::string of = "/" + std::to_string(result.pieces.size());
-  const std::string changed_text =
+  std::string changed_text =
       changed == 0 ? std::string()
                    : Say(std::to_string(changed) + of +
                              " pieces changed while they were checked; check them again",

@@ -565,10 +565,17 @@ Result<void, SplitError> SplitRun::PublishChecksums(const TrailingHasher::Digest
   if (written.ok()) {
     written = PublishTemporary(folder_, *checksums_draft_, name);
   }
+  if (written.ok()) {
+    checksums_published_ = checksums_draft_->id;
+    // Its name on the disk before the script's: a file system need not keep two renames in
+    // the order they were made.
+    if (request_.durability == Durability::kOnDisk) {
+      written = SyncFolder(folder_);
+    }
+  }
   if (!written.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), written.error());
   }
-  checksums_published_ = checksums_draft_->id;
   // Its lock goes with it: the file has its own name now. A write the system could not finish
   // may show only here.
   const auto closed = checksums_draft_->file.Close();
@@ -607,7 +614,10 @@ Result<void, SplitError> SplitRun::PutPiecesOnDisk(SplitObserver& observer) {
   }
   pieces_.clear();
   if (request_.durability == Durability::kOnDisk) {
-    SyncFolder(folder_);  // the pieces' names, before the script that lists them
+    // The pieces' names, before the script that lists them.
+    if (auto synced = SyncFolder(folder_); !synced.ok()) {
+      return Fail(SplitFailure::kWriteFailed, request_.folder, synced.error());
+    }
   }
   return {};
 }

@@ -16,6 +16,8 @@ inline constexpr std::string_view kMessageTitle = "Orindel";
 inline constexpr std::string_view kChooseSourceMessage = "分割するファイルを選択してください。";
 inline constexpr std::string_view kChooseFolderMessage = "保存フォルダを選択してください。";
 inline constexpr std::string_view kBusyText = "処理中";
+// The busy label once every byte is written, while the run waits for the pieces to reach the disk.
+inline constexpr std::string_view kSavingText = "ディスク保存中…";
 
 // Why a drop chose no file.
 inline constexpr std::string_view kDropSeveralMessage =

@@ -20,6 +20,7 @@
 #include "headless/headless.h"
 #include "main_window_widget.h"
 #include "recording_application.h"
+#include "split_messages.h"
 #include "test_support.h"
 
 namespace orindel::ui {
@@ -250,7 +251,10 @@ TEST_F(MainWindowAccessibilityTest, ASplitReadsAsAProgressBarInABusyWindow) {
   for (const Seen& s : seen) {
     EXPECT_EQ(s.name, "進行状況");
     EXPECT_TRUE(s.busy);
-    EXPECT_EQ(s.busy_label, "処理中 " + std::to_string(s.value) + "%");
+    // At 100 % the label may say instead that the pieces are going to the disk.
+    if (s.value != 100 || s.busy_label != kSavingText) {
+      EXPECT_EQ(s.busy_label, BusyText(s.value));
+    }
     if (values.empty() || values.back() != s.value) {
       values.push_back(s.value);
     }

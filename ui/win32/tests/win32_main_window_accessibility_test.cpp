@@ -19,6 +19,7 @@
 #include "path_text.h"
 #include "recording_application.h"
 #include "screen_reader_client.h"
+#include "split_messages.h"
 #include "test_desktop.h"
 #include "test_support.h"
 #include "wide_text.h"
@@ -289,7 +290,10 @@ TEST_F(Win32MainWindowAccessibilityTest, ASplitReadsAsAProgressBarInABusyWindow)
   for (const Seen& s : seen) {
     EXPECT_EQ(s.name, "進行状況");
     EXPECT_TRUE(s.busy);
-    EXPECT_EQ(s.busy_label, "処理中 " + s.value + "%");
+    // At 100 % the label may say instead that the pieces are going to the disk.
+    if (s.value != "100" || s.busy_label != kSavingText) {
+      EXPECT_EQ(s.busy_label, BusyText(std::stoi(s.value)));
+    }
     if (values.empty() || values.back() != s.value) {
       values.push_back(s.value);
     }
