@@ -27,9 +27,8 @@
 #include "main_window_widget.h"
 #include "recording_application.h"
 #include "skip_policy.h"
+#include "spawned_process.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace orindel::ui {
 namespace {
@@ -39,6 +38,9 @@ using orindel::testing::PatternBytes;
 using orindel::testing::ReadFile;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
+using testing::End;
+using testing::Start;
+using testing::WaitFor;
 
 constexpr char kApplication[] = "orindel-screen-reader-test";
 
@@ -107,25 +109,6 @@ bool Available(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    env.emplace_back(*e);
-  }
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) {
-    args.push_back(const_cast<char*>(a.c_str()));
-  }
-  for (const auto& e : env) {
-    envp.push_back(const_cast<char*>(e.c_str()));
-  }
-  args.push_back(nullptr);
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  return ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) == 0 ? pid : -1;
-}
-
 // A program that prints one line on the descriptor it is given once it is ready (the X server's
 // display, the bus's address); the line, or empty when it ends first.
 std::string StartAndReadLine(std::vector<std::string> argv, const std::string& fd_option,
@@ -150,28 +133,6 @@ std::string StartAndReadLine(std::vector<std::string> argv, const std::string& f
   }
   ::close(pipe_ends[0]);
   return line;
-}
-
-std::optional<int> WaitFor(pid_t pid, std::chrono::seconds patience) {
-  const auto until = std::chrono::steady_clock::now() + patience;
-  while (std::chrono::steady_clock::now() < until) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return std::nullopt;
-}
-
-void End(pid_t pid) {
-  if (pid > 0) {
-    ::kill(pid, SIGTERM);
-    if (!WaitFor(pid, std::chrono::seconds(5))) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
 }
 
 class ScreenReaderTest : public ::testing::Test {
@@ -238,7 +199,7 @@ TEST_F(ScreenReaderTest, ASplitIsFollowedAsAProgressBarOfABusyWindow) {
                    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "HOME=" + home.path().string(),
                    "XDG_RUNTIME_DIR=" + (home / "runtime").string()});
   ASSERT_GT(window_, 0);
-  const std::optional<int> status = WaitFor(window_, std::chrono::seconds(120));
+  const std::optional<int> status = WaitFor(window_, 120);
   window_ = status ? -1 : window_;
   ASSERT_EQ(status, 0);
 

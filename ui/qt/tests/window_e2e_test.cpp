@@ -26,11 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "spawned_process.h"
 #include "surface.h"
 #include "test_support.h"
 #include "xp_button_painter.h"
-
-extern char** environ;
 
 namespace orindel {
 namespace {
@@ -40,28 +39,12 @@ using testing::ListFolder;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::TempDir;
+using ui::testing::End;
+using ui::testing::Start;
+using ui::testing::WaitFor;
 
 bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Starts a program with extra environment variables.
-pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    env.emplace_back(*e);
-  }
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
-  std::vector<char*> args, envp;
-  for (const auto& a : argv)
-    args.push_back(const_cast<char*>(a.c_str()));
-  for (const auto& e : env)
-    envp.push_back(const_cast<char*>(e.c_str()));
-  args.push_back(nullptr);
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  const int result = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data());
-  return result == 0 ? pid : -1;
 }
 
 // What a command prints, or nothing when it fails.
@@ -76,19 +59,6 @@ std::optional<std::string> Output(const std::string& command) {
     text += buffer;
   }
   return ::pclose(pipe) == 0 ? std::optional<std::string>(text) : std::nullopt;
-}
-
-// Waits for a process to end, up to `seconds`; its exit status, or nothing when it did not end.
-std::optional<int> WaitFor(pid_t pid, int seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return std::nullopt;
 }
 
 // Waits until `done` holds, up to `seconds`.
@@ -158,13 +128,7 @@ class DesktopTest : public ::testing::Test {
 
   void TearDown() override {
     for (const pid_t pid : {window_, manager_, server_}) {
-      if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        if (!WaitFor(pid, 5)) {
-          ::kill(pid, SIGKILL);
-          ::waitpid(pid, nullptr, 0);
-        }
-      }
+      End(pid);
     }
   }
 
