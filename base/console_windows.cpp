@@ -148,7 +148,14 @@ Result<void> WriteText(StandardStream stream, std::string_view text) {
   std::FILE* file = StreamFile(stream);
   const HANDLE console = ConsoleOf(stream);
   if (console == nullptr) {
-    const std::string bytes = TextInCodePage(text, RedirectedCodePage());
+    // A line ends as cmd's own commands end one in a file or a pipe.
+    std::string bytes;
+    for (const char c : TextInCodePage(text, RedirectedCodePage())) {
+      if (c == '\n') {
+        bytes += '\r';
+      }
+      bytes += c;
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
       return LastErrorOr(std::errc::io_error);
     }

@@ -55,14 +55,6 @@ std::string UserGroupSeparator() {
   return separator;
 }
 
-bool FlushStandardOutput() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintError(StandardOutputFailure(LastError()));
-    return false;
-  }
-  return true;
-}
-
 // Draws the progress line when there is one and passes a stop request on at the next chunk.
 class CommandLineObserver : public SplitObserver {
  public:
@@ -110,6 +102,14 @@ void PrintError(std::string_view message) {
   (void)WriteText(StandardStream::kError, std::string(kProgramName) + ": " + shown + "\n");
 }
 
+bool FlushStandardOutput() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintError(StandardOutputFailure(LastError()));
+    return false;
+  }
+  return true;
+}
+
 int RunSplit(const SplitCommand& command) {
   // Caught before anything is touched, so that a stop is always one the run can clean up after.
   CatchStopRequests();
@@ -126,7 +126,7 @@ int RunSplit(const SplitCommand& command) {
       // Say how small the pieces can get, so the user knows what to ask for instead.
       PrintError(
           NoCountFitsMessage(error.path, run.source_length(), error.available, error.needed));
-      return kExitUsage;
+      return kExitFailed;
     }
     PrintError(SplitErrorMessage(error));
     return kExitFailed;

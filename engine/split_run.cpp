@@ -195,7 +195,8 @@ Result<void, SplitError> SplitRun::OpenFolder() {
 
 Result<void, SplitError> SplitRun::CheckNameLengths() {
   // Every name the run makes must fit the folder's file system, or the run would fail half-way.
-  const std::string longest_piece = PartFileName(bare_name_, kMaxPartCount);
+  // Every piece's name is as long as the last one's, which the message names.
+  const std::string longest_piece = PartFileName(bare_name_, request_.count);
   const std::string draft_name = JoinScriptDraftName(bare_name_);
   const std::string& longest =
       NameLength(draft_name) > NameLength(longest_piece) ? draft_name : longest_piece;
