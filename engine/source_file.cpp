@@ -36,6 +36,7 @@ Result<SourceFile> OpenSourceFile(const std::filesystem::path& path) {
   source.id = facts->id;
   source.modified = facts->modified;
   source.permissions = facts->permissions;
+  source.name = StoredFileName(source.file.get(), path);
   return source;
 }
 

@@ -140,7 +140,7 @@ Result<void, SplitError> SplitRun::OpenSource() {
   source_identity_ = opened->id;
   source_modified_ = opened->modified;
   source_permissions_ = opened->permissions;
-  bare_name_ = Utf8FileName(request_.source);
+  bare_name_ = opened->name;
   return {};
 }
 

@@ -827,6 +827,28 @@ TEST(SplitTest, ASecondSplitIntoFewerPiecesLeavesOnlyItsOwnFiles) {
               bytes);
 }
 
+#ifdef _WIN32
+// Windows finds a file whatever the case it is named in; the pieces, the script and the plan
+// take the name as the file system holds it, as they do on Linux by its nature.
+TEST(SplitTest, TakesTheNameInTheCaseTheFileSystemHoldsIt) {
+  TempDir dir;
+  WriteFile(dir / "Data.Bin", PatternBytes(100));
+
+  const ProcessResult plan = RunSplitter({"plan", "DATA.BIN", "--parts", "2"}, In(dir.path()));
+  EXPECT_EQ(plan.exit_status, 0) << plan.err;
+  EXPECT_EQ(plan.out, "Data.Bin[01].bun\t50\t0\nData.Bin[02].bun\t50\t0\n");
+
+  const ProcessResult split = RunSplitter({"split", "DATA.BIN", "--parts", "2"}, In(dir.path()));
+  ASSERT_EQ(split.exit_status, 0) << split.err;
+  EXPECT_EQ(ListFolder(dir.path()),
+            (std::vector<std::string>{"Data.Bin", "Data.Bin.bat", "Data.Bin[01].bun",
+                                      "Data.Bin[02].bun"}));
+  const std::string script = ReadFile(dir / "Data.Bin.bat");
+  EXPECT_NE(script.find("\"Data.Bin\""), std::string::npos) << script;
+  EXPECT_EQ(script.find("DATA.BIN"), std::string::npos) << script;
+}
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // --max-size: the fewest pieces whose largest, the last, fits.
 
