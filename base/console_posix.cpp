@@ -8,7 +8,6 @@
 #include "code_page.h"
 #include "console.h"
 #include "os_error.h"
-#include "utf8.h"
 
 namespace orindel {
 namespace {
@@ -21,38 +20,6 @@ std::FILE* StreamFile(StandardStream stream) {
 std::string& TerminalEncoding() {
   static std::string encoding;
   return encoding;
-}
-
-// The UTF-8 `text` in `encoding`. A character it lacks is written "<U+XXXX>", as the messages name
-// a character, and a byte that starts no UTF-8 character "\xNN", as they show it: a line is never
-// cut short for what the terminal cannot show.
-std::string TextInEncoding(std::string_view text, const std::string& encoding) {
-  std::string converted;
-  converted.reserve(text.size());
-  while (!text.empty()) {
-    const std::size_t length = Utf8CharacterLength(text);
-    char escape[16];
-    if (length == 0) {
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[0]));
-      converted += escape;
-      text.remove_prefix(1);
-      continue;
-    }
-    const std::string_view character = text.substr(0, length);
-    text.remove_prefix(length);
-    if (static_cast<unsigned char>(character[0]) < 0x80) {
-      converted += character;  // ASCII stays itself, the backslash of Shift_JIS among it
-      continue;
-    }
-    if (const auto bytes = ConvertText(encoding.c_str(), "UTF-8", character)) {
-      converted += *bytes;
-    } else {
-      std::snprintf(escape, sizeof escape, "<U+%04X>",
-                    static_cast<unsigned>(Utf8CodePoint(character)));
-      converted += escape;
-    }
-  }
-  return converted;
 }
 
 }  // namespace
@@ -81,7 +48,9 @@ bool EnableTerminalEscapes(StandardStream /*stream*/) {
 Result<void> WriteText(StandardStream stream, std::string_view text) {
   std::string converted;
   if (!TerminalEncoding().empty()) {
-    converted = TextInEncoding(text, TerminalEncoding());
+    converted = EncodeEachCharacter(text, [](std::string_view character) {
+      return ConvertText(TerminalEncoding().c_str(), "UTF-8", character);
+    });
     text = converted;
   }
   if (std::fwrite(text.data(), 1, text.size(), StreamFile(stream)) != text.size()) {
