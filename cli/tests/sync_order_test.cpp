@@ -104,24 +104,24 @@ std::vector<Event> EventsOf(const std::vector<Call>& calls) {
     std::smatch match;
     if (call.name == "openat" && std::regex_search(call.result, match, returned)) {
       events.push_back({Event::Kind::kOpen, std::stoi(match[1]), match[2].str(), {}, i});
-    } else if ((call.name == "fsync" || call.name == "fdatasync") &&
-               call.result.starts_with("0") && std::regex_search(call.args, match, synced)) {
+    } else if ((call.name == "fsync" || call.name == "fdatasync") && call.result.starts_with("0") &&
+               std::regex_search(call.args, match, synced)) {
       events.push_back({Event::Kind::kSync, std::stoi(match[1]), match[2].str(), {}, i});
     } else if ((call.name == "renameat2" || call.name == "renameat") &&
                call.result.starts_with("0")) {
       const auto names = Strings(call.args);
       const auto folders = DescriptorPaths(call.args);
       if (names.size() == 2 && folders.size() == 2) {
-        events.push_back({Event::Kind::kRename, -1, folders[0] / names[0], folders[1] / names[1],
-                          i});
+        events.push_back(
+            {Event::Kind::kRename, -1, folders[0] / names[0], folders[1] / names[1], i});
       }
     } else if (call.name == "linkat" && call.result.starts_with("0")) {
       const auto names = Strings(call.args);
       const auto folders = DescriptorPaths(call.args);
       // The first folder may be the working folder, which strace shows without its path.
       if (names.size() == 2 && !folders.empty() && names[0].starts_with("/proc/self/fd/")) {
-        events.push_back({Event::Kind::kLink, std::stoi(names[0].substr(14)), {},
-                          folders.back() / names[1], i});
+        events.push_back(
+            {Event::Kind::kLink, std::stoi(names[0].substr(14)), {}, folders.back() / names[1], i});
       }
     }
   }
@@ -157,9 +157,8 @@ struct Traced {
   }
 
   std::size_t SyncCount() const {
-    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [](const Event& e) {
-      return e.kind == Event::Kind::kSync;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        events.begin(), events.end(), [](const Event& e) { return e.kind == Event::Kind::kSync; }));
   }
 
   // Whether the file that took `target`'s name at `placed` was synced before: a named one by its
@@ -171,9 +170,8 @@ struct Traced {
       if (place.kind == Event::Kind::kLink && e.kind == Event::Kind::kOpen && e.fd == place.fd) {
         return false;  // opened here, and not synced since
       }
-      if (e.kind == Event::Kind::kSync && (place.kind == Event::Kind::kLink
-                                               ? e.fd == place.fd
-                                               : e.path == place.path)) {
+      if (e.kind == Event::Kind::kSync &&
+          (place.kind == Event::Kind::kLink ? e.fd == place.fd : e.path == place.path)) {
         return true;
       }
     }
@@ -184,16 +182,21 @@ struct Traced {
   bool FolderSyncedBetween(const fs::path& folder, std::size_t from,
                            std::optional<std::size_t> to = std::nullopt) const {
     const auto syncs = SyncsOf(folder);
-    return std::any_of(syncs.begin(), syncs.end(), [&](std::size_t i) {
-      return i > from && (!to || i < *to);
-    });
+    return std::any_of(syncs.begin(), syncs.end(),
+                       [&](std::size_t i) { return i > from && (!to || i < *to); });
   }
 };
 
 Traced Trace(const std::vector<std::string>& program) {
   const TempDir logs;
   const fs::path log = logs / "trace";
-  std::vector<std::string> argv = {"strace", "-f", "-y", "-qq", "-o", Utf8FromPath(log), "-e",
+  std::vector<std::string> argv = {"strace",
+                                   "-f",
+                                   "-y",
+                                   "-qq",
+                                   "-o",
+                                   Utf8FromPath(log),
+                                   "-e",
                                    "trace=fsync,fdatasync,sync_file_range,renameat2,renameat,"
                                    "linkat,openat"};
   argv.insert(argv.end(), program.begin(), program.end());
@@ -228,8 +231,9 @@ TEST(SyncOrderTest, ASplitKeepsEachFileBeforeTheNameThatStandsForIt) {
     const fs::path out = fs::canonical(dir.path()) / "out";
     WriteFile(dir / "data.bin", PatternBytes(100003));
     fs::create_directory(out);
-    std::vector<std::string> args = {"split", Utf8FromPath(dir / "data.bin"), "--parts",
-                                     std::to_string(kPieces), "--to", Utf8FromPath(out)};
+    std::vector<std::string> args = {"split",   Utf8FromPath(dir / "data.bin"),
+                                     "--parts", std::to_string(kPieces),
+                                     "--to",    Utf8FromPath(out)};
     if (checksums) {
       args.push_back("--checksums");
     }
@@ -248,9 +252,9 @@ TEST(SyncOrderTest, ASplitKeepsEachFileBeforeTheNameThatStandsForIt) {
     EXPECT_TRUE(traced.FolderSyncedBetween(out, last_piece, *script))
         << "the pieces' names are not synced before the script's rename";
     const auto draft = traced.SyncsOf(out / "data.bin.bat.tmp");
-    EXPECT_TRUE(std::any_of(draft.begin(), draft.end(),
-                            [&](std::size_t i) { return i > last_piece && i < *script; }))
-        << "the script's draft is not synced after the pieces and before its rename";
+    EXPECT_TRUE(std::any_of(draft.begin(), draft.end(), [&](std::size_t i) {
+      return i > last_piece && i < *script;
+    })) << "the script's draft is not synced after the pieces and before its rename";
     EXPECT_TRUE(traced.FolderSyncedBetween(out, *script)) << "the script's name is not synced";
 
     const auto sums = traced.Placing(out / "data.bin.sha256");
@@ -271,8 +275,8 @@ TEST(SyncOrderTest, AJoinKeepsTheFileBeforeItsName) {
   WriteFile(root / "data.bin", PatternBytes(100003));
   fs::create_directory(root / "out");
   fs::create_directory(root / "joined");
-  const ProcessResult split = RunSplitter({"split", Utf8FromPath(root / "data.bin"), "--parts",
-                                           "3", "--to", Utf8FromPath(root / "out")});
+  const ProcessResult split = RunSplitter({"split", Utf8FromPath(root / "data.bin"), "--parts", "3",
+                                           "--to", Utf8FromPath(root / "out")});
   ASSERT_EQ(split.exit_status, 0) << split.err;
 
   const Traced traced = TraceSplitter(
