@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -202,6 +203,10 @@ Traced Trace(const std::vector<std::string>& program) {
   argv.insert(argv.end(), program.begin(), program.end());
   ProcessOptions options;
   options.variables["LC_ALL"] = "C";
+  // Under the sanitizers: the leak check cannot run in a process that strace follows.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  options.variables["ASAN_OPTIONS"] =
+      std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
   Traced traced;
   traced.run = RunProcessOnce(argv, options);
   traced.trace = fs::exists(log) ? ReadFile(log) : std::string();
