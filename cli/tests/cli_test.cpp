@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"count that is no number", {"split", "src.bin", "--parts", "abc"}},
         UsageCase{"count in hexadecimal", {"split", "src.bin", "--parts", "0x10"}},
         UsageCase{"negative count", {"split", "src.bin", "--parts=-3"}},
-        UsageCase{"zero size", {"split", "src.bin", "--max-size", "0"}},
+        UsageCase{"zero size", {"split", "src.bin", "--max-size", "0"}, "'0'"},
         UsageCase{"size with an unknown unit", {"split", "src.bin", "--max-size", "12Q"}},
         UsageCase{"size that is only a unit", {"split", "src.bin", "--max-size", "K"}},
         UsageCase{"empty size", {"split", "src.bin", "--max-size", ""}},
@@ -956,7 +956,7 @@ TEST_P(FailureTest, ExitsWithOneNamingTheProblem) {
         << "no \"" << part << "\" in " << result.err;
   }
   // A name never reaches the terminal with its control characters.
-  EXPECT_EQ(result.err.find_first_of(std::string("\x1b\r\t\x07", 4)), std::string::npos);
+  EXPECT_EQ(result.err.find_first_of(std::string("\x1b\r\t\x07\x7f", 5)), std::string::npos);
   EXPECT_TRUE(ListFolder(dir / "out").empty());
   EXPECT_EQ(Snapshot(dir / "in"), before);
 }
@@ -1053,9 +1053,9 @@ INSTANTIATE_TEST_SUITE_P(
                      (RunsHere(Systems::kWindows) ? "characters" : "bytes") +
                      ", and its file system takes at most 255"}},
         FailureCase{"name with control characters, shown escaped",
-                    "a\x1b[31m\tb",
-                    {"split", "in/a\x1b[31m\tb", "--parts", "2", "--to", "out"},
-                    {"'a\\x1B[31m\\tb'"},
+                    "a\x1b[31m\t\177b",
+                    {"split", "in/a\x1b[31m\t\177b", "--parts", "2", "--to", "out"},
+                    {"'a\\x1B[31m\\t\\x7Fb'"},
                     Systems::kLinux},
         FailureCase{"name that is not UTF-8",
                     "bad\xff.txt",
@@ -1118,32 +1118,51 @@ TEST(FolderFailureTest, AFailureAfterTheEarlierSplitWasRemovedSaysSo) {
 }
 
 // A piece larger than the process may write fails with a message, not by the signal that would
-// end the process half-way, and what the run wrote goes.
+// end the process half-way, and what the run wrote goes. A piece of just the limit's size is
+// allowed.
 TEST(FileSizeLimitTest, APieceOverTheLimitFailsWithAMessage) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no limit on the size of the files a process writes";
 #endif
-  TempDir dir;
-  WriteFile(dir / "data.bin", PatternBytes(std::size_t{1} << 20));
-  fs::create_directories(dir / "out");
-  ASSERT_EQ(
-      RunSplitter({"split", "data.bin", "--parts", "4", "--to", "out"}, In(dir.path())).exit_status,
-      0);
-  const std::vector<std::string> earlier = ListFolder(dir / "out");
+  struct Case {
+    const char* label;
+    int parts;  // of 1 MiB, under a limit of 256 KiB
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"pieces of twice the limit", 2, true},
+      {"pieces of just the limit", 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    WriteFile(dir / "data.bin", PatternBytes(std::size_t{1} << 20));
+    fs::create_directories(dir / "out");
+    ASSERT_EQ(RunSplitter({"split", "data.bin", "--parts", "3", "--to", "out"}, In(dir.path()))
+                  .exit_status,
+              0);
+    const std::vector<std::string> earlier = ListFolder(dir / "out");
 
-  // ulimit -f counts kilobytes: the limit is half a piece. It is found before the earlier split
-  // is touched.
-  const ProcessResult result =
-      RunProcess({"bash", "-c", "ulimit -f 256 && exec \"$0\" split data.bin --parts 2 --to out",
-                  SplitterPath()},
-                 In(dir.path()));
+    // ulimit -f counts kilobytes. The limit is found before the earlier split is touched.
+    const ProcessResult result =
+        RunProcess({"bash", "-c",
+                    "ulimit -f 256 && exec \"$0\" split data.bin --parts " +
+                        std::to_string(c.parts) + " --to out",
+                    SplitterPath()},
+                   In(dir.path()));
 
-  EXPECT_EQ(result.exit_status, 1) << result.err;
-  EXPECT_NE(result.err.find("more than this process may write (a file-size limit of 262144 "
-                            "bytes); nothing was touched"),
-            std::string::npos)
-      << result.err;
-  EXPECT_EQ(ListFolder(dir / "out"), earlier);
+    if (!c.refused) {
+      ASSERT_EQ(result.exit_status, 0) << result.err;
+      EXPECT_EQ(fs::file_size(dir / "out" / "data.bin[04].bun"), 262144u);
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    EXPECT_NE(result.err.find("more than this process may write (a file-size limit of 262144 "
+                              "bytes); nothing was touched"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ListFolder(dir / "out"), earlier);
+  }
 }
 
 #ifndef _WIN32
