@@ -197,6 +197,12 @@ bool CanListFolder(const std::filesystem::path& path);
 
 Result<FileFacts> FactsOf(NativeHandle file);
 
+// The name of the file open as `file`, opened by `path`, as its file system holds it, in UTF-8.
+// On Windows, whose names are found whatever their case, the case the file was made with
+// ("Data.Bin" for "DATA.BIN"); on Linux, whose names are found only in their own case, the last
+// part of `path`. A link keeps its own name.
+std::string StoredFileName(NativeHandle file, const std::filesystem::path& path);
+
 // Reads up to `bytes.size()` bytes at `offset`; the count read, 0 only at the end of the file.
 Result<std::size_t> ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset);
 

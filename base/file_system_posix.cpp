@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "file_system.h"
+#include "path_text.h"
 #include "system_text.h"
 
 namespace orindel {
@@ -534,6 +535,10 @@ Result<void> RandomBytes(std::span<unsigned char> bytes) {
 
 SystemTextEncoding SettingsTextEncoding() {
   return SystemTextEncoding::kUtf8;
+}
+
+std::string StoredFileName(NativeHandle /*file*/, const std::filesystem::path& path) {
+  return Utf8FileName(path);
 }
 
 }  // namespace orindel

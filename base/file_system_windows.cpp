@@ -775,4 +775,17 @@ SystemTextEncoding SettingsTextEncoding() {
   return SystemTextEncoding::kAnsiOrUtf16;
 }
 
+std::string StoredFileName(NativeHandle file, const std::filesystem::path& path) {
+  const std::wstring given = path.filename().wstring();
+  const std::wstring stored = FinalPath(Native(file), path).filename().wstring();
+  // The file's own name only where it is the one given in another case: a link is named as given,
+  // not by where it leads.
+  if (!given.empty() && !stored.empty() &&
+      ::CompareStringOrdinal(given.c_str(), static_cast<int>(given.size()), stored.c_str(),
+                             static_cast<int>(stored.size()), TRUE) == CSTR_EQUAL) {
+    return Utf8FromPath(std::filesystem::path(stored));
+  }
+  return Utf8FileName(path);
+}
+
 }  // namespace orindel

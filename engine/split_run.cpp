@@ -140,7 +140,7 @@ Result<void, SplitError> SplitRun::OpenSource() {
   source_identity_ = opened->id;
   source_modified_ = opened->modified;
   source_permissions_ = opened->permissions;
-  bare_name_ = Utf8FileName(request_.source);
+  bare_name_ = opened->name;
   return {};
 }
 
@@ -195,7 +195,8 @@ Result<void, SplitError> SplitRun::OpenFolder() {
 
 Result<void, SplitError> SplitRun::CheckNameLengths() {
   // Every name the run makes must fit the folder's file system, or the run would fail half-way.
-  const std::string longest_piece = PartFileName(bare_name_, kMaxPartCount);
+  // Every piece's name is as long as the last one's, which the message names.
+  const std::string longest_piece = PartFileName(bare_name_, request_.count);
   const std::string draft_name = JoinScriptDraftName(bare_name_);
   const std::string& longest =
       NameLength(draft_name) > NameLength(longest_piece) ? draft_name : longest_piece;
