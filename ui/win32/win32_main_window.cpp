@@ -340,6 +340,24 @@ LRESULT CALLBACK Win32MainWindow::Proc(HWND window, UINT message, WPARAM wparam,
                                 &Win32MainWindow::Handle);
 }
 
+void Win32MainWindow::KeepFocusAcrossActivation(WPARAM wparam) {
+  // The focus stays on its control while the window is inactive and comes back to it, as in a
+  // dialog; the default would give it to the window itself.
+  if (LOWORD(wparam) == WA_INACTIVE) {
+    HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(window_, focus)) {
+      focus_ = focus;
+    }
+  } else if (HIWORD(wparam) == 0) {
+    HWND back = focus_ != nullptr && ::IsWindow(focus_) && ::IsWindowEnabled(focus_)
+                    ? focus_
+                    : ::GetNextDlgTabItem(window_, nullptr, FALSE);
+    if (back != nullptr) {
+      ::SetFocus(back);
+    }
+  }
+}
+
 LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
   if (win32::ReflectToControl(message, wparam, lparam, result)) {
@@ -353,21 +371,7 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;
     }
     case WM_ACTIVATE:
-      // The focus stays on its control while the window is inactive and comes back to it, as in
-      // a dialog; the default would give it to the window itself.
-      if (LOWORD(wparam) == WA_INACTIVE) {
-        HWND focus = ::GetFocus();
-        if (focus != nullptr && ::IsChild(window_, focus)) {
-          focus_ = focus;
-        }
-      } else if (HIWORD(wparam) == 0) {
-        HWND back = focus_ != nullptr && ::IsWindow(focus_) && ::IsWindowEnabled(focus_)
-                        ? focus_
-                        : ::GetNextDlgTabItem(window_, nullptr, FALSE);
-        if (back != nullptr) {
-          ::SetFocus(back);
-        }
-      }
+      KeepFocusAcrossActivation(wparam);
       return 0;
     case WM_GETMINMAXINFO: {
       // The window keeps the layout's size at its DPI even where that is larger than the screen,

@@ -65,6 +65,8 @@ class Win32MainWindow : private ControlFactory<HWND> {
   int ClientHeight() const;
   // Sizes the window so that its client area is the layout's at its DPI.
   void FitClientArea();
+  // WM_ACTIVATE: the focus a deactivation takes away comes back with the activation.
+  void KeepFocusAcrossActivation(WPARAM wparam);
   bool fitting_ = false;  // FitClientArea is under way from a WM_SIZE
   // Places and sizes every control again, with its fonts and pictures, at `dpi`.
   void Relayout(int dpi);
