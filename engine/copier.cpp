@@ -59,6 +59,7 @@ Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int6
   const FileFacts& facts = in_facts.value();
   // Only the stretches that hold data are copied; a hole is skipped, and setting the length at
   // the end gives the piece its full length, so a sparse source makes sparse pieces, as cp does.
+  bool ends_in_data = false;
   while (position < end) {
     const auto data = FindData(in, facts, position, std::max(end, facts.size));
     if (!data.ok()) {
@@ -83,13 +84,17 @@ Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int6
         return copied;
       }
     }
+    ends_in_data = data_start < end && data_end == end;
     position = data_end;
   }
-  return FinishRange(in, end, out, out_offset + length);
+  // Where the last write reached the end it gave the piece its length; setting it again, to a
+  // length that is no multiple of a block, has XFS write the piece back and wait, at every piece.
+  return FinishRange(in, end, out,
+                     ends_in_data ? std::nullopt : std::optional(out_offset + length));
 }
 
 Result<void> RangeCopier::FinishRange(NativeHandle in, std::int64_t end, NativeHandle out,
-                                      std::int64_t out_end) {
+                                      std::optional<std::int64_t> out_end) {
   // A source cut short since it was measured reads as a hole at its end; the piece must not be
   // padded with bytes that are not the source's.
   const auto source = FactsOf(in);
@@ -100,8 +105,10 @@ Result<void> RangeCopier::FinishRange(NativeHandle in, std::int64_t end, NativeH
     failed_side_ = CopySide::kSource;
     return EngineErrc::kSourceShrunk;
   }
-  if (auto set = SetLength(out, out_end); !set.ok()) {
-    return Failed(CopySide::kTarget, set.error());
+  if (out_end) {
+    if (auto set = SetLength(out, *out_end); !set.ok()) {
+      return Failed(CopySide::kTarget, set.error());
+    }
   }
   return {};
 }

@@ -53,8 +53,8 @@ class RangeCopier {
     return CopyTo(in, offset, length, out, 0, progress);
   }
 
-  // The same, writing from byte `out_offset` of `out` on; `out` ends up out_offset + length bytes
-  // long.
+  // The same, writing from byte `out_offset` of `out` on, which holds nothing past it; `out` ends
+  // up out_offset + length bytes long.
   Result<void> CopyTo(NativeHandle in, std::int64_t offset, std::int64_t length, NativeHandle out,
                       std::int64_t out_offset, const CopyProgress& progress = {});
 
@@ -75,9 +75,10 @@ class RangeCopier {
   Result<DataStretch> FindData(NativeHandle in, const FileFacts& facts, std::int64_t from,
                                std::int64_t horizon);
   // Once the data of a range up to `end` of `in` is copied: fails for a source that has become
-  // shorter than that, and gives `out` its length, `out_end`, holes at its end included.
+  // shorter than that, and gives `out` its length, `out_end`, where the range ends in a hole
+  // (elsewhere the last write gave it that length).
   Result<void> FinishRange(NativeHandle in, std::int64_t end, NativeHandle out,
-                           std::int64_t out_end);
+                           std::optional<std::int64_t> out_end);
   // Moves one stretch by the method in use, and alone decides which method that is: the one
   // asked for, or under kAuto the first in order of preference that has not turned out unable
   // to copy between these files.
