@@ -52,7 +52,12 @@ Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int6
   const std::int64_t out_base = offset - out_offset;
   std::int64_t position = offset;
   bool holes_allowed = false;
-  const auto in_facts = FactsOf(in);
+  // The facts the end of the last range found, where this range goes on from it in the same
+  // file, as a split's pieces do: what could change between the two is found at this one's end.
+  // A range from the start is never taken for one that goes on, whatever file the handle now is.
+  const bool goes_on = finished_ && finished_->in == in && finished_->end == offset && offset > 0;
+  const Result<FileFacts> in_facts = goes_on ? Result<FileFacts>(finished_->facts) : FactsOf(in);
+  finished_.reset();
   if (!in_facts.ok()) {
     return Failed(CopySide::kSource, in_facts.error());
   }
@@ -105,6 +110,7 @@ Result<void> RangeCopier::FinishRange(NativeHandle in, std::int64_t end, NativeH
     failed_side_ = CopySide::kSource;
     return EngineErrc::kSourceShrunk;
   }
+  finished_ = Finished{in, end, source.value()};
   if (out_end) {
     if (auto set = SetLength(out, *out_end); !set.ok()) {
       return Failed(CopySide::kTarget, set.error());

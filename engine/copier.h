@@ -107,6 +107,13 @@ class RangeCopier {
     std::int64_t data_end;
   };
   std::optional<KnownData> known_;
+  // What the end of the last range, up to `end` of `in`, found its source to be.
+  struct Finished {
+    NativeHandle in;
+    std::int64_t end;
+    FileFacts facts;
+  };
+  std::optional<Finished> finished_;
 };
 
 }  // namespace orindel

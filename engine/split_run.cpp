@@ -236,7 +236,13 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
   if (auto judged = JudgeEarlierChecksums(); !judged.ok()) {
     return judged;
   }
-  const std::vector<std::string> replaced = ListReplaced();
+  // Each name looked at once: most are free, and a split of 99 pieces asked for each three times.
+  std::vector<Standing> replaced;
+  for (std::string& name : ListReplaced()) {
+    if (auto facts = EntryFacts(folder_, name)) {
+      replaced.push_back({std::move(name), *facts});
+    }
+  }
   if (auto checked = CheckSourceIsNoOutput(replaced); !checked.ok()) {
     return checked;
   }
@@ -290,11 +296,10 @@ std::vector<std::string> SplitRun::ListReplaced() {
   return replaced;
 }
 
-Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<std::string>& replaced) {
+Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<Standing>& replaced) {
   // The source must survive the run: it is none of those files, nor the draft.
-  for (const std::string& name : replaced) {
-    const auto facts = EntryFacts(folder_, name);
-    if (facts && facts->id == source_identity_) {
+  for (const auto& [name, facts] : replaced) {
+    if (facts.id == source_identity_) {
       return SplitError{SplitFailure::kSourceIsOutput, InFolder(name), {}};
     }
   }
@@ -354,11 +359,12 @@ Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
   return {};
 }
 
-Result<void, SplitError> SplitRun::CheckRemovals(const std::vector<std::string>& replaced) {
+Result<void, SplitError> SplitRun::CheckRemovals(const std::vector<Standing>& replaced) {
   // Whatever the run removes must go when it is removed: found now, the earlier split is kept
   // whole; found then, it would be gone with no new split in its place. A folder where a piece
   // goes is never removed.
-  for (const std::string& name : replaced) {
+  for (const Standing& entry : replaced) {
+    const std::string& name = entry.name;
     const auto removable = CheckRemovable(folder_, name);
     if (removable.ok() || removable.error() == std::errc::no_such_file_or_directory) {
       continue;
@@ -386,7 +392,7 @@ Result<void, SplitError> SplitRun::CheckPieceSizeLimit() {
   return error;
 }
 
-Result<void, SplitError> SplitRun::CheckRoom(const std::vector<std::string>& replaced) {
+Result<void, SplitError> SplitRun::CheckRoom(const std::vector<Standing>& replaced) {
   // The room: what the files will take on the disk, block by block and file by file, less what
   // the earlier ones give back.
   const auto found = RoomIn(folder_);
@@ -416,10 +422,8 @@ Result<void, SplitError> SplitRun::CheckRoom(const std::vector<std::string>& rep
     facts.checksums = static_cast<std::int64_t>(ChecksumFileLength(bare_name_, request_.count));
   }
   facts.free_entries = room.entries;
-  for (const std::string& name : replaced) {
-    if (auto entry = EntryFacts(folder_, name)) {
-      facts.replaced.push_back(*entry);
-    }
+  for (const Standing& entry : replaced) {
+    facts.replaced.push_back(entry.facts);
   }
   const SplitRoom split_room = RoomForSplit(facts);
   if (!split_room.enough) {

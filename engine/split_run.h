@@ -202,13 +202,18 @@ class SplitRun {
   Result<void, SplitError> CheckNameLengths();
   Result<void, SplitError> ClaimName();
   Result<void, SplitError> CheckFolderContents();
+  // What stands at a name the run removes or replaces.
+  struct Standing {
+    std::string name;
+    FileFacts facts;
+  };
   std::vector<std::string> ListReplaced();
-  Result<void, SplitError> CheckSourceIsNoOutput(const std::vector<std::string>& replaced);
+  Result<void, SplitError> CheckSourceIsNoOutput(const std::vector<Standing>& replaced);
   Result<void, SplitError> JudgeEarlierChecksums();
   Result<void, SplitError> CheckEarlierFilesAreOurs();
-  Result<void, SplitError> CheckRemovals(const std::vector<std::string>& replaced);
+  Result<void, SplitError> CheckRemovals(const std::vector<Standing>& replaced);
   Result<void, SplitError> CheckPieceSizeLimit();
-  Result<void, SplitError> CheckRoom(const std::vector<std::string>& replaced);
+  Result<void, SplitError> CheckRoom(const std::vector<Standing>& replaced);
   Result<void, SplitError> RemoveEarlierSplit(SplitObserver& observer);
   Result<void, SplitError> WritePiece(RangeCopier& copier, int index, SplitObserver& observer);
   Result<void, SplitError> CheckSourceUnchanged();
