@@ -86,7 +86,8 @@ bench_least_median() {
 # Times the commands that follow (NAME COMMAND pairs, the first Orindel's and the second its peer,
 # then any others) side by side in one hyperfine run, $ORINDEL_BENCH_ROUNDS times (default 5),
 # each time $ORINDEL_BENCH_RUNS_EACH runs a command (default 3) after `bench_warmup` untimed ones
-# (none unless set), the order turned round at every round, so that a spell of load on the machine falls on every command alike. Each run starts with
+# (none unless set), with no shell between hyperfine and the commands where `bench_no_shell` is
+# set, the order turned round at every round, so that a spell of load on the machine falls on every command alike. Each run starts with
 # the command `prepare`. Appends a row to the table $results/$1.md: both sides' least and median
 # wall time, and the ratio of Orindel's to the peer's against `target`, and keeps every run's
 # figures in $results/$1-ROW.json.
@@ -115,7 +116,8 @@ bench_compare() {
       args=("${backward[@]}")
     fi
     taskset -c "$bench_cores" hyperfine --style none --runs "$runs" --prepare "$prepare" \
-      ${bench_warmup:+--warmup "$bench_warmup"} --export-json "$json" "${args[@]}" >/dev/null
+      ${bench_warmup:+--warmup "$bench_warmup"} ${bench_no_shell:+--shell=none} \
+      --export-json "$json" "${args[@]}" >/dev/null
     jq -r '.results[] | .command as $c | .times[] | "\($c)\t\(.)"' "$json" >>"$json.times"
   done
   local -a least=() median=()

@@ -49,7 +49,7 @@ if [[ ${1:-} == --cli ]]; then
   q_work=$(printf '%q' "$work")
   fresh="rm -rf $q_work/out && mkdir $q_work/out"
 
-  bench_warmup=20 ORINDEL_BENCH_RUNS_EACH=${ORINDEL_BENCH_RUNS_EACH:-200} \
+  bench_warmup=20 bench_no_shell=1 ORINDEL_BENCH_RUNS_EACH=${ORINDEL_BENCH_RUNS_EACH:-200} \
     bench_compare startup_cli "--version" 1.1 "true" \
     "orindel-split --version" "$q_splitter --version" "cp --version" "cp --version" \
     "split --version" "split --version"
