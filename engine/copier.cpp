@@ -140,12 +140,16 @@ Result<void> RangeCopier::CopyData(NativeHandle in, std::int64_t from, std::int6
                                    NativeHandle out, std::int64_t out_base,
                                    std::int64_t range_start, const CopyProgress& progress) {
   const PageFit fit = ByteMover::PagesLineUp(out_base);
+  // A stretch of a few pages that does not line up goes through the buffer: through a pipe it
+  // costs the pipe itself and two calls for what one read and one write move (a split of 1 MiB
+  // into 99 pieces took a tenth longer).
+  const bool small = fit == PageFit::kShifted && to - from <= kSmallStretch;
   std::int64_t position = from;
   while (position < to) {
     const auto wanted = static_cast<std::size_t>(
         std::min<std::int64_t>(to - position, static_cast<std::int64_t>(step_)));
     const auto started = Now();
-    const Moved moved = Move({in, position, wanted, out, position - out_base}, fit);
+    const Moved moved = Move({in, position, wanted, out, position - out_base}, fit, small);
     if (moved.outcome != Moved::Outcome::kBytes) {
       return Failed(moved.side, moved.error);
     }
@@ -162,13 +166,17 @@ Result<void> RangeCopier::CopyData(NativeHandle in, std::int64_t from, std::int6
   return {};
 }
 
-Moved RangeCopier::Move(const Stretch& stretch, PageFit fit) {
+Moved RangeCopier::Move(const Stretch& stretch, PageFit fit, bool small) {
   if (options_.method != CopyMethod::kAuto) {
     Moved moved = mover_.Move(options_.method, stretch);
     if (moved.outcome == Moved::Outcome::kUnavailable) {
       moved.outcome = Moved::Outcome::kFailed;  // there is nothing to fall back to
     }
     return moved;
+  }
+  if (small) {
+    method_ = CopyMethod::kReadWrite;
+    return mover_.Move(method_, stretch);
   }
   Moved moved;
   for (const CopyMethod method : ByteMover::Preference(fit)) {

@@ -19,6 +19,10 @@ inline constexpr std::size_t kDefaultChunkSize = std::size_t{8} << 20;
 // The least one call moves however slow the calls are.
 inline constexpr std::size_t kSmallestStep = std::size_t{64} << 10;
 
+// The longest stretch of data that kAuto copies through its buffer where the pages do not line
+// up, rather than through a pipe.
+inline constexpr std::int64_t kSmallStretch = std::int64_t{64} << 10;
+
 struct CopyOptions {
   // Most bytes moved by one call, and the size of the one buffer that read/write uses. Piece
   // boundaries never depend on it.
@@ -80,9 +84,9 @@ class RangeCopier {
   Result<void> FinishRange(NativeHandle in, std::int64_t end, NativeHandle out,
                            std::optional<std::int64_t> out_end);
   // Moves one stretch by the method in use, and alone decides which method that is: the one
-  // asked for, or under kAuto the first in order of preference that has not turned out unable
-  // to copy between these files.
-  Moved Move(const Stretch& stretch, PageFit fit);
+  // asked for, or under kAuto read/write for part of a `small` stretch and otherwise the first in
+  // order of preference that has not turned out unable to copy between these files.
+  Moved Move(const Stretch& stretch, PageFit fit, bool small);
   std::error_code Failed(CopySide side, std::error_code error);  // `error`, blamed on `side`
 
   // How long the call that started at `start` took, and the next call's size from it.

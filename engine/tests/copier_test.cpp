@@ -170,6 +170,25 @@ TEST_P(CopierTest, KeepsHolesAsHoles) {
   EXPECT_EQ(ReadAtOffset(out.get(), 6, kLength / 2 - 8), "middle");
 }
 
+// A small piece that does not line up with the pages costs less through the buffer than through
+// a pipe, which costs three calls to make and two a stretch; a large one goes through the pipe.
+TEST(CopierMethodTest, MovesASmallStretchThatDoesNotLineUpThroughTheBuffer) {
+  TempDir dir;
+  const std::string source = PatternBytes(std::size_t{1} << 20);
+  WriteFile(dir / "source", source);
+  const FileHandle in = OpenToRead(dir / "source");
+  RangeCopier copier;
+  const FileHandle small = OpenNew(dir / "small");
+  ASSERT_TRUE(copier.Copy(in.get(), 10, kSmallStretch, small.get()).ok());
+  EXPECT_EQ(copier.method(), CopyMethod::kReadWrite);
+  EXPECT_TRUE(ReadFile(dir / "small") == source.substr(10, kSmallStretch));
+#ifndef _WIN32
+  const FileHandle large = OpenNew(dir / "large");
+  ASSERT_TRUE(copier.Copy(in.get(), 10, kSmallStretch + 1, large.get()).ok());
+  EXPECT_EQ(copier.method(), CopyMethod::kSplice);
+#endif
+}
+
 #ifndef _WIN32
 // Setting a length that is no multiple of a block makes XFS write the piece back and wait, so a
 // range whose data reaches its end is left at the length its last write gave it. A target that
