@@ -1,5 +1,9 @@
 #include "code_page.h"
 
+#include <cstdio>
+
+#include "utf8.h"
+
 namespace orindel {
 
 namespace {
@@ -12,6 +16,35 @@ std::optional<std::string> TextOf(Converted converted) {
 }
 
 }  // namespace
+
+std::string EncodeEachCharacter(
+    std::string_view text,
+    const std::function<std::optional<std::string>(std::string_view character)>& encode) {
+  std::string converted;
+  converted.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t length = Utf8CharacterLength(text);
+    char escape[16];
+    if (length == 0) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[0]));
+      converted += escape;
+      text.remove_prefix(1);
+      continue;
+    }
+    const std::string_view character = text.substr(0, length);
+    text.remove_prefix(length);
+    if (static_cast<unsigned char>(character[0]) < 0x80) {
+      converted += character;
+    } else if (const std::optional<std::string> bytes = encode(character)) {
+      converted += *bytes;
+    } else {
+      std::snprintf(escape, sizeof escape, "<U+%04X>",
+                    static_cast<unsigned>(Utf8CodePoint(character)));
+      converted += escape;
+    }
+  }
+  return converted;
+}
 
 std::optional<std::string> ConvertText(const char* to, const char* from, std::string_view text) {
   return TextOf(ConvertTextOrError(to, from, text));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ std::optional<std::string> ConvertText(const char* to, const char* from, std::st
 // what both hold counts.
 std::optional<std::string> EncodeCp932(std::string_view utf8);
 Converted EncodeCp932OrError(std::string_view utf8);
+
+// The UTF-8 `text` for a terminal, a file or a pipe in another encoding, one character at a
+// time: ASCII as itself (in every encoding a terminal takes, and the "\\" of Shift_JIS), any
+// other character as `encode` gives it, or "<U+XXXX>" where it gives nothing, as the messages
+// name a character, and a byte that starts no UTF-8 character as "\\xNN", as they show it. A
+// line is never cut short for what the encoding lacks.
+std::string EncodeEachCharacter(
+    std::string_view text,
+    const std::function<std::optional<std::string>(std::string_view character)>& encode);
 
 // Code page 932 to UTF-8; nothing when the bytes are not valid code page 932.
 std::optional<std::string> DecodeCp932(std::string_view bytes);

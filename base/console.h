@@ -13,8 +13,8 @@ namespace orindel {
 enum class StandardStream { kOutput, kError };
 
 // Readies standard output and standard error for the program's text; call it before anything is
-// written. On Windows they are put in binary mode, so that a "\n" stays one byte in a file or a
-// pipe, as on Linux, instead of becoming "\r\n".
+// written. On Linux the user's locale is read for the terminal's encoding. On Windows they are
+// put in binary mode, so that the C runtime adds nothing to what WriteText writes.
 void PrepareStandardStreams();
 
 // Whether `stream` goes to a terminal that a person reads (a console on Windows), rather than to
@@ -27,10 +27,12 @@ bool EnableTerminalEscapes(StandardStream stream);
 
 // Writes the UTF-8 `text` to `stream`. A Windows console is given the characters themselves, as
 // UTF-16, since it would read bytes in its own code page; bytes that are not UTF-8 reach it as
-// U+FFFD. A file or a pipe gets the UTF-8 bytes on Linux, and on Windows the bytes of the code
-// page cmd's own commands write there: the console's output code page, or without a console the
-// OEM code page (932 on Japanese Windows). A character that page lacks is written "<U+XXXX>", a
-// byte that is not UTF-8 "\xNN". The error when the write failed: the C runtime's (errno) for
+// U+FFFD. On Linux the bytes are those of the user's locale (LC_ALL, LC_CTYPE, LANG): UTF-8 for
+// a UTF-8 locale or the C locale, otherwise its encoding, such as EUC-JP or Shift_JIS. On
+// Windows a file or a pipe gets the bytes of the code page cmd's own commands write there, the
+// console's output code page or without a console the OEM code page (932 on Japanese Windows),
+// with "\r\n" line ends. A character the encoding lacks is written "<U+XXXX>", a byte that is
+// not UTF-8 "\xNN". The error when the write failed: the C runtime's (errno) for
 // its stream, the system's for a console.
 Result<void> WriteText(StandardStream stream, std::string_view text);
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "code_page.h"
 #include "console.h"
 #include "os_error.h"
 #include "utf8.h"
@@ -87,39 +88,14 @@ std::optional<std::string> CharacterInCodePage(std::u16string_view character, UI
   return std::string(bytes, static_cast<std::size_t>(length));
 }
 
-// The UTF-8 `text` in `code_page`. A character the page lacks is written "<U+XXXX>", as the
-// messages name a character, and a byte that starts no UTF-8 character "\xNN", as they show it.
+// The UTF-8 `text` in `code_page`, as EncodeEachCharacter writes it.
 std::string TextInCodePage(std::string_view text, UINT code_page) {
   if (code_page == CP_UTF8) {
     return std::string(text);
   }
-  std::string converted;
-  converted.reserve(text.size());
-  while (!text.empty()) {
-    const std::size_t length = Utf8CharacterLength(text);
-    char escape[16];
-    if (length == 0) {
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[0]));
-      converted += escape;
-      text.remove_prefix(1);
-      continue;
-    }
-    const std::string_view character = text.substr(0, length);
-    text.remove_prefix(length);
-    if (static_cast<unsigned char>(character[0]) < 0x80) {
-      converted += character;  // ASCII is the same in every code page a console takes
-      continue;
-    }
-    const std::u16string wide = Utf16FromUtf8(character).value_or(u"");
-    if (const std::optional<std::string> bytes = CharacterInCodePage(wide, code_page)) {
-      converted += *bytes;
-    } else {
-      std::snprintf(escape, sizeof escape, "<U+%04X>",
-                    static_cast<unsigned>(Utf8CodePoint(character)));
-      converted += escape;
-    }
-  }
-  return converted;
+  return EncodeEachCharacter(text, [&](std::string_view character) {
+    return CharacterInCodePage(Utf16FromUtf8(character).value_or(u""), code_page);
+  });
 }
 
 }  // namespace
@@ -148,7 +124,14 @@ Result<void> WriteText(StandardStream stream, std::string_view text) {
   std::FILE* file = StreamFile(stream);
   const HANDLE console = ConsoleOf(stream);
   if (console == nullptr) {
-    const std::string bytes = TextInCodePage(text, RedirectedCodePage());
+    // A line ends as cmd's own commands end one in a file or a pipe.
+    std::string bytes;
+    for (const char c : TextInCodePage(text, RedirectedCodePage())) {
+      if (c == '\n') {
+        bytes += '\r';
+      }
+      bytes += c;
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
       return LastErrorOr(std::errc::io_error);
     }

@@ -157,8 +157,11 @@ Result<void> RenameNoReplace(const Folder& folder, const std::string& from, cons
 // Gives `from` the name `to` in the same folder, replacing a file there.
 Result<void> RenameReplacing(const Folder& folder, const std::string& from, const std::string& to);
 
-// Writes the folder's entries to disk, so that a rename into it survives a power cut. Best effort.
-void SyncFolder(const Folder& folder);
+// Writes the folder's entries to disk, so that a rename into it survives a power cut. An error
+// means that what was renamed or linked there may not survive one: a file system that was stopped
+// (EIO), or one that cannot be reached. A file system that keeps no record of its own to flush
+// for a folder (it refuses the request as one it does not take) counts as done.
+Result<void> SyncFolder(const Folder& folder);
 
 struct FolderRoom {
   std::int64_t available = 0;  // bytes this user may still write
@@ -193,6 +196,12 @@ bool CanListFolder(const std::filesystem::path& path);
 // --- Open files ---------------------------------------------------------------------------------
 
 Result<FileFacts> FactsOf(NativeHandle file);
+
+// The name of the file open as `file`, opened by `path`, as its file system holds it, in UTF-8.
+// On Windows, whose names are found whatever their case, the case the file was made with
+// ("Data.Bin" for "DATA.BIN"); on Linux, whose names are found only in their own case, the last
+// part of `path`. A link keeps its own name.
+std::string StoredFileName(NativeHandle file, const std::filesystem::path& path);
 
 // Reads up to `bytes.size()` bytes at `offset`; the count read, 0 only at the end of the file.
 Result<std::size_t> ReadAt(NativeHandle file, std::span<char> bytes, std::int64_t offset);

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "file_system.h"
+#include "path_text.h"
 #include "system_text.h"
 
 namespace orindel {
@@ -360,11 +361,18 @@ Result<void> RenameReplacing(const Folder& folder, const std::string& from, cons
   return ErrnoUnless(::renameat(fd, from.c_str(), fd, to.c_str()) == 0);
 }
 
-void SyncFolder(const Folder& folder) {
+Result<void> SyncFolder(const Folder& folder) {
+  // The folder is held open for the path only (O_PATH), which fsync does not take. A folder that
+  // this user may write into but not list cannot be opened for it: there is no way to ask, and
+  // its entries reach the disk with the file system's next commit.
   const FileHandle fd(::openat(Fd(folder.handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.is_open()) {
-    ::fsync(Fd(fd.get()));
+  if (!fd.is_open()) {
+    return errno == EACCES ? Result<void>{} : Errno();
   }
+  if (::fsync(Fd(fd.get())) != 0 && errno != EINVAL && errno != EOPNOTSUPP) {
+    return Errno();
+  }
+  return {};
 }
 
 Result<FolderRoom> RoomIn(const Folder& folder) {
@@ -533,6 +541,10 @@ Result<void> RandomBytes(std::span<unsigned char> bytes) {
 
 SystemTextEncoding SettingsTextEncoding() {
   return SystemTextEncoding::kUtf8;
+}
+
+std::string StoredFileName(NativeHandle /*file*/, const std::filesystem::path& path) {
+  return Utf8FileName(path);
 }
 
 }  // namespace orindel

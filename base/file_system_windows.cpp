@@ -541,8 +541,9 @@ Result<void> RenameReplacing(const Folder& folder, const std::string& from, cons
   return MoveInFolder(folder, from, to, MOVEFILE_REPLACE_EXISTING);
 }
 
-void SyncFolder(const Folder& /*folder*/) {
+Result<void> SyncFolder(const Folder& /*folder*/) {
   // NTFS writes a rename to its journal before the rename returns; there is nothing to flush.
+  return {};
 }
 
 Result<FolderRoom> RoomIn(const Folder& folder) {
@@ -772,6 +773,19 @@ Result<void> RandomBytes(std::span<unsigned char> bytes) {
 
 SystemTextEncoding SettingsTextEncoding() {
   return SystemTextEncoding::kAnsiOrUtf16;
+}
+
+std::string StoredFileName(NativeHandle file, const std::filesystem::path& path) {
+  const std::wstring given = path.filename().wstring();
+  const std::wstring stored = FinalPath(Native(file), path).filename().wstring();
+  // The file's own name only where it is the one given in another case: a link is named as given,
+  // not by where it leads.
+  if (!given.empty() && !stored.empty() &&
+      ::CompareStringOrdinal(given.c_str(), static_cast<int>(given.size()), stored.c_str(),
+                             static_cast<int>(stored.size()), TRUE) == CSTR_EQUAL) {
+    return Utf8FromPath(std::filesystem::path(stored));
+  }
+  return Utf8FileName(path);
 }
 
 }  // namespace orindel

@@ -28,16 +28,17 @@ namespace {
 
 struct SourceLength {
   std::optional<std::int64_t> length;
+  std::string name;     // as the file system holds it, which the split's files would take
   std::string problem;  // the message when there is no length
 };
 
 // The length of a source that a split could read, or the message that says why there is none.
 SourceLength ReadSourceLength(const fs::path& path) {
-  const auto length = SourceFileLength(path);
-  if (!length.ok()) {
-    return {std::nullopt, CannotOpenMessage(path, length.error())};
+  const auto source = OpenSourceFile(path);
+  if (!source.ok()) {
+    return {std::nullopt, {}, CannotOpenMessage(path, source.error())};
   }
-  return {length.value(), {}};
+  return {source->length, source->name, {}};
 }
 
 // The user's thousands separator, as the preview shows it; "," where the locale has none. Only
@@ -53,14 +54,6 @@ std::string UserGroupSeparator() {
   }
   std::setlocale(LC_NUMERIC, "C");
   return separator;
-}
-
-bool FlushStandardOutput() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintError(StandardOutputFailure(LastError()));
-    return false;
-  }
-  return true;
 }
 
 // Draws the progress line when there is one and passes a stop request on at the next chunk.
@@ -110,6 +103,14 @@ void PrintError(std::string_view message) {
   (void)WriteText(StandardStream::kError, std::string(kProgramName) + ": " + shown + "\n");
 }
 
+bool FlushStandardOutput() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintError(StandardOutputFailure(LastError()));
+    return false;
+  }
+  return true;
+}
+
 int RunSplit(const SplitCommand& command) {
   // Caught before anything is touched, so that a stop is always one the run can clean up after.
   CatchStopRequests();
@@ -126,7 +127,7 @@ int RunSplit(const SplitCommand& command) {
       // Say how small the pieces can get, so the user knows what to ask for instead.
       PrintError(
           NoCountFitsMessage(error.path, run.source_length(), error.available, error.needed));
-      return kExitUsage;
+      return kExitFailed;
     }
     PrintError(SplitErrorMessage(error));
     return kExitFailed;
@@ -164,7 +165,7 @@ int RunPlan(const std::string& source, int parts) {
     return kExitFailed;
   }
   const std::string separator = UserGroupSeparator();
-  const std::string bare_name = Utf8FileName(PathFromUtf8(source));
+  const std::string& bare_name = length.name;
   const std::vector<std::int64_t> sizes = PartPlan(*length.length, parts);
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const std::string row = TerminalText(PartFileName(bare_name, static_cast<int>(i) + 1)) + "\t" +

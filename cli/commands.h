@@ -16,6 +16,10 @@ inline constexpr std::string_view kProgramName = "orindel-split";
 // "orindel-split: MESSAGE" on standard error.
 void PrintError(std::string_view message);
 
+// Flushes standard output; false, after a message that says why, when what was written to it was
+// lost.
+bool FlushStandardOutput();
+
 struct SplitCommand {
   std::string source;
   std::optional<int> parts;              // exactly one of these two is set

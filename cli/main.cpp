@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,12 +16,14 @@
 #include "path_text.h"
 #include "stop_request.h"
 #include "system_library.h"
+#include "usage.h"
 #include "user_language.h"
 
 namespace {
 
 using orindel::cli::kExitDone;
 using orindel::cli::kExitUsage;
+using orindel::cli::UsageProblem;
 
 // The text in the user's language; every text of the command line stands here in both.
 std::string Say(std::string_view english, std::string_view japanese) {
@@ -33,117 +36,78 @@ std::string HelpHint() {
              "詳しくは '" + name + " --help' を実行してください。\n");
 }
 
-// CLI11 reads integers with strtoll's base 0, which takes "010" for eight; counts and sizes are
-// read here instead, in decimal only.
-CLI::Validator PartCountValidator() {
+// What a value's own check refused, for the usage error: CLI11 carries it only inside an English
+// sentence of its own.
+UsageProblem& Rejected() {
+  static UsageProblem rejected;
+  return rejected;
+}
+
+// A check of `option`'s value: the words that say what is wrong with `text`, or none.
+CLI::Validator ValueCheck(std::string option,
+                          std::function<std::string(const std::string& text)> problem) {
   return CLI::Validator(
-      [](const std::string& text) -> std::string {
-        return orindel::cli::ParsePartCount(text)
-                   ? std::string()
-                   : "'" + text + "'" +
-                         Say(" is not a piece count: a whole number from 2 to 99",
-                             " は分割数ではありません: 2 から 99 までの整数を指定してください");
+      [option = std::move(option), problem = std::move(problem)](const std::string& text) {
+        std::string said = problem(text);
+        if (!said.empty()) {
+          Rejected() = {orindel::cli::UsageFault::kBadValue, {option, said}};
+        }
+        return said;
       },
       "");
 }
 
+// CLI11 reads integers with strtoll's base 0, which takes "010" for eight; counts and sizes are
+// read here instead, in decimal only.
+CLI::Validator PartCountValidator() {
+  return ValueCheck("--parts", [](const std::string& text) -> std::string {
+    return orindel::cli::ParsePartCount(text)
+               ? std::string()
+               : "'" + text + "'" +
+                     Say(" is not a piece count: a whole number from 2 to 99",
+                         " は分割数ではありません: 2 から 99 までの整数を指定してください");
+  });
+}
+
 CLI::Validator ByteSizeValidator() {
-  return CLI::Validator(
-      [](const std::string& text) -> std::string {
-        return orindel::cli::ParseByteSize(text)
-                   ? std::string()
-                   : "'" + text + "'" +
-                         Say(" is not a size: a number of bytes above 0, optionally followed by K, "
-                             "M, G or T (powers of 1024)",
-                             " は大きさではありません: 1 以上のバイト数を、必要なら K、M、G、T "
-                             "(1024 の累乗) を付けて指定してください");
-      },
-      "");
+  return ValueCheck("--max-size", [](const std::string& text) -> std::string {
+    return orindel::cli::ParseByteSize(text)
+               ? std::string()
+               : "'" + text + "'" +
+                     Say(" is not a size: a number of bytes above 0, optionally followed by K, "
+                         "M, G or T (powers of 1024)",
+                         " は大きさではありません: 1 以上のバイト数を、必要なら K、M、G、T "
+                         "(1024 の累乗) を付けて指定してください");
+  });
 }
 
 // An empty FOLDER names no folder. It is refused rather than taken for the default, which
 // leaving --to out gives.
 CLI::Validator FolderValidator() {
-  return CLI::Validator(
-      [](const std::string& text) -> std::string {
-        return text.empty() ? Say("an empty name is no folder; leave the option out for the "
-                                  "default",
-                                  "空の名前はフォルダではありません。既定のフォルダにするには、"
-                                  "このオプションを省いてください")
-                            : std::string();
-      },
-      "");
+  return ValueCheck("--to", [](const std::string& text) -> std::string {
+    return text.empty() ? Say("an empty name is no folder; leave the option out for the "
+                              "default",
+                              "空の名前はフォルダではありません。既定のフォルダにするには、"
+                              "このオプションを省いてください")
+                        : std::string();
+  });
 }
 
-// CLI11's own words for a usage error, in Japanese where the user reads Japanese. Its errors
-// carry only an English text, so that text is read back by the kind of error; one of a kind that
-// is not known here stays as CLI11 words it.
-std::string UsageErrorText(const CLI::Error& error) {
-  std::string text = error.what();
-  if (orindel::cli::MessageLanguage() != orindel::Language::kJapanese) {
-    return text;
-  }
-  const std::string name = error.get_name();
-  const auto after = [&](std::string_view marker) -> std::optional<std::string> {
-    const std::size_t at = text.find(marker);
-    return at == std::string::npos ? std::nullopt : std::optional(text.substr(at + marker.size()));
-  };
-  const auto before = [&](std::string_view marker) -> std::optional<std::string> {
-    const std::size_t at = text.find(marker);
-    return at == std::string::npos ? std::nullopt : std::optional(text.substr(0, at));
-  };
-  if (name == "RequiredError") {
-    if (text.starts_with("A subcommand")) {
-      return "コマンド (split、plan、join、verify) を指定してください";
-    }
-    if (std::optional<std::string> what = before(" is required")) {
-      if (const std::size_t at = what->find(" or "); at != std::string::npos) {
-        what->replace(at, 4, " か ");
-      }
-      return *what + " を指定してください";
-    }
-  }
-  if (name == "ExtrasError") {
-    if (const std::optional<std::string> words = after(" not expected: ")) {
-      return "次の引数は使えません: " + *words;
-    }
-  }
-  if (name == "ExcludesError") {
-    if (const std::optional<std::string> first = before(" excludes ")) {
-      return *first + " と " + *after(" excludes ") + " は一緒に指定できません";
-    }
-  }
-  if (name == "ArgumentMismatch") {
-    // "--parts: 1 required N missing", "Expected exactly 1 arguments to --to, got 0"
-    if (const std::optional<std::string> option = after(" arguments to ")) {
-      return option->substr(0, option->find(',')) + " の値の数が正しくありません";
-    }
-    if (const std::optional<std::string> option = before(": ")) {
-      return *option + " には値を指定してください";
-    }
-  }
-  return text;
-}
-
-std::string UsageFailure(const CLI::App* /*app*/, const CLI::Error& error) {
+std::string UsageFailure(const UsageProblem& problem) {
   return std::string(orindel::cli::kProgramName) + ": " +
-         orindel::cli::TerminalText(UsageErrorText(error)) + "\n" + HelpHint();
+         orindel::cli::TerminalText(orindel::cli::UsageProblemMessage(problem)) + "\n" + HelpHint();
 }
 
-// The headings and labels of --help in the user's language.
-std::shared_ptr<CLI::Formatter> HelpFormatter() {
-  auto formatter = std::make_shared<CLI::Formatter>();
-  if (orindel::cli::MessageLanguage() == orindel::Language::kJapanese) {
-    formatter->label("Usage", "使い方");
-    formatter->label("OPTIONS", "オプション");
-    formatter->label("SUBCOMMAND", "コマンド");
-    formatter->label("SUBCOMMANDS", "コマンド");
-    formatter->label("Positionals", "引数");
-    formatter->label("REQUIRED", "(必須)");
-    formatter->label("Excludes", "併用不可");
-    formatter->label("Needs", "必要なもの");
+// The help or the version on standard output; failing, as plan and verify do, when it cannot be
+// written there.
+int WriteToOutput(const std::string& text) {
+  // Through WriteText, as every other text, so that it reaches a console and a file alike.
+  if (const auto written = orindel::WriteText(orindel::StandardStream::kOutput, text);
+      !written.ok()) {
+    orindel::cli::PrintError(orindel::cli::StandardOutputFailure(written.error()));
+    return orindel::cli::kExitFailed;
   }
-  return formatter;
+  return orindel::cli::FlushStandardOutput() ? kExitDone : orindel::cli::kExitFailed;
 }
 
 // A subcommand's help option and group of options, in the user's language; a subcommand takes
@@ -180,9 +144,10 @@ int Run(const std::vector<std::string>& arguments) {
           "NAME[NN].bun に分け、その横に NAME.bat を書きます。NAME.bat は Windows の COPY /B "
           "で元のファイルに戻すバッチファイルです。"),
       std::string(orindel::cli::kProgramName));
-  // Set before the subcommands exist, which copy them when they are made.
-  app.failure_message(UsageFailure);
-  app.formatter(HelpFormatter());
+  // Set before the subcommands exist, which copy them when they are made. A word that begins with
+  // '/' is a path on every system, never an option.
+  app.allow_windows_style_options(false);
+  app.formatter(orindel::cli::HelpFormatter());
   UseHelpWords(&app);
   app.group(Say("Subcommands", "コマンド"));
   app.require_subcommand(1);
@@ -203,18 +168,20 @@ int Run(const std::vector<std::string>& arguments) {
                    "分割ファイルと結合用のバッチファイルを書きます。前回の分割ファイルは置き換えま"
                    "す。"));
   UseHelpWords(split_app);
-  const std::string stops = orindel::cli::StopRequestText(orindel::StopRequestsShown());
+  const std::string_view stops = orindel::StopRequestsShown();
   split_app->footer(Say(
       "The script NAME.bat is put in place only once every piece is whole and on the disk, and "
       "the split ends then. A split stopped by " +
-          stops +
+          std::string(stops) +
           ", or one that fails, removes every file it has written and leaves no script. Only one "
           "split of a name into a folder runs at a time.",
       "バッチファイル NAME.bat は、すべての分割ファイルがそろってディスクに書かれてから置かれ、"
       "分割はそこで終わります。" +
-          stops +
-          " で中止した分割や失敗した分割は、書き込んだファイルをすべて削除し、バッチファイルを"
-          "残しません。同じ名前の同じフォルダへの分割は、一度に一つだけ実行されます。"));
+          orindel::cli::StopRequestBefore(
+              stops,
+              "で中止した分割や失敗した分割は、書き込んだファイルをすべて削除し、バッチ"
+              "ファイルを残しません。同じ名前の同じフォルダへの分割は、一度に一つだけ実行"
+              "されます。")));
   split_app->add_option("SOURCE", split.source, Say("The file to cut", "分割するファイル"))
       ->required()
       ->type_name("FILE");
@@ -244,10 +211,18 @@ int Run(const std::vector<std::string>& arguments) {
                       Say("No progress line on a terminal", "端末に進み具合を表示しません"));
   split_app->add_flag(
       "--checksums", split.checksums,
+#ifdef _WIN32
+      // Windows has no command that reads the file back.
+      Say("Also write NAME.sha256, the SHA-256 of each piece and of the whole file, by which "
+          "join and verify tell a damaged piece",
+          "NAME.sha256 も書きます。分割ファイルごとと元のファイル全体の SHA-256 で、"
+          "join と verify は壊れた分割ファイルを見分けます"));
+#else
       Say("Also write NAME.sha256, the SHA-256 of each piece and of the whole file, which "
           "'sha256sum -c' reads and by which join and verify tell a damaged piece",
           "NAME.sha256 も書きます。分割ファイルごとと元のファイル全体の SHA-256 で、"
           "'sha256sum -c' で確かめられ、join と verify は壊れた分割ファイルを見分けます"));
+#endif
   bool no_sync = false;
   split_app->add_flag("--no-sync", no_sync,
                       Say("End once the files are written, without waiting for them to reach the "
@@ -307,25 +282,27 @@ int Run(const std::vector<std::string>& arguments) {
       ->required()
       ->type_name("FILE");
 
+  std::vector<const char*> words;
+  words.reserve(arguments.size());
+  for (const std::string& word : arguments) {
+    words.push_back(word.c_str());
+  }
   try {
-    std::vector<const char*> words;
-    words.reserve(arguments.size());
-    for (const std::string& word : arguments) {
-      words.push_back(word.c_str());
-    }
     app.parse(static_cast<int>(words.size()), words.data());
-    if (split_app->parsed() && parts_option->count() == 0 && size_option->count() == 0) {
-      throw CLI::RequiredError("--parts or --max-size");
-    }
   } catch (const CLI::CallForHelp& /*request*/) {
-    // Through WriteText, as every other text, so that it reaches a console and a file alike.
-    (void)orindel::WriteText(orindel::StandardStream::kOutput, app.help());
-    return kExitDone;
+    return WriteToOutput(app.help());
+  } catch (const CLI::CallForVersion& /*request*/) {
+    return WriteToOutput(std::string(orindel::cli::kProgramName) + " " ORINDEL_VERSION "\n");
   } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == kExitDone) {
-      return app.exit(error);
-    }
-    (void)orindel::WriteText(orindel::StandardStream::kError, UsageFailure(&app, error));
+    (void)orindel::WriteText(
+        orindel::StandardStream::kError,
+        UsageFailure(orindel::cli::FindUsageProblem(app, error, arguments, Rejected())));
+    return kExitUsage;
+  }
+  if (split_app->parsed() && parts_option->count() == 0 && size_option->count() == 0) {
+    (void)orindel::WriteText(
+        orindel::StandardStream::kError,
+        UsageFailure({orindel::cli::UsageFault::kRequired, {"--parts", "--max-size"}}));
     return kExitUsage;
   }
 

@@ -260,6 +260,14 @@ std::string StopRequestText(std::string_view english) {
   return text;
 }
 
+std::string StopRequestBefore(std::string_view english, std::string_view rest) {
+  std::string text = StopRequestText(english);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80) {
+    text += ' ';
+  }
+  return text + std::string(rest);
+}
+
 Language MessageLanguage() {
   static const Language language = UserLanguage();
   return language;
@@ -299,10 +307,18 @@ std::string SplitErrorMessage(const SplitError& error) {
     case SplitFailure::kNameTooLong: {
       const std::string folder = QuotedPath(error.path.parent_path());
       const std::string name = QuotedPath(error.path.filename());
+#ifdef _WIN32
+      // Windows counts a name's length in UTF-16 characters.
+      return Say("the name is too long for the folder " + folder + ": " + name + " takes " +
+                     needed + " characters, and its file system takes at most " + available,
+                 "フォルダ " + folder + " にはファイル名が長すぎます: " + name + " は " + needed +
+                     " 文字で、このファイルシステムでは " + available + " 文字までです");
+#else
       return Say("the name is too long for the folder " + folder + ": " + name + " takes " +
                      needed + " bytes, and its file system takes at most " + available,
                  "フォルダ " + folder + " にはファイル名が長すぎます: " + name + " は " + needed +
                      " バイトで、このファイルシステムでは " + available + " バイトまでです");
+#endif
     }
     case SplitFailure::kSourceIsOutput:
       return Say("the source is " + path + ", one of the files the split would replace",
@@ -423,7 +439,7 @@ std::string NoCountFitsMessage(const std::filesystem::path& source,
                                         " (" + std::to_string(*source_length) + " バイト)"))
                                  : std::string();
   return Then(Say("no count from 2 to 99 cuts " + path + length + " into pieces of at most " +
-                      std::to_string(max_size) + " bytes",
+                      std::to_string(max_size) + (max_size == 1 ? " byte" : " bytes"),
                   "2 から 99 のどの分割数でも、" + path + length + " を " +
                       std::to_string(max_size) + " バイト以下の分割ファイルにできません"),
               Say("the largest piece is at least " + std::to_string(smallest_largest) + " bytes",
@@ -432,13 +448,13 @@ std::string NoCountFitsMessage(const std::filesystem::path& source,
 }
 
 std::string StoppedMessage(const SplitError& error, std::string_view stopped_by) {
-  return Then(InJapanese() ? StopRequestText(stopped_by) + " で中止しました"
+  return Then(InJapanese() ? StopRequestBefore(stopped_by, "で中止しました")
                            : "stopped by " + std::string(stopped_by),
               Aftermath(error));
 }
 
 std::string StoppedBeforeWritingMessage(std::string_view stopped_by) {
-  return InJapanese() ? StopRequestText(stopped_by) + " で中止しました。何も書き込んでいません"
+  return InJapanese() ? StopRequestBefore(stopped_by, "で中止しました。何も書き込んでいません")
                       : "stopped by " + std::string(stopped_by) + " before anything was written";
 }
 
@@ -449,7 +465,7 @@ std::string NothingWritten(PiecesCommand command) {
 }
 
 std::string StoppedJoinMessage(std::string_view stopped_by, PiecesCommand command) {
-  return Then(InJapanese() ? StopRequestText(stopped_by) + " で中止しました"
+  return Then(InJapanese() ? StopRequestBefore(stopped_by, "で中止しました")
                            : "stopped by " + std::string(stopped_by),
               NothingWritten(command));
 }
@@ -610,12 +626,14 @@ std::string VerifyFailureMessage(const VerifyResult& result) {
   const auto changed = count([](PieceState state) { return state == PieceState::kChanged; });
   const std::string checksums = QuotedPath(result.checksums);
   const std::string of = "/" + std::to_string(result.pieces.size());
-  const std::string changed_text =
+  // Japanese counts the part within the whole, not as a fraction.
+  const std::string of_pieces = std::to_string(result.pieces.size()) + " 個の分割ファイルのうち ";
+  std::string changed_text =
       changed == 0 ? std::string()
                    : Say(std::to_string(changed) + of +
                              " pieces changed while they were checked; check them again",
-                         std::to_string(changed) + of +
-                             " 個の分割ファイルが確認中に変更されました。もう一度確かめてください");
+                         of_pieces + std::to_string(changed) +
+                             " 個が確認中に変更されました。もう一度確かめてください");
   if (bad == 0 && changed == 0) {
     return Say(
         "every piece matches its checksum, but together they do not match the whole "
@@ -628,10 +646,50 @@ std::string VerifyFailureMessage(const VerifyResult& result) {
   if (bad == 0) {
     return changed_text;
   }
-  const std::string counted = std::to_string(bad) + of;
-  return Then(Say(counted + " pieces are damaged or missing; a join would refuse them",
-                  counted + " 個の分割ファイルが壊れているか、見つかりません。結合はできません"),
-              changed_text);
+  return Then(
+      Say(std::to_string(bad) + of + " pieces are damaged or missing; a join would refuse them",
+          of_pieces + std::to_string(bad) + " 個が壊れているか、見つかりません。結合はできません"),
+      changed_text);
+}
+
+std::string UsageProblemMessage(const UsageProblem& problem) {
+  const std::vector<std::string>& words = problem.words;
+  const auto word = [&](std::size_t at) { return at < words.size() ? words[at] : std::string(); };
+  switch (problem.fault) {
+    case UsageFault::kNoCommand:
+      return Say("A subcommand is required",
+                 "コマンド (split、plan、join、verify) を指定してください");
+    case UsageFault::kUnexpected: {
+      std::string listed;
+      for (const std::string& each : words) {
+        listed += (listed.empty() ? "" : " ") + each;
+      }
+      return Say(words.size() > 1 ? "The following arguments were not expected: " + listed
+                                  : "The following argument was not expected: " + listed,
+                 "次の引数は使えません: " + listed);
+    }
+    case UsageFault::kRepeated:
+      return Say(word(0) + " may be given only once", word(0) + " は一度だけ指定してください");
+    case UsageFault::kNoValue:
+      return Say(word(0) + " needs a value", word(0) + " には値を指定してください");
+    case UsageFault::kFlagValue:
+      return Say(word(0) + " takes no value, but was given '" + word(1) + "'",
+                 word(0) + " には値を付けられません ('" + word(1) + "' が付いています)");
+    case UsageFault::kRequired:
+      if (words.size() > 1) {
+        return Say(word(0) + " or " + word(1) + " is required",
+                   word(0) + " か " + word(1) + " を指定してください");
+      }
+      return Say(word(0) + " is required", word(0) + " を指定してください");
+    case UsageFault::kExcluded:
+      return Say(word(0) + " excludes " + word(1),
+                 word(0) + " と " + word(1) + " は一緒に指定できません");
+    case UsageFault::kBadValue:
+      return word(0) + ": " + word(1);
+    case UsageFault::kNotUnderstood:
+      break;
+  }
+  return Say("the command line cannot be read", "コマンドラインを読み取れません");
 }
 
 }  // namespace orindel::cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "join_run.h"
 #include "split_run.h"
@@ -26,6 +27,9 @@ Language MessageLanguage();
 // A stop request or the list of them, as base names them ("SIGINT", "logging off"), in the
 // user's language.
 std::string StopRequestText(std::string_view english);
+// The Japanese of StopRequestText followed by `rest` ("で中止しました"): a space parts them only
+// after a Latin name ("SIGINT で", "シャットダウンで").
+std::string StopRequestBefore(std::string_view english, std::string_view rest);
 
 std::string QuotedPath(const std::filesystem::path& path);
 
@@ -59,5 +63,24 @@ std::string JoinErrorMessage(const JoinError& error, PiecesCommand command = Pie
 std::string PieceCheckLine(const PieceCheck& check);
 // For a check whose pieces were not all good, or whose whole was not.
 std::string VerifyFailureMessage(const VerifyResult& result);
+
+// What was wrong with a command line, found from the parse: the kind of fault and the words of
+// the command line (or the option's name) that it concerns.
+enum class UsageFault {
+  kNoCommand,     // no words
+  kUnexpected,    // the words that no command or option takes, in the order given
+  kRepeated,      // the option given more than once
+  kNoValue,       // the option given last, without its value
+  kFlagValue,     // the flag, and the value given to it
+  kRequired,      // what is missing: one name, or two of which either will do
+  kExcluded,      // the two options that cannot go together
+  kBadValue,      // the option, and what its check said of the value
+  kNotUnderstood  // no words: a fault the parse reports that this program never sets up
+};
+struct UsageProblem {
+  UsageFault fault = UsageFault::kNotUnderstood;
+  std::vector<std::string> words;
+};
+std::string UsageProblemMessage(const UsageProblem& problem);
 
 }  // namespace orindel::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "part_plan.h"
 
@@ -239,6 +240,57 @@ bool IsChecksumFault(const std::error_code& error) {
   }
 }
 
+namespace {
+
+// The order of a checksum file's lines as they are read: the whole file's line once and first,
+// then each piece's line once and in the pieces' order; comments and other lines have no place.
+struct LineOrder {
+  explicit LineOrder(std::size_t pieces) : named(pieces + 1, false) {}
+
+  // What is wrong with `line` (of piece number `piece`, 0 for none) where it stands, if anything.
+  std::optional<EngineErrc> Take(const FileLine& line, std::size_t piece,
+                                 std::string_view bare_name) {
+    switch (line.kind) {
+      case LineKind::kEmpty:
+        return EngineErrc::kChecksumsEmptyLine;
+      case LineKind::kOther:
+        return EngineErrc::kChecksumsOtherLine;
+      case LineKind::kWhole:
+        if (line.name != bare_name) {
+          return EngineErrc::kChecksumsOtherFile;
+        }
+        if (whole) {
+          return EngineErrc::kChecksumsLineTwice;
+        }
+        if (last_piece != 0) {
+          return EngineErrc::kChecksumsOutOfOrder;
+        }
+        whole = true;
+        return std::nullopt;
+      case LineKind::kEntry:
+        if (piece == 0) {
+          return EngineErrc::kChecksumsOtherFile;
+        }
+        if (named[piece]) {
+          return EngineErrc::kChecksumsLineTwice;
+        }
+        if (piece < last_piece) {
+          return EngineErrc::kChecksumsOutOfOrder;
+        }
+        named[piece] = true;
+        last_piece = piece;
+        return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  std::vector<bool> named;  // by piece number, from 1
+  std::size_t last_piece = 0;
+  bool whole = false;
+};
+
+}  // namespace
+
 Result<ChecksumList, ChecksumFault> ChecksumsOfPieces(std::string_view bytes,
                                                       std::string_view bare_name,
                                                       const std::vector<std::string>& pieces) {
@@ -265,9 +317,7 @@ Result<ChecksumList, ChecksumFault> ChecksumsOfPieces(std::string_view bytes,
     return Fault(EngineErrc::kChecksumsMarked, 1);
   }
   // The first line at fault, as one reads them; then what is missing.
-  std::vector<bool> named(pieces.size() + 1, false);
-  std::size_t last_piece = 0;
-  bool whole = false;
+  LineOrder order(pieces.size());
   for (const FileLine& line : lines) {
     const std::size_t piece = piece_of(line);
     const bool ours = piece != 0 || (line.kind == LineKind::kWhole && line.name == bare_name);
@@ -278,38 +328,13 @@ Result<ChecksumList, ChecksumFault> ChecksumsOfPieces(std::string_view bytes,
         })) {
       return Fault(EngineErrc::kChecksumsCutShort, line.number);
     }
-    switch (line.kind) {
-      case LineKind::kEmpty:
-        return Fault(EngineErrc::kChecksumsEmptyLine, line.number);
-      case LineKind::kOther:
-        return Fault(EngineErrc::kChecksumsOtherLine, line.number);
-      case LineKind::kWhole:
-        if (line.name != bare_name) {
-          return Fault(EngineErrc::kChecksumsOtherFile, line.number);
-        }
-        if (whole) {
-          return Fault(EngineErrc::kChecksumsLineTwice, line.number);
-        }
-        if (last_piece != 0) {
-          return Fault(EngineErrc::kChecksumsOutOfOrder, line.number);
-        }
-        whole = true;
-        break;
-      case LineKind::kEntry:
-        if (piece == 0) {
-          return Fault(EngineErrc::kChecksumsOtherFile, line.number);
-        }
-        if (named[piece]) {
-          return Fault(EngineErrc::kChecksumsLineTwice, line.number);
-        }
-        if (piece < last_piece) {
-          return Fault(EngineErrc::kChecksumsOutOfOrder, line.number);
-        }
-        named[piece] = true;
-        last_piece = piece;
-        break;
+    if (const auto fault = order.Take(line, piece, bare_name)) {
+      return Fault(*fault, line.number);
     }
   }
+  const bool whole = order.whole;
+  const std::size_t last_piece = order.last_piece;
+  const std::vector<bool>& named = order.named;
   if (!whole) {
     return Fault(EngineErrc::kChecksumsNoWholeLine);
   }

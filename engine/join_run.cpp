@@ -353,15 +353,23 @@ Result<JoinResult, JoinError> Publish(const Folders& folders, Temporary& tempora
         error == std::errc::file_exists ? JoinFailure::kTargetExists : JoinFailure::kWriteFailed,
         target, error);
   }
-  if (auto closed = temporary.file.file.Close(); !closed.ok()) {
-    // A write the system could not finish shows up here at the latest: the file is not whole.
+  // What took the name goes again when it cannot be counted on: the failure is the reason.
+  const auto take_back = [&] {
     if (const auto entry = EntryFacts(folders.out, contents.name);
         entry && entry->id == temporary.file.id) {
-      (void)RemoveEntry(folders.out, contents.name);  // the failed close is the reason
+      (void)RemoveEntry(folders.out, contents.name);
     }
+  };
+  // A write the system could not finish shows up at the close at the latest: the file is not
+  // whole. A folder that cannot be synced may lose the name in a power cut.
+  if (auto closed = temporary.file.file.Close(); !closed.ok()) {
+    take_back();
     return Failed(JoinFailure::kWriteFailed, target, closed.error());
   }
-  SyncFolder(folders.out);
+  if (auto synced = SyncFolder(folders.out); !synced.ok()) {
+    take_back();
+    return Failed(JoinFailure::kWriteFailed, target, synced.error());
+  }
   return JoinResult{target, temporary.length};
 }
 
@@ -434,6 +442,20 @@ bool StillAsRead(const Folder& pieces, const std::string& name, const FileFacts&
   return now && now->id == read.id && now->size == read.size && now->modified == read.modified;
 }
 
+// The report is of what the folder holds at the check's end: a piece that is no longer what was
+// read is changed, whatever its bytes said.
+void MarkPiecesChangedSince(const Folder& pieces, const std::vector<std::string>& names,
+                            const std::vector<PieceToCheck>& files,
+                            std::vector<PieceCheck>& checks) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    PieceCheck& check = checks[i];
+    if (check.state != PieceState::kMissing && !StillAsRead(pieces, names[i], files[i].facts)) {
+      check.state = PieceState::kChanged;
+      check.error = {};
+    }
+  }
+}
+
 }  // namespace
 
 Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
@@ -501,8 +523,9 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
     const auto go_on = [&] {
       return !progress || progress(std::min(done + hasher.Hashed(), total), total);
     };
-    // Told at every piece, and now and then within one.
-    for (std::size_t k = 0; k < pending.size(); ++k) {
+    // Told at every piece, and now and then within one. The last is hashed whole only once
+    // Finish tells that no more is to come: one that ends early might otherwise still grow.
+    for (std::size_t k = 0; k + 1 < pending.size(); ++k) {
       if (!hasher.AwaitStretches(k + 1, go_on) || (hasher.DigestsSoFar().size() > k && !go_on())) {
         hasher.Stop();
         return Failed(JoinFailure::kCancelled, result.pieces[pending[k]].path,
@@ -522,6 +545,10 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
     if (digests.ok()) {
       if (whole_read) {
         whole = digests->whole;
+      }
+      if (!go_on()) {
+        return Failed(JoinFailure::kCancelled, result.pieces[pending.back()].path,
+                      EngineErrc::kCancelled);
       }
       break;
     }
@@ -550,15 +577,7 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
   if (whole_read && whole) {
     result.whole_good = *whole == checksums.whole;
   }
-  // The report is of what the folder holds now, at its end.
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    PieceCheck& check = result.pieces[i];
-    if (check.state != PieceState::kMissing &&
-        !StillAsRead(folders->pieces, contents->pieces[i], files[i].facts)) {
-      check.state = PieceState::kChanged;
-      check.error = {};
-    }
-  }
+  MarkPiecesChangedSince(folders->pieces, contents->pieces, files, result.pieces);
   return result;
 }
 

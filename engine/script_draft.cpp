@@ -105,7 +105,15 @@ Result<void> ScriptDraft::Publish(Durability durability) {
     return done;
   }
   if (durability == Durability::kOnDisk) {
-    SyncFolder(*folder_);
+    if (auto synced = SyncFolder(*folder_); !synced.ok()) {
+      // The name may not outlive a power cut: the split has not ended well, and a script that
+      // does not stand for good is taken away with the run's other files.
+      const std::string name = JoinScriptFileName(bare_name_);
+      if (const auto now = EntryFacts(*folder_, name); now && now->id == identity_) {
+        (void)RemoveEntry(*folder_, name);  // the failed sync is the reason
+      }
+      return synced;
+    }
   }
   ours_ = false;
   file_.reset();  // and with it the lock: the split of this name is over

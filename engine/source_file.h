@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "file_system.h"
 
@@ -16,6 +17,8 @@ struct SourceFile {
   std::int64_t modified = 0;   // when its contents last changed, to tell that they changed since
   // Its permission bits (Linux), which no piece of it exceeds.
   std::uint32_t permissions = 0;
+  // Its name as the file system holds it (StoredFileName), which the pieces and the script take.
+  std::string name;
 };
 
 // Opens `path` for reading. Only a regular file counts: a folder gives errc::is_a_directory and

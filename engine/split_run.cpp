@@ -144,7 +144,7 @@ Result<void, SplitError> SplitRun::OpenSource() {
   source_identity_ = opened->id;
   source_modified_ = opened->modified;
   source_permissions_ = opened->permissions;
-  bare_name_ = Utf8FileName(request_.source);
+  bare_name_ = opened->name;
   return {};
 }
 
@@ -199,7 +199,8 @@ Result<void, SplitError> SplitRun::OpenFolder() {
 
 Result<void, SplitError> SplitRun::CheckNameLengths() {
   // Every name the run makes must fit the folder's file system, or the run would fail half-way.
-  const std::string longest_piece = PartFileName(bare_name_, kMaxPartCount);
+  // Every piece's name is as long as the last one's, which the message names.
+  const std::string longest_piece = PartFileName(bare_name_, request_.count);
   const std::string draft_name = JoinScriptDraftName(bare_name_);
   const std::string& longest =
       NameLength(draft_name) > NameLength(longest_piece) ? draft_name : longest_piece;
@@ -579,10 +580,17 @@ Result<void, SplitError> SplitRun::PublishChecksums(const TrailingHasher::Digest
   if (written.ok()) {
     written = PublishTemporary(folder_, *checksums_draft_, name);
   }
+  if (written.ok()) {
+    checksums_published_ = checksums_draft_->id;
+    // Its name on the disk before the script's: a file system need not keep two renames in
+    // the order they were made.
+    if (request_.durability == Durability::kOnDisk) {
+      written = SyncFolder(folder_);
+    }
+  }
   if (!written.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), written.error());
   }
-  checksums_published_ = checksums_draft_->id;
   // Its lock goes with it: the file has its own name now. A write the system could not finish
   // may show only here.
   const auto closed = checksums_draft_->file.Close();
@@ -642,7 +650,10 @@ Result<void, SplitError> SplitRun::PutPiecesOnDisk(SplitObserver& observer) {
   }
   pieces_.clear();
   if (request_.durability == Durability::kOnDisk) {
-    SyncFolder(folder_);  // the pieces' names, before the script that lists them
+    // The pieces' names, before the script that lists them.
+    if (auto synced = SyncFolder(folder_); !synced.ok()) {
+      return Fail(SplitFailure::kWriteFailed, request_.folder, synced.error());
+    }
   }
   return {};
 }

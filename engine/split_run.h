@@ -68,7 +68,9 @@ struct SplitError {
   SplitFailure failure;
   std::filesystem::path path;  // the file or folder the failure concerns
   std::error_code error;       // the system's reason, where there is one
-  std::int64_t needed = 0;     // kNotEnoughSpace, kNameTooLong: what it takes, and what there is
+  // kNotEnoughSpace, kOutOfEntries, kPieceTooLarge, kNoCountFits and kNameTooLong: what it
+  // takes, and what there is.
+  std::int64_t needed = 0;
   std::int64_t available = 0;
   ScriptNameProblem name_problem = ScriptNameProblem::kNone;
   // For a run that stopped once under way: whether it had removed files of an earlier split by
@@ -143,22 +145,21 @@ std::filesystem::path PartPath(const std::filesystem::path& folder, std::string_
 std::filesystem::path ScriptPath(const std::filesystem::path& folder, std::string_view bare_name);
 std::filesystem::path ChecksumPath(const std::filesystem::path& folder, std::string_view bare_name);
 
-// One split of one source. Prepare checks everything it can before anything in the save folder is
-// touched, and claims the name there for this run; Execute then removes what an earlier split of
-// the same name left (its script first, then its checksums, then its pieces numbered from 01
-// without a gap), writes the pieces one after the other and, once all are whole, puts the
-// checksums (when asked for) and then the script in place. The checksums are of the pieces as
-// they were written, read back as they are written. Every file is
-// named through the save folder opened once, so a folder renamed or replaced by a link meanwhile
-// takes the files with it. A failure during Execute removes every file this run wrote, since
-// pieces with a script that rebuilds a wrong file are worse than none; the script never exists
-// beside pieces that are not all there.
 // The split's first checks of its source, which the window also makes as soon as a file is
 // chosen: that it opens for reading as a regular file (measured then), and that the join script
 // can name it and its pieces.
 Result<SourceFile, SplitError> OpenSourceForSplit(const std::filesystem::path& source);
 Result<void, SplitError> CheckSourceName(const std::filesystem::path& source);
 
+// One split of one source. Prepare checks everything it can before anything in the save folder is
+// touched, and claims the name there for this run; Execute then removes what an earlier split of
+// the same name left (its script first, then its checksums, then its pieces numbered from 01
+// without a gap), writes the pieces one after the other and, once all are whole, puts the checksums
+// (when asked for) and then the script in place. The checksums are of the pieces as they were
+// written, read back as they are written. Every file is named through the save folder opened once,
+// so a folder renamed or replaced by a link meanwhile takes the files with it. A failure during
+// Execute removes every file this run wrote, since pieces with a script that rebuilds a wrong file
+// are worse than none; the script never exists beside pieces that are not all there.
 class SplitRun {
  public:
   explicit SplitRun(SplitRequest request, CopyOptions copy = {});

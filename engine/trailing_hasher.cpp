@@ -77,6 +77,10 @@ std::optional<TrailingHasher::Stretch> TrailingHasher::Next(const Cursor& at) {
   const auto complete = [&] { return index + 1 < stretches_.size() || finishing_; };
   // A failure or a mismatch found by either thread ends both.
   const auto ending = [&] { return stopping_ || error_ || mismatch_; };
+  if (stalled) {
+    ++stalled_;
+    changed_.notify_all();
+  }
   changed_.wait(lock, [&] {
     if (ending()) {
       return true;
@@ -90,6 +94,9 @@ std::optional<TrailingHasher::Stretch> TrailingHasher::Next(const Cursor& at) {
     }
     return stretch.written > hashed || stretch.length == hashed || complete();
   });
+  if (stalled) {
+    --stalled_;
+  }
   if (ending() || index == stretches_.size()) {
     return std::nullopt;
   }
@@ -244,6 +251,11 @@ void TrailingHasher::Stop() {
       thread->join();
     }
   }
+}
+
+void TrailingHasher::WaitUntilStalled() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stalled_ == running_; });
 }
 
 }  // namespace orindel

@@ -71,6 +71,10 @@ class TrailingHasher {
   // Ends the hashing now, for a copy that failed or stopped: once it returns, no file is read.
   void Stop();
 
+  // Waits until both threads stand where a file ended before the bytes told as written, or have
+  // ended: how a test knows that its copy's pause was met.
+  void WaitUntilStalled();
+
  private:
   struct Stretch {
     NativeHandle file;
@@ -116,6 +120,7 @@ class TrailingHasher {
   bool finishing_ = false;             // every stretch is begun and written
   bool stopping_ = false;
   int running_ = 0;  // threads that have not ended
+  int stalled_ = 0;  // threads waiting where a file ended
   std::atomic<std::int64_t> hashed_{0};
   std::thread stretches_thread_;
   std::thread whole_thread_;

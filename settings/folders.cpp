@@ -1,5 +1,11 @@
 #include "folders.h"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "file_system.h"
 
 namespace orindel::settings {
@@ -16,8 +22,25 @@ std::string WithTrailingSeparator(std::string path) {
 
 bool FolderExists(std::string path) {
   // Listing it is the test: a folder that exists but may not be listed is no use as a start
-  // folder for the choosers.
-  return CanListFolder(PathFromUtf8(WithTrailingSeparator(std::move(path))));
+  // folder for the choosers. What the listing finds is shared with the thread that lists, which
+  // may outlive this call.
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable given;
+    std::optional<bool> listed;
+  };
+  const auto answer = std::make_shared<Answer>();
+  std::thread([answer, folder = PathFromUtf8(WithTrailingSeparator(std::move(path)))] {
+    const bool listed = CanListFolder(folder);
+    {
+      const std::lock_guard lock(answer->mutex);
+      answer->listed = listed;
+    }
+    answer->given.notify_all();
+  }).detach();
+  std::unique_lock lock(answer->mutex);
+  answer->given.wait_for(lock, kFolderAnswerTime, [&] { return answer->listed.has_value(); });
+  return answer->listed.value_or(false);
 }
 
 std::string FolderOfPath(std::string path) {

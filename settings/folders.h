@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "path_text.h"
@@ -14,8 +15,11 @@ inline constexpr char kSeparator = kPathSeparator;
 // stays "/", and the empty text gives "/".
 std::string WithTrailingSeparator(std::string path);
 
-// True when the path names a folder that can be listed; false for a file, a missing path or a
-// folder that may not be listed. Never fails.
+// True when the path names a folder that can be listed; false for a file, a missing path, a
+// folder that may not be listed, or one on a mount that has not answered within
+// kFolderAnswerTime. Never fails. The listing runs on a thread of its own, which is left to end
+// by itself when the mount never answers, so that the window starts all the same.
+inline constexpr std::chrono::milliseconds kFolderAnswerTime{2000};
 bool FolderExists(std::string path);
 
 // The folder part of a file's path: everything before the last separator, without a trailing

@@ -297,7 +297,7 @@ bool RefuseUnnamedFiles() {
   return false;
 }
 
-int RunAsNobody(const std::vector<std::string>& /*argv*/) {
+int RunAsNobody(const std::vector<std::string>& /*argv*/, const std::filesystem::path& /*folder*/) {
   return -1;
 }
 #else
@@ -330,11 +330,12 @@ bool RefuseUnnamedFiles() {
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
-int RunAsNobody(const std::vector<std::string>& argv) {
+int RunAsNobody(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
   std::vector<std::string> words = {"setpriv", "--reuid=nobody", "--regid=nogroup",
                                     "--clear-groups"};
   words.insert(words.end(), argv.begin(), argv.end());
   std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
   for (std::string& word : words) {
     pointers.push_back(word.data());
   }
@@ -347,6 +348,9 @@ int RunAsNobody(const std::vector<std::string>& argv) {
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     ::dup2(quiet, STDOUT_FILENO);
     ::dup2(quiet, STDERR_FILENO);
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+      ::_exit(127);
+    }
     ::execvp(pointers[0], pointers.data());
     ::_exit(127);
   }

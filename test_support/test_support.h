@@ -119,9 +119,9 @@ bool GiveToNobody(const std::filesystem::path& path);
 bool RefuseUnnamedFiles();
 
 // Runs `argv` (its first word looked up in PATH) as the unprivileged user nobody, with no groups,
-// through setpriv, as another user of the machine would; its exit status, or -1 when it could not
-// be run or a signal ended it. Never on Windows.
-int RunAsNobody(const std::vector<std::string>& argv);
+// through setpriv, as another user of the machine would, in `folder` (the test's own when empty);
+// its exit status, or -1 when it could not be run or a signal ended it. Never on Windows.
+int RunAsNobody(const std::vector<std::string>& argv, const std::filesystem::path& folder = {});
 
 // The process's file-creation mask (umask) set for the life of the object, and then the one
 // before. On Windows only the C runtime keeps one, for the files it makes itself.

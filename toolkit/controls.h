@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,8 @@ class Form {
   virtual void Move(int left, int top) = 0;
   // Raises the window's OnCloseRequested, then closes it.
   virtual void Unload() = 0;
+  // Takes the window off the screen at once, for a process that still has to wait before it ends.
+  virtual void Hide() = 0;
 };
 
 // What the open-file dialog is given.
@@ -112,6 +115,12 @@ class Application {
   virtual void ShowMessage(std::string_view text, MessageStyle style, std::string_view title) = 0;
   // Lets pending events run once: repaints happen, pending input handlers may run.
   virtual void RunPendingEvents() = 0;
+  // Hands `task` to the window's thread, which runs it after the events queued before it; safe to
+  // call from any thread. Tasks run in the order they were posted, each once.
+  virtual void Post(std::function<void()> task) = 0;
+  // Runs the window's events and the posted tasks, waiting for them, until `done` holds; `done` is
+  // asked before the first wait and after each event.
+  virtual void RunEventsUntil(const std::function<bool()>& done) = 0;
   // The user's locale's thousands separator; "," where the locale has none.
   virtual std::string GroupSeparator() const = 0;
   // Whether another instance of this program is running for this user.

@@ -209,9 +209,12 @@ void MainWindow::OnSplitClicked() {
   if (!w.source_label.Caption().empty()) {
     RefreshPartPreview(w);
   }
-  // Enabled exactly while a file is chosen: after a split the file is gone, after a failure it
-  // stays for another try. The focus goes to the file chooser, which is always safe to press.
-  w.split_command.SetEnabled(!w.source_label.Caption().empty());
+  // Enabled exactly while a file is chosen that the split would take: after a split the file is
+  // gone, after a failure it stays for another try, as choosing it again would leave it: disabled
+  // while it cannot be opened (the run has said why). The focus goes to the file chooser, which
+  // is always safe to press.
+  const std::string chosen = w.source_label.Caption();
+  w.split_command.SetEnabled(!chosen.empty() && !SourceRefusal(PathFromUtf8(chosen)));
   parts_.choose_file_command.SetFocus();
 }
 
@@ -222,17 +225,20 @@ void MainWindow::OnQuitClicked() {
 
 // What quitting does, however it comes (the quit command, the close box, the end of the session):
 // a split under way keeps its whole pieces and loses the piece being written and its unfinished
-// script, the settings are saved, and during a split the process then ends at once, since the
-// split's own event loop is still running beneath.
+// script, and the settings are saved. During a split the window goes at once; the process ends as
+// soon as the split's thread has returned from the call it has in flight (a sync of a piece on a
+// slow stick, say) and stopped, since the split's own events are still running beneath.
 void MainWindow::OnCloseRequested() {
   WindowControls& w = parts_.controls;
   const bool splitting = split_.running();
   if (splitting) {
+    parts_.form.Hide();
     split_.AbandonForQuit();
   }
   settings::SaveSettings(w.app.ProgramFolder(), settings_.last_source_folder,
                          w.save_folder_label.Caption(), w.count_bar.Value());
   if (splitting) {
+    split_.WaitUntilStopped();
     w.app.EndProcess();
   }
 }

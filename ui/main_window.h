@@ -41,9 +41,9 @@ struct DraggedPath {
   bool local = true;
 };
 
-// The behaviour of the one window: start-up, the five commands and the saving of the
-// settings when it unloads. Every handler runs on the user-interface thread; the toolkit binds the
-// events to them.
+// The behaviour of the one window: start-up, the four commands and the count's bar, and the
+// saving of the settings when it unloads. Every handler runs on the user-interface thread; the
+// toolkit binds the events to them.
 class MainWindow {
  public:
   explicit MainWindow(MainWindowParts parts, SplitJobOptions split_options = {});

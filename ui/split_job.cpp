@@ -3,71 +3,75 @@
 #include <optional>
 #include <string>
 
+#include "errors.h"
 #include "path_text.h"
 #include "split_messages.h"
-#include "split_run.h"
 
 namespace orindel::ui {
 
 using toolkit::MessageStyle;
 using toolkit::PointerShape;
 
-// Shows each piece in the progress labels and lets the window's events run: once per piece, as
-// soon as the labels say which one, and again between chunks of a piece that takes long. Removing
-// an earlier split's files, which takes a while on a slow stick too, shows the busy label alone.
-// A quit while events run stops the run at its next step. While pieces are written the busy label
-// also gives the whole run's percentage, since one large piece on a slow stick can show the same
-// "1/2" for minutes; once every byte is written it stays at that until the pieces are on the disk,
-// which on a stick can take a while more, and the window keeps painting meanwhile.
+// On the run's thread: what each step of the run shows, and when. Each piece shows in the labels
+// as soon as it starts, and a piece that takes long shows the whole run's percentage between its
+// chunks, since one large piece on a slow stick can show the same "1/2" for minutes. Removing an
+// earlier split's files, which takes a while on a slow stick too, shows the busy label alone.
+// Once every byte is written the busy label says that the pieces are going to the disk, which on
+// a stick can take a while more.
 class SplitJob::Progress : public SplitObserver {
  public:
-  Progress(SplitJob& job, std::int64_t length) : job_(job), length_(length) {}
+  Progress(SplitJob& job, SplitRun& run) : job_(job), run_(run), length_(run.source_length()) {}
 
   bool RemovingEarlierFile(int index, int) override {
     if (index == 1) {
-      job_.window_.progress_label.SetCaption("");
-      job_.window_.busy_label.SetCaption(std::string(kBusyText));
-      job_.LetEventsRun();
-    } else {
-      LetEventsRunWhenDue();
+      return Show({"", std::string(kBusyText), 0});
     }
-    return !job_.abandoned_;
+    return ShowWhenDue(shown_);
   }
 
   bool PartStarted(int index, int count) override {
     count_ = count;
-    job_.window_.progress_label.SetCaption(ProgressText(index, count));
-    job_.window_.busy_label.SetCaption(BusyText(Percent(PartOffset(length_, count, index))));
-    job_.LetEventsRun();
-    return !job_.abandoned_;
+    const int percent = Percent(PartOffset(length_, count, index));
+    return Show({ProgressText(index, count), BusyText(percent), percent});
   }
 
   bool PartProgress(int index, std::int64_t done, std::int64_t) override {
-    if (Due()) {
-      job_.window_.busy_label.SetCaption(
-          BusyText(Percent(PartOffset(length_, count_, index) + done)));
-      job_.LetEventsRun();
-    }
-    return !job_.abandoned_;
+    const int percent = Percent(PartOffset(length_, count_, index) + done);
+    return ShowWhenDue({shown_.progress, BusyText(percent), percent});
   }
 
   bool SavingToDisk(int index, int) override {
     if (index == 1) {
-      job_.window_.busy_label.SetCaption(BusyText(Percent(length_)));
+      shown_ = {shown_.progress, std::string(kSavingText), 100};
+      if (!Due()) {
+        // Shown without waiting for the window's turn: the first sync may take minutes.
+        job_.Tell(shown_);
+      }
     }
-    LetEventsRunWhenDue();
-    return !job_.abandoned_;
+    return ShowWhenDue(shown_);
   }
 
  private:
-  bool Due() const {
-    return !job_.abandoned_ &&
-           std::chrono::steady_clock::now() - job_.last_events_ >= job_.options_.event_interval;
+  bool Show(const SplitProgress& shown) {
+    shown_ = shown;
+    return Went(job_.Report(shown));
   }
-  void LetEventsRunWhenDue() {
-    if (Due()) {
-      job_.LetEventsRun();
+  bool ShowWhenDue(const SplitProgress& shown) {
+    if (job_.abandoned_) {
+      return Went(false);
     }
+    return Due() ? Show(shown) : true;
+  }
+  bool Due() const {
+    return std::chrono::steady_clock::now() - job_.last_events_ >= job_.options_.event_interval;
+  }
+  // A run abandoned for a quit keeps its whole pieces: it is told so here, on its own thread,
+  // before it stops.
+  bool Went(bool on) {
+    if (!on && job_.abandoned_) {
+      run_.Abandon();
+    }
+    return on;
   }
   // Whole percent of the source written, cut toward zero: 100 only once every byte is.
   int Percent(std::int64_t written) const {
@@ -75,15 +79,22 @@ class SplitJob::Progress : public SplitObserver {
   }
 
   SplitJob& job_;
+  SplitRun& run_;
   std::int64_t length_;
   int count_ = 1;
+  SplitProgress shown_;
 };
 
 SplitJob::SplitJob(WindowControls& window, SplitJobOptions options)
     : window_(window), options_(std::move(options)) {}
 
+SplitJob::~SplitJob() {
+  AbandonForQuit();
+  WaitUntilStopped();
+}
+
 void SplitJob::Run() {
-  // The command stays enabled during a run, so a press can arrive from inside its own event pump.
+  // The command stays enabled during a run, so a press can arrive from inside its own events.
   if (running_) {
     return;
   }
@@ -106,6 +117,7 @@ void SplitJob::Run() {
   }
 
   running_ = true;
+  finished_ = false;
   abandoned_ = false;
   struct RunEnds {
     bool& running;
@@ -113,29 +125,24 @@ void SplitJob::Run() {
   } run_ends{running_};
   app.SetPointer(PointerShape::kBusy);
 
-  Result<void, SplitError> outcome;
-  {
-    SplitRun run({PathFromUtf8(source), PathFromUtf8(folder), count}, options_.copy);
-    run_ = &run;
-    last_events_ = std::chrono::steady_clock::now();
-    outcome = run.Prepare();
-    if (outcome.ok()) {
-      Progress progress(*this, run.source_length());
-      outcome = run.Execute(progress);
-    }
-    run_ = nullptr;
-  }
+  last_events_ = std::chrono::steady_clock::now();
+  const SplitRequest request{PathFromUtf8(source), PathFromUtf8(folder), count};
+  worker_ = std::thread([this, request] {
+    outcome_ = RunOnItsThread(request);
+    window_.app.Post([this] { finished_ = true; });
+  });
+  app.RunEventsUntil([this] { return finished_; });
+  WaitUntilStopped();
 
-  window_.progress_label.SetCaption("");
-  window_.busy_label.SetCaption("");
+  ShowProgress({});
   app.SetPointer(PointerShape::kDefault);
 
   if (abandoned_) {
     return;  // the process is ending; there is nobody left to tell
   }
-  if (!outcome.ok()) {
+  if (!outcome_.ok()) {
     // The file and its list stay, and the command with them, so that the user can try again.
-    app.ShowMessage(FailureMessage(outcome.error(), app.GroupSeparator()), MessageStyle::kWarning,
+    app.ShowMessage(FailureMessage(outcome_.error(), app.GroupSeparator()), MessageStyle::kWarning,
                     kMessageTitle);
     return;
   }
@@ -147,10 +154,59 @@ void SplitJob::Run() {
   window_.split_command.SetEnabled(false);
 }
 
+Result<void, SplitError> SplitJob::RunOnItsThread(const SplitRequest& request) {
+  SplitRun run(request, options_.copy);
+  Result<void, SplitError> prepared = run.Prepare();
+  if (!prepared.ok()) {
+    return prepared;
+  }
+  if (abandoned_) {
+    run.Abandon();  // the name it claimed goes with it
+    return SplitError{SplitFailure::kCancelled, request.folder, EngineErrc::kCancelled};
+  }
+  Progress progress(*this, run);
+  return run.Execute(progress);
+}
+
+bool SplitJob::Report(const SplitProgress& shown) {
+  std::unique_lock lock(reports_mutex_);
+  const std::uint64_t ticket = ++reports_made_;
+  window_.app.Post([this, shown, ticket] {
+    ShowProgress(shown);
+    LetEventsRun();
+    {
+      const std::lock_guard shown_lock(reports_mutex_);
+      reports_shown_ = ticket;
+    }
+    report_shown_.notify_all();
+  });
+  report_shown_.wait(lock, [&] { return reports_shown_ >= ticket || abandoned_; });
+  return !abandoned_;
+}
+
+void SplitJob::Tell(const SplitProgress& shown) {
+  window_.app.Post([this, shown] { ShowProgress(shown); });
+}
+
+void SplitJob::ShowProgress(const SplitProgress& shown) {
+  window_.progress_label.SetCaption(shown.progress);
+  window_.busy_label.SetCaption(shown.busy);
+}
+
 void SplitJob::AbandonForQuit() {
-  if (run_ != nullptr) {
-    run_->Abandon();
+  {
+    const std::lock_guard lock(reports_mutex_);
+    if (!running_) {
+      return;
+    }
     abandoned_ = true;
+  }
+  report_shown_.notify_all();
+}
+
+void SplitJob::WaitUntilStopped() {
+  if (worker_.joinable()) {
+    worker_.join();
   }
 }
 

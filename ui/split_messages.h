@@ -14,6 +14,8 @@ inline constexpr std::string_view kMessageTitle = "Orindel";
 inline constexpr std::string_view kChooseSourceMessage = "分割するファイルを選択してください。";
 inline constexpr std::string_view kChooseFolderMessage = "保存フォルダを選択してください。";
 inline constexpr std::string_view kBusyText = "処理中";
+// The busy label once every byte is written, while the run waits for the pieces to reach the disk.
+inline constexpr std::string_view kSavingText = "ディスク保存中…";
 
 // "処理中 37%": the busy label while pieces are written, with the whole run's percentage.
 std::string BusyText(int percent);

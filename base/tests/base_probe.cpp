@@ -42,7 +42,7 @@ void SayBytes(const std::string& text) {
 
 int WaitForStop() {
   orindel::CatchStopRequests();
-  Say("ready\n");
+  SayBytes("ready\n");
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!orindel::StopRequested()) {
     if (std::chrono::steady_clock::now() > give_up) {
@@ -50,7 +50,7 @@ int WaitForStop() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  Say(orindel::StopRequestName() + "\n");
+  SayBytes(orindel::StopRequestName() + "\n");
   return 0;
 }
 
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
   } else if (command == "lines") {
     Say("分割\n表ソ\n");
   } else if (command == "terminal") {
-    Say(std::string(orindel::IsTerminal(StandardStream::kOutput) ? "yes" : "no") + " " +
-        (orindel::IsTerminal(StandardStream::kError) ? "yes" : "no") + "\n");
+    SayBytes(std::string(orindel::IsTerminal(StandardStream::kOutput) ? "yes" : "no") + " " +
+             (orindel::IsTerminal(StandardStream::kError) ? "yes" : "no") + "\n");
   } else if (command == "stop") {
     return WaitForStop();
   } else if (command == "send-stop" && arguments.size() == 4) {

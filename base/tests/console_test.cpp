@@ -45,14 +45,15 @@ TEST(ConsoleTest, ArgumentsArriveAsTheyWereGiven) {
   EXPECT_EQ(result.output, expected);
 }
 
-// Output that goes to a file or a pipe has one byte a line end, and is in the encoding the
-// system's own commands write there: UTF-8 on Linux; on Windows, for a program without a console,
-// the OEM code page, 932 in the tests' prefix ("表" and "ソ" end in the byte of "\\").
+// Output that goes to a file or a pipe is in the encoding and has the line ends that the
+// system's own commands write there: UTF-8 and "\n" on Linux; on Windows, for a program without a
+// console, the OEM code page, 932 in the tests' prefix ("表" and "ソ" end in the byte of "\\"),
+// and "\r\n".
 TEST(ConsoleTest, AFileOrPipeGetsTheTextInTheSystemsEncoding) {
   const testing::ChildResult result = testing::RunChild(Probe(), {"lines"});
   EXPECT_EQ(result.exit_status, 0);
 #ifdef _WIN32
-  EXPECT_EQ(result.output, "\x95\xaa\x8a\x84\n\x95\x5c\x83\x5c\n");
+  EXPECT_EQ(result.output, "\x95\xaa\x8a\x84\r\n\x95\x5c\x83\x5c\r\n");
 #else
   EXPECT_EQ(result.output, "分割\n表ソ\n");
 #endif

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"count that is no number", {"split", "src.bin", "--parts", "abc"}},
         UsageCase{"count in hexadecimal", {"split", "src.bin", "--parts", "0x10"}},
         UsageCase{"negative count", {"split", "src.bin", "--parts=-3"}},
-        UsageCase{"zero size", {"split", "src.bin", "--max-size", "0"}},
+        UsageCase{"zero size", {"split", "src.bin", "--max-size", "0"}, "'0'"},
         UsageCase{"size with an unknown unit", {"split", "src.bin", "--max-size", "12Q"}},
         UsageCase{"size that is only a unit", {"split", "src.bin", "--max-size", "K"}},
         UsageCase{"empty size", {"split", "src.bin", "--max-size", ""}},
@@ -125,8 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"split", "src.bin", "--max-size", "99999999999999999999"}},
         UsageCase{"size that overflows with its unit",
                   {"split", "src.bin", "--max-size", "8388608T"}},
-        // 99 pieces of a 990-byte source hold 10 bytes each, the least any count gets to.
-        UsageCase{"size that 99 pieces cannot meet", {"split", "src.bin", "--max-size", "9"}},
         UsageCase{"unknown option", {"split", "src.bin", "--parts", "2", "--frobnicate"}},
         UsageCase{"two sources", {"split", "src.bin", "src.bin", "--parts", "2"}},
         UsageCase{"plan without a count", {"plan", "src.bin"}},
@@ -143,6 +142,169 @@ INSTANTIATE_TEST_SUITE_P(
                   "--to"},
         UsageCase{"join into a folder of no name", {"join", "src.bin.bat", "--to", ""}, "--to"}),
     [](const auto& test) { return TestName(test.param.label); });
+
+// Each usage error in both languages: our own words, naming what on the command line was wrong.
+// None is CLI11's English sentence, and none reads a slash for an option's dash.
+struct UsageWordsCase {
+  const char* label;
+  std::vector<std::string> args;  // run in a folder holding src.bin
+  std::string english;
+  std::string japanese;
+};
+
+void PrintTo(const UsageWordsCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class UsageWordsTest : public ::testing::TestWithParam<UsageWordsCase> {};
+
+TEST_P(UsageWordsTest, NameTheWrongWordInTheUsersLanguage) {
+  const UsageWordsCase& row = GetParam();
+  TempDir dir;
+  WriteFile(dir / "src.bin", PatternBytes(990));
+  for (const bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese ? "Japanese" : "English");
+    ProcessOptions options = In(dir.path());
+    options.variables = {
+        {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", japanese ? "ja_JP.UTF-8" : "C"}};
+    const ProcessResult result = RunSplitter(row.args, options);
+    EXPECT_EQ(result.exit_status, 2) << result.err;
+    const std::string& expected = japanese ? row.japanese : row.english;
+    EXPECT_EQ(result.err.rfind("orindel-split: " + expected + "\n", 0), 0u) << result.err;
+    if (japanese) {
+      // Two English words in a row are a sentence; option names and file names are not.
+      EXPECT_FALSE(std::regex_search(result.err, std::regex("[A-Za-z]{2,} [A-Za-z]{2,}")))
+          << result.err;
+    }
+  }
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"src.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageWordsTest,
+    ::testing::Values(
+        UsageWordsCase{"an extra argument",
+                       {"split", "src.bin", "--parts", "3", "extra"},
+                       "The following argument was not expected: extra",
+                       "次の引数は使えません: extra"},
+        UsageWordsCase{"extra arguments, in their order",
+                       {"verify", "a.bat", "b.bat", "c.bat"},
+                       "The following arguments were not expected: b.bat c.bat",
+                       "次の引数は使えません: b.bat c.bat"},
+        UsageWordsCase{"a second source for the plan",
+                       {"plan", "src.bin", "b.bin", "--parts", "3"},
+                       "The following argument was not expected: b.bin",
+                       "次の引数は使えません: b.bin"},
+        UsageWordsCase{"a value for a flag",
+                       {"split", "src.bin", "--parts", "2", "--checksums=maybe"},
+                       "--checksums takes no value, but was given 'maybe'",
+                       "--checksums には値を付けられません ('maybe' が付いています)"},
+        UsageWordsCase{"a count given twice",
+                       {"split", "src.bin", "--parts", "3", "--parts", "4"},
+                       "--parts may be given only once",
+                       "--parts は一度だけ指定してください"},
+        UsageWordsCase{"a folder given twice",
+                       {"split", "src.bin", "--parts", "3", "--to", "a", "--to", "b"},
+                       "--to may be given only once",
+                       "--to は一度だけ指定してください"},
+        UsageWordsCase{"a count without its value",
+                       {"split", "src.bin", "--parts"},
+                       "--parts needs a value",
+                       "--parts には値を指定してください"},
+        UsageWordsCase{"an unknown option before a missing source",
+                       {"split", "--parts", "3", "-x"},
+                       "The following argument was not expected: -x",
+                       "次の引数は使えません: -x"},
+        UsageWordsCase{"an unknown option without a command",
+                       {"--bogus"},
+                       "The following argument was not expected: --bogus",
+                       "次の引数は使えません: --bogus"},
+        UsageWordsCase{"a slash is no option's dash",
+                       {"split", "src.bin", "/parts", "3"},
+                       "The following arguments were not expected: /parts 3",
+                       "次の引数は使えません: /parts 3"},
+        UsageWordsCase{"no command",
+                       {},
+                       "A subcommand is required",
+                       "コマンド (split、plan、join、verify) を指定してください"},
+        UsageWordsCase{"no source",
+                       {"split", "--parts", "2"},
+                       "SOURCE is required",
+                       "SOURCE を指定してください"},
+        UsageWordsCase{"no count or size",
+                       {"split", "src.bin"},
+                       "--parts or --max-size is required",
+                       "--parts か --max-size を指定してください"},
+        UsageWordsCase{"a count and a size",
+                       {"split", "src.bin", "--parts", "3", "--max-size", "1K"},
+                       "--parts excludes --max-size",
+                       "--parts と --max-size は一緒に指定できません"},
+        UsageWordsCase{
+            "a count out of range",
+            {"split", "src.bin", "--parts", "1"},
+            "--parts: '1' is not a piece count: a whole number from 2 to 99",
+            "--parts: '1' は分割数ではありません: 2 から 99 までの整数を指定してください"},
+        UsageWordsCase{
+            "an unknown command",
+            {"cut"},
+            "unknown command 'cut'; the commands are split, plan, join and verify",
+            "'cut' はコマンドではありません。コマンドは split、plan、join、verify です"}),
+    [](const auto& test) { return TestName(test.param.label); });
+
+// A rooted path is the source itself, where Windows' style of options would take it for one.
+TEST(UsageWordsTest, ARootedPathIsNoOption) {
+  TempDir dir;
+  WriteFile(dir / "data", PatternBytes(100));
+  // On Windows the path from the root of the current drive, the test's: "/users/.../data".
+  std::string source = Utf8FromPath(dir / "data");
+  std::replace(source.begin(), source.end(), '\\', '/');
+  if (source.size() > 2 && source[1] == ':') {
+    source.erase(0, 2);
+  }
+  const ProcessResult result = RunSplitter({"split", source, "--parts", "2"}, In(dir.path()));
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(ListFolder(dir.path()),
+            (std::vector<std::string>{"data", "data.bat", "data[01].bun", "data[02].bun"}));
+}
+
+// The help's columns line up on a terminal: each description starts at the same column, however
+// wide the characters before it.
+TEST(HelpTest, DescriptionsStartAtOneColumnInEitherLanguage) {
+  const auto columns = [](const std::string& text) {
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (byte >= 0xE0) {
+        width += 2;  // the help's characters of three bytes and more are all Japanese, all wide
+      } else if (byte < 0x80 || byte >= 0xC0) {
+        ++width;
+      }
+    }
+    return width;
+  };
+  struct Row {
+    const char* language;
+    std::vector<std::string> descriptions;
+  };
+  for (const Row& row :
+       {Row{"C", {"The file to cut", "Print this help message", "The folder to write into"}},
+        Row{"ja_JP.UTF-8",
+            {"分割するファイル", "このヘルプを表示して終了します", "書き込むフォルダ"}}}) {
+    SCOPED_TRACE(row.language);
+    TempDir dir;
+    ProcessOptions options = In(dir.path());
+    options.variables["LC_ALL"] = row.language;
+    const ProcessResult result = RunSplitter({"split", "--help"}, options);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    for (const std::string& description : row.descriptions) {
+      const std::size_t at = result.out.find(description);
+      ASSERT_NE(at, std::string::npos) << result.out;
+      const std::size_t line = result.out.rfind('\n', at) + 1;
+      EXPECT_EQ(columns(result.out.substr(line, at - line)), 30u)
+          << result.out.substr(line, at - line + description.size());
+    }
+  }
+}
 
 TEST(HelpTest, PrintsUsageAndExitsWithZero) {
   for (const std::vector<std::string>& args :
@@ -183,7 +345,12 @@ TEST(HelpTest, TellsOfTheChecksumsAndTheVerifyCommand) {
   const ProcessResult split = RunSplitter({"split", "--help"}, In(dir.path()));
   EXPECT_EQ(split.exit_status, 0) << split.err;
   EXPECT_NE(split.out.find("\n  --checksums "), std::string::npos) << split.out;
+#ifdef _WIN32
+  // Windows has no sha256sum to suggest.
+  EXPECT_EQ(split.out.find("sha256sum"), std::string::npos) << split.out;
+#else
   EXPECT_NE(split.out.find("'sha256sum -c'"), std::string::npos) << split.out;
+#endif
   const ProcessResult verify = RunSplitter({"verify", "--help"}, In(dir.path()));
   EXPECT_NE(verify.out.find("Usage: orindel-split verify [OPTIONS] SCRIPT"), std::string::npos)
       << verify.out;
@@ -281,6 +448,13 @@ TEST_P(LanguageTest, MessagesUsageErrorsAndHelpSpeakTheUsersLanguage) {
                                      "分割するファイル", "このヘルプを表示して終了します"}
           : std::vector<std::string>{"Usage: orindel-split split [OPTIONS] SOURCE",
                                      "The file to cut"}},
+      // A stop request's name is spaced from the particle after it only when it is a Latin one.
+      {{"split", "--help"},
+       0,
+       false,
+       {ja ? (RunsHere(Systems::kWindows) ? "シャットダウンで中止した分割"
+                                          : "SIGQUIT で中止した分割")
+           : "A split stopped by"}},
   };
   for (const Expected& run : runs) {
     SCOPED_TRACE(run.args.empty() ? "no command" : run.args.front() + " " + run.args.back());
@@ -342,6 +516,14 @@ TEST(RedirectedOutputTest, IsWrittenInTheOemCodePage) {
     ASSERT_TRUE(out && err) << raw.out << raw.err;
     EXPECT_EQ(out->rfind("データ<U+00E9>.bin[01].bun\t495\t", 0), 0u) << *out;
     EXPECT_NE(err->find(row.message), std::string::npos) << *err;
+    // Every line ends as cmd's own commands end theirs there.
+    for (const std::string* bytes : {&raw.out, &raw.err}) {
+      EXPECT_TRUE(bytes->ends_with("\r\n")) << *bytes;
+      for (std::size_t at = bytes->find('\n'); at != std::string::npos;
+           at = bytes->find('\n', at + 1)) {
+        EXPECT_TRUE(at > 0 && (*bytes)[at - 1] == '\r') << *bytes;
+      }
+    }
   }
 }
 #endif
@@ -360,6 +542,86 @@ TEST(VersionTest, PrintsTheProgramAndItsVersionAndExitsWithZero) {
     EXPECT_EQ(result.out, "orindel-split " ORINDEL_VERSION "\n");
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(ListFolder(dir.path()).empty());
+  }
+}
+
+// The help and the version fail, as plan and verify do, when standard output takes nothing.
+struct LostOutputCase {
+  const char* label;
+  std::vector<std::string> args;
+  OutputTo output;
+  Systems systems = Systems::kLinux;  // a full device and a closed descriptor are Linux's
+};
+
+void PrintTo(const LostOutputCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class LostOutputTest : public ::testing::TestWithParam<LostOutputCase> {};
+// Windows has no rows: it has no full device, and a process it starts always has an output.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LostOutputTest);
+
+TEST_P(LostOutputTest, ExitsWithOneSayingSo) {
+  TempDir dir;
+  ProcessOptions options = In(dir.path());
+  options.output = GetParam().output;
+  const ProcessResult result = RunSplitter(GetParam().args, options);
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_EQ(result.err.rfind("orindel-split: cannot write to standard output", 0), 0u)
+      << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostOutputTest,
+    ::testing::ValuesIn(RowsHere(std::vector<LostOutputCase>{
+        LostOutputCase{"help to a full device", {"--help"}, OutputTo::kFullDevice},
+        LostOutputCase{"version to a full device", {"--version"}, OutputTo::kFullDevice},
+        LostOutputCase{"a command's help to no output", {"split", "--help"}, OutputTo::kClosed}})),
+    [](const auto& test) { return TestName(test.param.label); });
+
+// A terminal that is not UTF-8 gets the messages and the help in its own encoding, as the
+// locale names it; a character the encoding lacks is shown by its code, and the line goes on.
+TEST(TerminalEncodingTest, MessagesAndHelpComeInTheLocalesEncoding) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the locales of the C library are Linux's";
+#endif
+  TempDir dir;
+  struct Row {
+    const char* locale;
+    const char* charmap;  // as localedef and iconv name it
+  };
+  for (const Row& row : {Row{"ja_JP.eucJP", "EUC-JP"}, Row{"ja_JP.SJIS", "SHIFT_JIS"}}) {
+    SCOPED_TRACE(row.locale);
+    // Shift_JIS is no superset of ASCII, which localedef warns of (status 1) and makes it anyway.
+    const ProcessResult made =
+        RunProcess({"localedef", "-i", "ja_JP", "-f", row.charmap, Utf8FromPath(dir / row.locale)});
+    ASSERT_TRUE(made.exit_status >= 0 && made.exit_status <= 1 && fs::exists(dir / row.locale))
+        << "localedef cannot make " << row.locale << ": " << made.err;
+    ProcessOptions options = In(dir.path());
+    options.variables["LOCPATH"] = Utf8FromPath(dir.path());
+    options.variables["LC_ALL"] = row.locale;
+    const auto in_locale = [&](const std::string& utf8) {
+      return ConvertText(row.charmap, "UTF-8", utf8).value_or("(no conversion)");
+    };
+
+    const ProcessResult missing =
+        RunProcess({SplitterPath(), "split", "データ①.bin", "--parts", "2"}, options);
+    EXPECT_EQ(missing.exit_status, 1);
+    EXPECT_EQ(missing.err, "orindel-split: '" + in_locale("データ") + "<U+2460>.bin' " +
+                               in_locale("を開けません: ファイルまたはフォルダが見つかりません") +
+                               "\n");
+
+    const ProcessResult usage = RunProcess({SplitterPath(), "split", "data.bin"}, options);
+    EXPECT_EQ(usage.exit_status, 2);
+    EXPECT_EQ(usage.err.rfind("orindel-split: --parts " + in_locale("か") + " --max-size " +
+                                  in_locale("を指定してください") + "\n",
+                              0),
+              0u)
+        << usage.err;
+
+    const ProcessResult help = RunProcess({SplitterPath(), "split", "--help"}, options);
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_NE(help.out.find(in_locale("分割するファイル")), std::string::npos) << help.out;
   }
 }
 
@@ -592,6 +854,28 @@ TEST(SplitTest, ASecondSplitIntoFewerPiecesLeavesOnlyItsOwnFiles) {
               bytes);
 }
 
+#ifdef _WIN32
+// Windows finds a file whatever the case it is named in; the pieces, the script and the plan
+// take the name as the file system holds it, as they do on Linux by its nature.
+TEST(SplitTest, TakesTheNameInTheCaseTheFileSystemHoldsIt) {
+  TempDir dir;
+  WriteFile(dir / "Data.Bin", PatternBytes(100));
+
+  const ProcessResult plan = RunSplitter({"plan", "DATA.BIN", "--parts", "2"}, In(dir.path()));
+  EXPECT_EQ(plan.exit_status, 0) << plan.err;
+  EXPECT_EQ(plan.out, "Data.Bin[01].bun\t50\t0\nData.Bin[02].bun\t50\t0\n");
+
+  const ProcessResult split = RunSplitter({"split", "DATA.BIN", "--parts", "2"}, In(dir.path()));
+  ASSERT_EQ(split.exit_status, 0) << split.err;
+  EXPECT_EQ(ListFolder(dir.path()),
+            (std::vector<std::string>{"Data.Bin", "Data.Bin.bat", "Data.Bin[01].bun",
+                                      "Data.Bin[02].bun"}));
+  const std::string script = ReadFile(dir / "Data.Bin.bat");
+  EXPECT_NE(script.find("\"Data.Bin\""), std::string::npos) << script;
+  EXPECT_EQ(script.find("DATA.BIN"), std::string::npos) << script;
+}
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // --max-size: the fewest pieces whose largest, the last, fits.
 
@@ -699,7 +983,7 @@ TEST_P(FailureTest, ExitsWithOneNamingTheProblem) {
         << "no \"" << part << "\" in " << result.err;
   }
   // A name never reaches the terminal with its control characters.
-  EXPECT_EQ(result.err.find_first_of(std::string("\x1b\r\t\x07", 4)), std::string::npos);
+  EXPECT_EQ(result.err.find_first_of(std::string("\x1b\r\t\x07\x7f", 5)), std::string::npos);
   EXPECT_TRUE(ListFolder(dir / "out").empty());
   EXPECT_EQ(Snapshot(dir / "in"), before);
 }
@@ -774,10 +1058,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {"split", "/proc/self/status", "--parts", "2", "--to", "out"},
                     {"'/proc/self/status'", "size is not known"},
                     Systems::kLinux},
+        // A file of /sys says it is a page long, takes no room on the disk and holds fewer bytes.
+        FailureCase{"file of /sys whose size is made up",
+                    "",
+                    {"split", "/sys/kernel/uevent_seqnum", "--parts", "2", "--to", "out"},
+                    {"'/sys/kernel/uevent_seqnum'", "size is not known"},
+                    Systems::kLinux},
+        // The command line is well formed: no count fits the file. 99 pieces of a 100-byte source
+        // end with one of 2 bytes, the least any count gets to.
+        FailureCase{"size that 99 pieces cannot meet",
+                    "data.bin",
+                    {"split", "in/data.bin", "--max-size", "1", "--to", "out"},
+                    {"'in/data.bin' (100 bytes) into pieces of at most 1 byte;",
+                     "the largest piece is at least 2 bytes"}},
+        // Every piece's name is as long, and the message names one the run would write; Windows
+        // counts the name in UTF-16 characters.
+        FailureCase{"name too long for the pieces",
+                    std::string(250, 'n'),
+                    {"split", "in/" + std::string(250, 'n'), "--parts", "3", "--to", "out"},
+                    {std::string(250, 'n') + "[03].bun' takes 258 " +
+                     (RunsHere(Systems::kWindows) ? "characters" : "bytes") +
+                     ", and its file system takes at most 255"}},
         FailureCase{"name with control characters, shown escaped",
-                    "a\x1b[31m\tb",
-                    {"split", "in/a\x1b[31m\tb", "--parts", "2", "--to", "out"},
-                    {"'a\\x1B[31m\\tb'"},
+                    "a\x1b[31m\t\177b",
+                    {"split", "in/a\x1b[31m\t\177b", "--parts", "2", "--to", "out"},
+                    {"'a\\x1B[31m\\t\\x7Fb'"},
                     Systems::kLinux},
         FailureCase{"name that is not UTF-8",
                     "bad\xff.txt",
@@ -840,32 +1145,51 @@ TEST(FolderFailureTest, AFailureAfterTheEarlierSplitWasRemovedSaysSo) {
 }
 
 // A piece larger than the process may write fails with a message, not by the signal that would
-// end the process half-way, and what the run wrote goes.
+// end the process half-way, and what the run wrote goes. A piece of just the limit's size is
+// allowed.
 TEST(FileSizeLimitTest, APieceOverTheLimitFailsWithAMessage) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no limit on the size of the files a process writes";
 #endif
-  TempDir dir;
-  WriteFile(dir / "data.bin", PatternBytes(std::size_t{1} << 20));
-  fs::create_directories(dir / "out");
-  ASSERT_EQ(
-      RunSplitter({"split", "data.bin", "--parts", "4", "--to", "out"}, In(dir.path())).exit_status,
-      0);
-  const std::vector<std::string> earlier = ListFolder(dir / "out");
+  struct Case {
+    const char* label;
+    int parts;  // of 1 MiB, under a limit of 256 KiB
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"pieces of twice the limit", 2, true},
+      {"pieces of just the limit", 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    WriteFile(dir / "data.bin", PatternBytes(std::size_t{1} << 20));
+    fs::create_directories(dir / "out");
+    ASSERT_EQ(RunSplitter({"split", "data.bin", "--parts", "3", "--to", "out"}, In(dir.path()))
+                  .exit_status,
+              0);
+    const std::vector<std::string> earlier = ListFolder(dir / "out");
 
-  // ulimit -f counts kilobytes: the limit is half a piece. It is found before the earlier split
-  // is touched.
-  const ProcessResult result =
-      RunProcess({"bash", "-c", "ulimit -f 256 && exec \"$0\" split data.bin --parts 2 --to out",
-                  SplitterPath()},
-                 In(dir.path()));
+    // ulimit -f counts kilobytes. The limit is found before the earlier split is touched.
+    const ProcessResult result =
+        RunProcess({"bash", "-c",
+                    "ulimit -f 256 && exec \"$0\" split data.bin --parts " +
+                        std::to_string(c.parts) + " --to out",
+                    SplitterPath()},
+                   In(dir.path()));
 
-  EXPECT_EQ(result.exit_status, 1) << result.err;
-  EXPECT_NE(result.err.find("more than this process may write (a file-size limit of 262144 "
-                            "bytes); nothing was touched"),
-            std::string::npos)
-      << result.err;
-  EXPECT_EQ(ListFolder(dir / "out"), earlier);
+    if (!c.refused) {
+      ASSERT_EQ(result.exit_status, 0) << result.err;
+      EXPECT_EQ(fs::file_size(dir / "out" / "data.bin[04].bun"), 262144u);
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    EXPECT_NE(result.err.find("more than this process may write (a file-size limit of 262144 "
+                              "bytes); nothing was touched"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ListFolder(dir / "out"), earlier);
+  }
 }
 
 #ifndef _WIN32
@@ -1638,7 +1962,8 @@ TEST(PieceCheckLanguageTest, VerifySpeaksTheUsersLanguage) {
         Row{"ja_JP.UTF-8",
             "data.bin[01].bun: 破損 (チェックサムと一致しません)\ndata.bin[02].bun: 正常\n"
             "data.bin[03].bun: 見つかりません\n",
-            "orindel-split: 2/3 個の分割ファイルが壊れているか、見つかりません。結合はできません\n",
+            "orindel-split: 3 個の分割ファイルのうち 2 個が壊れているか、見つかりません。結合はでき"
+            "ません\n",
             "data.bin.sha256' がないため、分割ファイルを確かめられません (--checksums を付けて分割"
             "すると書かれます)"}}) {
     SCOPED_TRACE(row.language);

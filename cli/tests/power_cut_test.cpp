@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "process.h"
@@ -284,6 +286,99 @@ TEST_P(PowerCutTest, AScriptStandsOnlyBesidePiecesThatRebuildItsFile) {
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, PowerCutTest, ::testing::Values("xfs", "ext4"),
                          [](const auto& file_system) { return std::string(file_system.param); });
+
+// The cut that a random moment almost never hits: the one between a file's taking its name and
+// the folder's reaching the disk. strace holds the call that gives the name at its return, the
+// test waits until the name is there and cuts the power then, so the folder's sync that follows
+// meets a stopped file system. A run that says it is done must have a name that stays.
+struct NameCase {
+  const char* label;  // what takes its name
+  const char* call;   // the system call that gives the file its name, held at its return
+  bool checksums;
+  bool join;  // the join of a split made before, rather than the split
+};
+
+void PrintTo(const NameCase& row, std::ostream* out) {
+  *out << row.label;
+}
+
+class PowerCutAfterTheNameTest
+    : public ::testing::TestWithParam<std::tuple<std::string, NameCase>> {};
+
+TEST_P(PowerCutAfterTheNameTest, ARunThatSaysItIsDoneKeepsWhatItNamed) {
+  const auto& [file_system, row] = GetParam();
+  const std::string strace = Tool("strace");
+  if (strace.empty()) {
+    GTEST_SKIP() << "needs strace";
+  }
+  LoopMount disk(file_system);
+  if (!disk.problem().empty()) {
+    GTEST_SKIP() << disk.problem();
+  }
+  const Source source(std::size_t{4} << 20 | 321, 3, 4);
+  const fs::path folder = disk.path() / "out";
+  MakeLastingFolder(folder);
+  const fs::path joined = disk.path() / "joined";
+  std::vector<std::string> args;
+  fs::path named;
+  if (row.join) {
+    const ProcessResult split = Split(source, folder, row.checksums);
+    ASSERT_EQ(split.exit_status, 0) << split.err;
+    MakeLastingFolder(joined);
+    args = {"join", (folder / "data.bin.bat").string(), "--to", joined.string()};
+    named = joined / "data.bin";
+  } else {
+    args = {"split", source.path().string(), "--parts", "4", "--to", folder.string()};
+    if (row.checksums) {
+      args.push_back("--checksums");
+    }
+    named = folder / "data.bin.bat";
+  }
+  std::vector<std::string> argv = {strace,
+                                   "-f",
+                                   "-qq",
+                                   "-o",
+                                   "/dev/null",
+                                   "-e",
+                                   std::string("trace=") + row.call,
+                                   "-e",
+                                   std::string("inject=") + row.call + ":delay_exit=3000000",
+                                   SplitterPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProcessOptions options;
+  options.variables["LC_ALL"] = "C";
+  std::optional<ProcessResult> run;
+  std::thread running([&] { run = RunProcessOnce(argv, options); });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(named) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool appeared = fs::exists(named);
+  const bool cut = disk.CutPower();
+  running.join();
+  ASSERT_TRUE(appeared) << "the run never gave " << named << " its name: " << run->err;
+  ASSERT_TRUE(cut);
+  SCOPED_TRACE(std::string("the cut after the name of the ") + row.label +
+               (run->exit_status == 0 ? ", which said it was done" : "") + ": " + run->err);
+  ASSERT_TRUE(disk.Remount()) << disk.problem();
+  if (row.join) {
+    if (run->exit_status == 0) {
+      ASSERT_TRUE(fs::exists(named)) << "a join that said it was done left no file";
+      EXPECT_TRUE(ReadFile(named) == source.bytes);
+    }
+  } else {
+    ExpectNoScriptBesideBadPieces(folder, row.checksums, {&source},
+                                  run->exit_status == 0 ? &source : nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, PowerCutAfterTheNameTest,
+    ::testing::Combine(::testing::Values(std::string("xfs"), std::string("ext4")),
+                       ::testing::Values(NameCase{"script", "renameat2", false, false},
+                                         NameCase{"checksums", "linkat", true, false},
+                                         NameCase{"rebuilt_file", "linkat", false, true})),
+    [](const auto& test) { return std::get<0>(test.param) + "_" + std::get<1>(test.param).label; });
 
 }  // namespace
 }  // namespace orindel::testing

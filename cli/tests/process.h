@@ -17,9 +17,14 @@ struct ProcessResult {
   std::string err;
 };
 
+// Where the program's standard output goes: a pipe the test reads, or (on Linux) a device that
+// takes nothing, or nowhere.
+enum class OutputTo { kPipe, kFullDevice, kClosed };
+
 struct ProcessOptions {
   std::filesystem::path working_folder;          // empty: the test's own
   std::map<std::string, std::string> variables;  // added to, or replacing, the test's environment
+  OutputTo output = OutputTo::kPipe;
 };
 
 // Runs the program once and waits for it. A Wine program that Wine ended before it ran (it
@@ -32,8 +37,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const ProcessOptions& options);
 
 // What a program wrote to a pipe, as UTF-8: the bytes themselves on Linux; on Windows, where a
-// program without a console writes to a pipe in the OEM code page as cmd's commands do, decoded
-// from that page.
+// program without a console writes to a pipe in the OEM code page and with "\r\n" line ends as
+// cmd's commands do, decoded from that page and with "\n" line ends.
 std::string TextFromPipe(const std::string& bytes);
 
 // The UTF-8 `text` as TextFromPipe reads it back after a program wrote it to a pipe: the same on

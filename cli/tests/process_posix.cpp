@@ -48,6 +48,7 @@ ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const Process
   std::vector<char*> arg_pointers = Pointers(args);
   std::vector<char*> environment_pointers = Pointers(environment);
   const std::string folder = options.working_folder.string();
+  const OutputTo output = options.output;
 
   int out_pipe[2];
   int err_pipe[2];
@@ -62,7 +63,15 @@ ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const Process
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
     ::close(null_fd);
-    ::dup2(out_pipe[1], STDOUT_FILENO);
+    if (output == OutputTo::kPipe) {
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+    } else if (output == OutputTo::kFullDevice) {
+      const int full_fd = ::open("/dev/full", O_WRONLY);
+      ::dup2(full_fd, STDOUT_FILENO);
+      ::close(full_fd);
+    } else {
+      ::close(STDOUT_FILENO);
+    }
     ::dup2(err_pipe[1], STDERR_FILENO);
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
       ::_exit(126);

@@ -176,8 +176,16 @@ std::string TextFromPipe(const std::string& bytes) {
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
                         length);
-  return Utf8FromUtf16(
+  std::string text = Utf8FromUtf16(
       std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+  // Each line ends as cmd's do there, in "\r\n"; the tests compare lines.
+  std::string lines;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
+      lines += text[at];
+    }
+  }
+  return lines;
 }
 
 }  // namespace orindel::testing

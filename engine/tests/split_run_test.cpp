@@ -753,6 +753,7 @@ struct HostileCase {
   std::function<std::vector<std::string>(const Scene&)> files;  // in look_in afterwards
   std::function<void(const Scene&, const std::optional<SplitError>&)> also =
       [](const Scene&, const std::optional<SplitError>&) {};
+  testing::Systems systems = testing::Systems::kBoth;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) {
@@ -834,369 +835,282 @@ void ChangeSourceDuringTheRun(Scene& s, std::function<void(const fs::path&)> cha
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostileSplitTest,
-                         ::
-                             testing::Values(HostileCase{
-                                                 "folder renamed and replaced by a link during the "
-                                                 "run",
-                                                 [](Scene& s) {
-                                                   if (!CanMakeLinks()) {
-                                                     return false;
-                                                   }
-                                                   s.EarlierSplit(5);
-                                                   fs::create_directory(s.dir / "elsewhere");
-                                                   WriteFile(s.dir / "elsewhere" / "t.bin[02].bun",
-                                                             "theirs");
-                                                   s.look_in = s.dir / "out.old";
-                                                   s.hooks.started = [&s](int index) {
-                                                     if (index == 2) {
-                                                       std::error_code held;
-                                                       fs::rename(s.folder, s.look_in, held);
-                                                       if (held) {
-                                                         // Windows keeps a folder that a run holds
-                                                         // from being renamed.
-                                                         EXPECT_EQ(kThisSystem, Systems::kWindows)
-                                                             << held.message();
-                                                         s.look_in = s.folder;
-                                                         return;
-                                                       }
-                                                       MakeLink(s.dir / "elsewhere", s.folder,
-                                                                /*folder=*/true);
-                                                     }
-                                                   };
-                                                   return true;
-                                                 },
-                                                 std::nullopt, SplitOf(3),
-                                                 [](const Scene& s, const auto&) {
-                                                   EXPECT_EQ(
-                                                       ListFolder(s.dir / "elsewhere"),
-                                                       std::vector<std::string>{"t.bin[02].bun"});
-                                                   EXPECT_EQ(ReadFile(s.dir / "elsewhere" /
-                                                                      "t.bin[02].bun"),
-                                                             "theirs");
-                                                 }},
-                                             HostileCase{
-                                                 "a second run of the name into the folder during "
-                                                 "the run",
-                                                 [](Scene& s) {
-                                                   s.EarlierSplit(2);
-                                                   s.hooks.started = [&s](int index) {
-                                                     if (index == 2) {
-                                                       s.rival = std::make_unique<SplitRun>(
-                                                           SplitRequest{s.source, s.folder, 5});
-                                                       if (auto prepared = s.rival->Prepare();
-                                                           !prepared.ok()) {
-                                                         s.rival_error = prepared.error();
-                                                       }
-                                                     }
-                                                   };
-                                                   return true;
-                                                 },
-                                                 std::nullopt, SplitOf(3),
-                                                 [](const Scene& s, const auto&) {
-                                                   ASSERT_TRUE(s.rival_error);
-                                                   EXPECT_EQ(s.rival_error->failure,
-                                                             SplitFailure::kSplitUnderWay);
-                                                 }},
-                                             HostileCase{"source that is a link to a piece of the "
-                                                         "earlier split",
-                                                         [](Scene& s) {
-                                                           if (!CanMakeLinks()) {
-                                                             return false;
-                                                           }
-                                                           s.EarlierSplit(2);
-                                                           fs::rename(s.source, s.dir / "moved");
-                                                           MakeLink(s.folder / "t.bin[01].bun",
-                                                                    s.source);
-                                                           return true;
-                                                         },
-                                                         SplitFailure::kSourceIsOutput, SplitOf(2)},
-                                             HostileCase{
-                                                 "the user's own script of the name",
-                                                 [](Scene& s) {
-                                                   WriteFile(s.folder / s.Script(),
-                                                             "@ECHO OFF\r\nECHO mine\r\n");
-                                                   return true;
-                                                 },
-                                                 SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
-                                                 [](const Scene& s, const auto&) {
-                                                   EXPECT_EQ(ReadFile(s.folder / s.Script()),
-                                                             "@ECHO OFF\r\nECHO mine\r\n");
-                                                 }},
-                                             HostileCase{
-                                                 "a link at the script's name",
-                                                 [](Scene& s) {
-                                                   if (!CanMakeLinks()) {
-                                                     return false;
-                                                   }
-                                                   WriteFile(s.dir / "precious", "keep");
-                                                   MakeLink(s.dir / "precious",
-                                                            s.folder / s.Script());
-                                                   return true;
-                                                 },
-                                                 SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
-                                                 [](const Scene& s, const auto&) {
-                                                   EXPECT_TRUE(IsLink(s.folder / s.Script()));
-                                                   EXPECT_EQ(ReadFile(s.dir / "precious"), "keep");
-                                                 }},
-                                             HostileCase{
-                                                 "a file of the user's at the script's temporary "
-                                                 "name",
-                                                 [](Scene& s) {
-                                                   WriteFile(s.folder / "t.bin.bat.tmp", "notes");
-                                                   return true;
-                                                 },
-                                                 SplitFailure::kFileInTheWay,
-                                                 Only({"t.bin.bat.tmp"}),
-                                                 [](const Scene& s, const auto&) {
-                                                   EXPECT_EQ(ReadFile(s.folder / "t.bin.bat.tmp"),
-                                                             "notes");
-                                                 }},
-                                             // Made anew, not written into: the script is this
-                                             // user's, with a new file's permissions.
-                                             HostileCase{
-                                                 "the draft a killed run left",
-                                                 [](Scene& s) {
-                                                   s.EarlierSplit(4);
-                                                   WriteFile(
-                                                       s.folder / "t.bin.bat.tmp",
-                                                       JoinScriptBytes(s.bare, 7)->substr(0, 90));
-                                                   fs::permissions(s.folder / "t.bin.bat.tmp",
-                                                                   fs::perms::all);
-                                                   return true;
-                                                 },
-                                                 std::nullopt, SplitOf(3),
-                                                 [](const Scene& s, const auto&) {
-                                                   const auto facts =
-                                                       PathFacts(s.folder / s.Script());
-                                                   ASSERT_TRUE(facts);
-                                                   EXPECT_TRUE(facts->owned_by_me);
-                                                   EXPECT_EQ(facts->permissions,
-                                                             NewFilePermissions());
-                                                 }},
-                                             // In a shared folder anyone may put a file at the
-                                             // draft's name; the run that took it over would
-                                             // publish a script its maker can change, or hold a
-                                             // lock for as long as they like.
-                                             HostileCase{
-                                                 "another user's file at the script's temporary "
-                                                 "name",
-                                                 [](Scene& s) {
-                                                   if (!RunsHere(testing::Systems::kLinux)) {
-                                                     return false;  // Windows' owners are accounts
-                                                                    // that Wine does not keep
-                                                   }
-                                                   s.EarlierSplit(2);
-                                                   WriteFile(s.folder / "t.bin.bat.tmp", "");
-                                                   fs::permissions(
-                                                       s.folder,
-                                                       fs::perms::all | fs::perms::sticky_bit);
-                                                   return testing::GiveToNobody(s.folder /
-                                                                                "t.bin.bat.tmp");
-                                                 },
-                                                 SplitFailure::kFileInTheWay,
-                                                 SplitOfAnd(2, "t.bin.bat.tmp"),
-                                                 Because(EngineErrc::kOtherOwner)},
-                                             // Through a hard link the draft written in place would
-                                             // be a file anywhere on the disk.
-                                             HostileCase{
-                                                 "a hard link at the script's temporary name to a "
-                                                 "file elsewhere",
-                                                 [](Scene& s) {
-                                                   s.EarlierSplit(2);
-                                                   WriteFile(s.dir / "elsewhere", "");
-                                                   std::error_code made;
-                                                   fs::create_hard_link(s.dir / "elsewhere",
-                                                                        s.folder / "t.bin.bat.tmp",
-                                                                        made);
-                                                   return !made;
-                                                 },
-                                                 SplitFailure::kFileInTheWay,
-                                                 SplitOfAnd(2, "t.bin.bat.tmp"),
-                                                 [](const Scene& s,
-                                                    const std::optional<SplitError>& error) {
-                                                   ASSERT_TRUE(error);
-                                                   EXPECT_EQ(error->error, EngineErrc::kOtherNames);
-                                                   EXPECT_EQ(ReadFile(s.dir / "elsewhere"), "");
-                                                 }},
-                                             // Each of these was found only once the earlier split
-                                             // was gone; now before it is touched.
-                                             HostileCase{
-                                                 "an earlier piece that cannot be removed",
-                                                 [](Scene& s) {
-                                                   s.EarlierSplit(4);
-                                                   const fs::path kept = s.folder / "t.bin[02].bun";
-                                                   s.undo.push_back([kept] {
-                                                     testing::SetUnremovable(kept, false);
-                                                   });
-                                                   return testing::SetUnremovable(kept, true);
-                                                 },
-                                                 SplitFailure::kCannotRemove, SplitOf(4),
-                                                 [](const Scene& s,
-                                                    const std::optional<SplitError>& error) {
-                                                   ASSERT_TRUE(error);
-                                                   EXPECT_EQ(error->path,
-                                                             s.folder / "t.bin[02].bun");
-                                                 }},
-                                             HostileCase{"a folder where a piece goes",
-                                                         [](Scene& s) {
-                                                           s.EarlierSplit(2);
-                                                           fs::create_directory(s.folder /
-                                                                                "t.bin[03].bun");
-                                                           return true;
-                                                         },
-                                                         SplitFailure::kFileInTheWay,
-                                                         SplitOfAnd(2, "t.bin[03].bun"),
-                                                         Because(std::make_error_code(
-                                                             std::errc::is_a_directory))},
-                                             // The root, the earlier script and its 2 pieces take 4
-                                             // of 7 files, and the draft one more: 6 new pieces
-                                             // need 6 once the 3 earlier files are gone, and only 5
-                                             // are left then.
-                                             HostileCase{"a file system out of files",
-                                                         [](Scene& s) {
-                                                           s.mount.emplace(1 << 20, false, 7);
-                                                           if (!s.mount->mounted()) {
-                                                             return false;
-                                                           }
-                                                           s.folder = s.look_in = s.mount->path();
-                                                           s.EarlierSplit(2);
-                                                           s.count = 6;
-                                                           return true;
-                                                         },
-                                                         SplitFailure::kOutOfEntries, SplitOf(2)},
-                                             // Bytes of a file held open come back only when it is
-                                             // closed: the room rule cannot know, and the message
-                                             // tells that the earlier split is gone.
-                                             HostileCase{
-                                                 "earlier pieces held open by a reader on a disk "
-                                                 "that fills",
-                                                 [](Scene& s) {
-                                                   s.mount.emplace(1 << 20);
-                                                   if (!s.mount->mounted()) {
-                                                     return false;
-                                                   }
-                                                   s.folder = s.look_in = s.mount->path();
-                                                   s.bytes = PatternBytes(600 << 10);
-                                                   s.WriteSource();
-                                                   s.EarlierSplit(2);
-                                                   auto readers = std::make_shared<
-                                                       std::vector<std::ifstream>>();
-                                                   for (int index = 1; index <= 2; ++index) {
-                                                     readers->emplace_back(
-                                                         PartPath(s.folder, s.bare, index));
-                                                   }
-                                                   s.hooks.finished = [readers](int) {};
-                                                   return true;
-                                                 },
-                                                 SplitFailure::kWriteFailed, Only({}),
-                                                 [](
-                                                     const Scene&,
-                                                     const std::optional<SplitError>& error) {
-                                                   ASSERT_TRUE(error);
-                                                   EXPECT_TRUE(error->earlier_split_removed);
-                                                   EXPECT_TRUE(error->earlier_left.empty());
-                                                 }},
-                                             HostileCase{"bytes added to the source during the run",
-                                                         [](Scene& s) {
-                                                           ChangeSourceDuringTheRun(
-                                                               s, [](const fs::path& source) {
-                                                                 std::ofstream(source,
-                                                                               std::ios::binary |
-                                                                                   std::ios::app)
-                                                                     << "more";
-                                                               });
-                                                           return true;
-                                                         },
-                                                         SplitFailure::kSourceChanged, Only({})},
-                                             HostileCase{
-                                                 "the source changed in place during the run",
-                                                 [](Scene& s) {
-                                                   ChangeSourceDuringTheRun(
-                                                       s, [](const fs::path& source) {
-                                                         std::fstream(source, std::ios::binary |
-                                                                                  std::ios::in |
-                                                                                  std::ios::out)
-                                                             << "edit";
-                                                       });
-                                                   return true;
-                                                 },
-                                                 SplitFailure::kSourceChanged, Only({})},
-                                             HostileCase{
-                                                 "the source replaced by another file during the "
-                                                 "run",
-                                                 [](Scene& s) {
-                                                   s.EarlierSplit(2);
-                                                   ChangeSourceDuringTheRun(
-                                                       s, [&s](const fs::path& source) {
-                                                         fs::rename(source, s.dir / "old source");
-                                                         WriteFile(source, s.bytes);
-                                                       });
-                                                   return true;
-                                                 },
-                                                 SplitFailure::kSourceChanged, Only({}),
-                                                 [](const Scene&,
-                                                    const std::optional<SplitError>& error) {
-                                                   ASSERT_TRUE(error);
-                                                   EXPECT_TRUE(error->earlier_split_removed);
-                                                 }},
-                                             // Each of 99 small pieces takes a whole block: the
-                                             // bytes alone would fit.
-                                             HostileCase{"pieces that fit byte for byte but not "
-                                                         "block for block",
-                                                         [](Scene& s) {
-                                                           s.mount.emplace(256 << 10);
-                                                           if (!s.mount->mounted()) {
-                                                             return false;
-                                                           }
-                                                           s.folder = s.look_in = s.mount->path();
-                                                           s.bytes = PatternBytes(99 * 100);
-                                                           s.WriteSource();
-                                                           s.EarlierSplit(2);
-                                                           s.count = 99;
-                                                           return true;
-                                                         },
-                                                         SplitFailure::kNotEnoughSpace, SplitOf(2)},
-                                             // 248 bytes: the pieces' names would be 256, one more
-                                             // than the file system takes.
-                                             HostileCase{
-                                                 "a name too long for the pieces",
-                                                 [](Scene& s) {
-                                                   s.bare = std::string(244, 'n') + ".bin";
-                                                   s.source = s.dir / "src" / s.bare;
-                                                   s.WriteSource();
-                                                   WriteFile(s.folder / s.Script(),
-                                                             "@ECHO OFF\r\n");
-                                                   return true;
-                                                 },
-                                                 SplitFailure::kNameTooLong,
-                                                 [](const Scene& s) {
-                                                   return std::vector<std::string>{s.Script()};
-                                                 },
-                                                 [](const Scene& s, const auto&) {
-                                                   EXPECT_EQ(ReadFile(s.folder / s.Script()),
-                                                             "@ECHO OFF\r\n");
-                                                 }},
-                                             // The script goes first: what stays is pieces, never a
-                                             // script that lacks some.
-                                             HostileCase{
-                                                 "stopped while the earlier split is removed",
-                                                 [](Scene& s) {
-                                                   s.EarlierSplit(5);
-                                                   s.hooks.removing = [](int index) {
-                                                     return index < 3;
-                                                   };
-                                                   return true;
-                                                 },
-                                                 SplitFailure::kCancelled,
-                                                 Only({"t.bin[02].bun", "t.bin[03].bun",
-                                                       "t.bin[04].bun", "t.bin[05].bun"}),
-                                                 [](const Scene&,
-                                                    const std::optional<SplitError>& error) {
-                                                   ASSERT_TRUE(error);
-                                                   EXPECT_TRUE(error->earlier_split_removed);
-                                                   EXPECT_FALSE(error->wrote_files);
-                                                 }}),
+// The rows of the table: each a scene, the outcome and what stays.
+std::vector<HostileCase> HostileSplitRows() {
+  return testing::RowsHere<HostileCase>(
+      {HostileCase{"folder renamed and replaced by a link during the run",
+                   [](Scene& s) {
+                     if (!CanMakeLinks()) {
+                       return false;
+                     }
+                     s.EarlierSplit(5);
+                     fs::create_directory(s.dir / "elsewhere");
+                     WriteFile(s.dir / "elsewhere" / "t.bin[02].bun", "theirs");
+                     s.look_in = s.dir / "out.old";
+                     s.hooks.started = [&s](int index) {
+                       if (index == 2) {
+                         std::error_code held;
+                         fs::rename(s.folder, s.look_in, held);
+                         if (held) {
+                           // Windows keeps a folder that a run holds from being renamed.
+                           EXPECT_EQ(kThisSystem, Systems::kWindows) << held.message();
+                           s.look_in = s.folder;
+                           return;
+                         }
+                         MakeLink(s.dir / "elsewhere", s.folder,
+                                  /*folder=*/true);
+                       }
+                     };
+                     return true;
+                   },
+                   std::nullopt, SplitOf(3),
+                   [](const Scene& s, const auto&) {
+                     EXPECT_EQ(ListFolder(s.dir / "elsewhere"),
+                               std::vector<std::string>{"t.bin[02].bun"});
+                     EXPECT_EQ(ReadFile(s.dir / "elsewhere" / "t.bin[02].bun"), "theirs");
+                   }},
+       HostileCase{"a second run of the name into the folder during the run",
+                   [](Scene& s) {
+                     s.EarlierSplit(2);
+                     s.hooks.started = [&s](int index) {
+                       if (index == 2) {
+                         s.rival = std::make_unique<SplitRun>(SplitRequest{s.source, s.folder, 5});
+                         if (auto prepared = s.rival->Prepare(); !prepared.ok()) {
+                           s.rival_error = prepared.error();
+                         }
+                       }
+                     };
+                     return true;
+                   },
+                   std::nullopt, SplitOf(3),
+                   [](const Scene& s, const auto&) {
+                     ASSERT_TRUE(s.rival_error);
+                     EXPECT_EQ(s.rival_error->failure, SplitFailure::kSplitUnderWay);
+                   }},
+       HostileCase{"source that is a link to a piece of the earlier split",
+                   [](Scene& s) {
+                     if (!CanMakeLinks()) {
+                       return false;
+                     }
+                     s.EarlierSplit(2);
+                     fs::rename(s.source, s.dir / "moved");
+                     MakeLink(s.folder / "t.bin[01].bun", s.source);
+                     return true;
+                   },
+                   SplitFailure::kSourceIsOutput, SplitOf(2)},
+       HostileCase{"the user's own script of the name",
+                   [](Scene& s) {
+                     WriteFile(s.folder / s.Script(), "@ECHO OFF\r\nECHO mine\r\n");
+                     return true;
+                   },
+                   SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
+                   [](const Scene& s, const auto&) {
+                     EXPECT_EQ(ReadFile(s.folder / s.Script()), "@ECHO OFF\r\nECHO mine\r\n");
+                   }},
+       HostileCase{"a link at the script's name",
+                   [](Scene& s) {
+                     if (!CanMakeLinks()) {
+                       return false;
+                     }
+                     WriteFile(s.dir / "precious", "keep");
+                     MakeLink(s.dir / "precious", s.folder / s.Script());
+                     return true;
+                   },
+                   SplitFailure::kFileInTheWay, Only({"t.bin.bat"}),
+                   [](const Scene& s, const auto&) {
+                     EXPECT_TRUE(IsLink(s.folder / s.Script()));
+                     EXPECT_EQ(ReadFile(s.dir / "precious"), "keep");
+                   }},
+       HostileCase{"a file of the user's at the script's temporary name",
+                   [](Scene& s) {
+                     WriteFile(s.folder / "t.bin.bat.tmp", "notes");
+                     return true;
+                   },
+                   SplitFailure::kFileInTheWay, Only({"t.bin.bat.tmp"}),
+                   [](const Scene& s, const auto&) {
+                     EXPECT_EQ(ReadFile(s.folder / "t.bin.bat.tmp"), "notes");
+                   }},
+       // Made anew, not written into: the script is this user's, with a new file's permissions.
+       HostileCase{"the draft a killed run left",
+                   [](Scene& s) {
+                     s.EarlierSplit(4);
+                     WriteFile(s.folder / "t.bin.bat.tmp",
+                               JoinScriptBytes(s.bare, 7)->substr(0, 90));
+                     fs::permissions(s.folder / "t.bin.bat.tmp", fs::perms::all);
+                     return true;
+                   },
+                   std::nullopt, SplitOf(3),
+                   [](const Scene& s, const auto&) {
+                     const auto facts = PathFacts(s.folder / s.Script());
+                     ASSERT_TRUE(facts);
+                     EXPECT_TRUE(facts->owned_by_me);
+                     EXPECT_EQ(facts->permissions, NewFilePermissions());
+                   }},
+       // In a shared folder anyone may put a file at the draft's name; the run that took it over
+       // would publish a script its maker can change, or hold a lock for as long as they like.
+       HostileCase{"another user's file at the script's temporary name",
+                   [](Scene& s) {
+                     s.EarlierSplit(2);
+                     WriteFile(s.folder / "t.bin.bat.tmp", "");
+                     fs::permissions(s.folder, fs::perms::all | fs::perms::sticky_bit);
+                     return testing::GiveToNobody(s.folder / "t.bin.bat.tmp");
+                   },
+                   SplitFailure::kFileInTheWay, SplitOfAnd(2, "t.bin.bat.tmp"),
+                   Because(EngineErrc::kOtherOwner),
+                   // Windows' owners are accounts that Wine does not keep.
+                   testing::Systems::kLinux},
+       // Through a hard link the draft written in place would be a file anywhere on the disk.
+       HostileCase{"a hard link at the script's temporary name to a file elsewhere",
+                   [](Scene& s) {
+                     s.EarlierSplit(2);
+                     WriteFile(s.dir / "elsewhere", "");
+                     std::error_code made;
+                     fs::create_hard_link(s.dir / "elsewhere", s.folder / "t.bin.bat.tmp", made);
+                     return !made;
+                   },
+                   SplitFailure::kFileInTheWay, SplitOfAnd(2, "t.bin.bat.tmp"),
+                   [](const Scene& s, const std::optional<SplitError>& error) {
+                     ASSERT_TRUE(error);
+                     EXPECT_EQ(error->error, EngineErrc::kOtherNames);
+                     EXPECT_EQ(ReadFile(s.dir / "elsewhere"), "");
+                   }},
+       // Each of these was found only once the earlier split was gone; now before it is touched.
+       HostileCase{"an earlier piece that cannot be removed",
+                   [](Scene& s) {
+                     s.EarlierSplit(4);
+                     const fs::path kept = s.folder / "t.bin[02].bun";
+                     s.undo.push_back([kept] { testing::SetUnremovable(kept, false); });
+                     return testing::SetUnremovable(kept, true);
+                   },
+                   SplitFailure::kCannotRemove, SplitOf(4),
+                   [](const Scene& s, const std::optional<SplitError>& error) {
+                     ASSERT_TRUE(error);
+                     EXPECT_EQ(error->path, s.folder / "t.bin[02].bun");
+                   }},
+       HostileCase{"a folder where a piece goes",
+                   [](Scene& s) {
+                     s.EarlierSplit(2);
+                     fs::create_directory(s.folder / "t.bin[03].bun");
+                     return true;
+                   },
+                   SplitFailure::kFileInTheWay, SplitOfAnd(2, "t.bin[03].bun"),
+                   Because(std::make_error_code(std::errc::is_a_directory))},
+       // The root, the earlier script and its 2 pieces take 4 of 7 files, and the draft one more: 6
+       // new pieces need 6 once the 3 earlier files are gone, and only 5 are left then.
+       HostileCase{"a file system out of files",
+                   [](Scene& s) {
+                     s.mount.emplace(1 << 20, false, 7);
+                     if (!s.mount->mounted()) {
+                       return false;
+                     }
+                     s.folder = s.look_in = s.mount->path();
+                     s.EarlierSplit(2);
+                     s.count = 6;
+                     return true;
+                   },
+                   SplitFailure::kOutOfEntries, SplitOf(2)},
+       // Bytes of a file held open come back only when it is closed: the room rule cannot know, and
+       // the message tells that the earlier split is gone.
+       HostileCase{"earlier pieces held open by a reader on a disk that fills",
+                   [](Scene& s) {
+                     s.mount.emplace(1 << 20);
+                     if (!s.mount->mounted()) {
+                       return false;
+                     }
+                     s.folder = s.look_in = s.mount->path();
+                     s.bytes = PatternBytes(600 << 10);
+                     s.WriteSource();
+                     s.EarlierSplit(2);
+                     auto readers = std::make_shared<std::vector<std::ifstream>>();
+                     for (int index = 1; index <= 2; ++index) {
+                       readers->emplace_back(PartPath(s.folder, s.bare, index));
+                     }
+                     s.hooks.finished = [readers](int) {};
+                     return true;
+                   },
+                   SplitFailure::kWriteFailed, Only({}),
+                   [](const Scene&, const std::optional<SplitError>& error) {
+                     ASSERT_TRUE(error);
+                     EXPECT_TRUE(error->earlier_split_removed);
+                     EXPECT_TRUE(error->earlier_left.empty());
+                   }},
+       HostileCase{"bytes added to the source during the run",
+                   [](Scene& s) {
+                     ChangeSourceDuringTheRun(s, [](const fs::path& source) {
+                       std::ofstream(source, std::ios::binary | std::ios::app) << "more";
+                     });
+                     return true;
+                   },
+                   SplitFailure::kSourceChanged, Only({})},
+       HostileCase{"the source changed in place during the run",
+                   [](Scene& s) {
+                     ChangeSourceDuringTheRun(s, [](const fs::path& source) {
+                       std::fstream(source, std::ios::binary | std::ios::in | std::ios::out)
+                           << "edit";
+                     });
+                     return true;
+                   },
+                   SplitFailure::kSourceChanged, Only({})},
+       HostileCase{"the source replaced by another file during the run",
+                   [](Scene& s) {
+                     s.EarlierSplit(2);
+                     ChangeSourceDuringTheRun(s, [&s](const fs::path& source) {
+                       fs::rename(source, s.dir / "old source");
+                       WriteFile(source, s.bytes);
+                     });
+                     return true;
+                   },
+                   SplitFailure::kSourceChanged, Only({}),
+                   [](const Scene&, const std::optional<SplitError>& error) {
+                     ASSERT_TRUE(error);
+                     EXPECT_TRUE(error->earlier_split_removed);
+                   }},
+       // Each of 99 small pieces takes a whole block: the bytes alone would fit.
+       HostileCase{"pieces that fit byte for byte but not block for block",
+                   [](Scene& s) {
+                     s.mount.emplace(256 << 10);
+                     if (!s.mount->mounted()) {
+                       return false;
+                     }
+                     s.folder = s.look_in = s.mount->path();
+                     s.bytes = PatternBytes(99 * 100);
+                     s.WriteSource();
+                     s.EarlierSplit(2);
+                     s.count = 99;
+                     return true;
+                   },
+                   SplitFailure::kNotEnoughSpace, SplitOf(2)},
+       // 248 bytes: the pieces' names would be 256, one more than the file system takes.
+       HostileCase{"a name too long for the pieces",
+                   [](Scene& s) {
+                     s.bare = std::string(244, 'n') + ".bin";
+                     s.source = s.dir / "src" / s.bare;
+                     s.WriteSource();
+                     WriteFile(s.folder / s.Script(), "@ECHO OFF\r\n");
+                     return true;
+                   },
+                   SplitFailure::kNameTooLong,
+                   [](const Scene& s) { return std::vector<std::string>{s.Script()}; },
+                   [](const Scene& s, const auto&) {
+                     EXPECT_EQ(ReadFile(s.folder / s.Script()), "@ECHO OFF\r\n");
+                   }},
+       // The script goes first: what stays is pieces, never a script that lacks some.
+       HostileCase{"stopped while the earlier split is removed",
+                   [](Scene& s) {
+                     s.EarlierSplit(5);
+                     s.hooks.removing = [](int index) { return index < 3; };
+                     return true;
+                   },
+                   SplitFailure::kCancelled,
+                   Only({"t.bin[02].bun", "t.bin[03].bun", "t.bin[04].bun", "t.bin[05].bun"}),
+                   [](const Scene&, const std::optional<SplitError>& error) {
+                     ASSERT_TRUE(error);
+                     EXPECT_TRUE(error->earlier_split_removed);
+                     EXPECT_FALSE(error->wrote_files);
+                   }}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileSplitTest, ::testing::ValuesIn(HostileSplitRows()),
                          [](const auto& row) {
                            std::string name;
                            for (const char c : std::string(row.param.label)) {
@@ -1469,9 +1383,11 @@ TEST(SplitChecksumsTest, AChecksumFileThatIsNotOursStays) {
        SplitFailure::kChecksumsUnusable, SplitFailure::kChecksumsUnusable, FileErrc::kIsALink, 0,
        true},
   };
+  std::string passed_over;  // the rows this system cannot set up
   for (const auto& c : cases) {
     if (c.needs_links && !CanMakeLinks()) {
-      continue;  // this system makes no symbolic links
+      passed_over += " '" + c.label + "'";
+      continue;
     }
     for (const Checksums checksums : {Checksums::kNone, Checksums::kSha256}) {
       SCOPED_TRACE(c.label + (checksums == Checksums::kNone ? ", split without" : ", split with"));
@@ -1515,6 +1431,10 @@ TEST(SplitChecksumsTest, AChecksumFileThatIsNotOursStays) {
       EXPECT_EQ(fs::is_regular_file(at) ? ReadFile(at) : "", held);
       EXPECT_EQ(IsLink(at), c.needs_links);
     }
+  }
+  if (!passed_over.empty()) {
+    GTEST_SKIP() << "this system makes no symbolic links, which the rows" << passed_over
+                 << " need; the others ran";
   }
 }
 

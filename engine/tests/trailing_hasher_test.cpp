@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -177,8 +176,8 @@ TEST(TrailingHasherTest, FollowsACopyOfASparseSource) {
 
 // Where the copy skips a hole it tells those bytes as written before the file reaches past them,
 // and a piece that ends in a hole gets its length only at its end: the hasher, reaching the end
-// of the file before the bytes told, waits for them. Each case pauses with the file short, so
-// that the hasher has read up to its end by then.
+// of the file before the bytes told, waits for them. Each case pauses with the file short until
+// both of the hasher's threads have read up to its end.
 TEST(TrailingHasherTest, WaitsWhereTheFileEndsBeforeTheBytesToldAsWritten) {
   struct Case {
     std::string label;
@@ -201,13 +200,13 @@ TEST(TrailingHasherTest, WaitsWhereTheFileEndsBeforeTheBytesToldAsWritten) {
     hasher.Begin(file.get(), 0, 3000);
     if (c.data_at > 0) {
       hasher.Written(c.data_at);  // the hole skipped, the file still empty
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      hasher.WaitUntilStalled();
       ASSERT_TRUE(WriteAllAt(file.get(), data, c.data_at).ok());
       hasher.Written(3000);
     } else {
       ASSERT_TRUE(WriteAllAt(file.get(), data, 0).ok());
       hasher.Written(3000);  // the hole after it told, the file not yet that long
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      hasher.WaitUntilStalled();
       ASSERT_TRUE(SetLength(file.get(), 3000).ok());
     }
     if (c.next_stretch) {

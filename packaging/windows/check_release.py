@@ -3,6 +3,8 @@
 
   check_release.py readme FILE             readme.txt is code page 932 with CRLF and no BOM
   check_release.py imports PROGRAM...      each program imports KnownDLLs alone
+  check_release.py languages PROGRAM...    each program's version information is tagged Japanese,
+                                           the language of its texts
   check_release.py zip ZIP VERSION FOLDER  unpacks ZIP into FOLDER and checks its files: both
                                            programs stripped, each with a manifest, the icon at
                                            every size, version information of VERSION and the
@@ -18,6 +20,9 @@ from pathlib import Path
 
 ICON_SIZES = {16, 24, 32, 48, 64, 128, 256}
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+JAPANESE = 0x411
+# The words of the window and the command line, where the readme once had others.
+README_WORDS = {"ピース": "分割ファイル", "フォルダー": "フォルダ"}
 # What Windows 10 and 11 map from the system's folder whatever the program's folder holds: the
 # KnownDLLs of HKLM\SYSTEM\CurrentControlSet\Control\Session Manager, and ntdll, which every
 # process has before it runs. A program's import of any other library is looked for in the
@@ -57,6 +62,9 @@ def check_readme(data, name="readme.txt"):
         fault(f"{name} does not end with CRLF")
     if "NAME.bat" not in text or "%APPDATA%\\Orindel\\" not in text or "--version" not in text:
         fault(f"{name} does not tell of joining, the settings' place and the command line")
+    for word, ours in README_WORDS.items():
+        if word in text:
+            fault(f"{name} says {word} where the programs say {ours}")
 
 
 class Pe:
@@ -81,6 +89,7 @@ class Pe:
             name, _, rva, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
             self.sections.append((name.rstrip(b"\0").decode("latin-1"), rva, raw_size, raw))
         self.resources = {}
+        self.languages = {}
         if resource_size:
             self.base = self.offset(resource_rva)
             self.walk(0, [])
@@ -102,6 +111,7 @@ class Pe:
                 rva, size = struct.unpack_from("<II", self.data, self.base + target)
                 start = self.offset(rva)
                 self.resources[tuple(path + [key])[:2]] = self.data[start:start + size]
+                self.languages[tuple(path + [key])[:2]] = key
 
     def text_at(self, rva):
         start = self.offset(rva)
@@ -147,6 +157,13 @@ def version_block(data, at):
         children.append(child)
         p = (p + 3) & ~3
     return (key, value, children), end
+
+
+def check_language(name, pe):
+    """The version information's language tag, which Explorer goes by, is that of its texts."""
+    tags = [pe.languages[key] for key in pe.resources if key[0] == RT_VERSION]
+    if tags != [JAPANESE]:
+        fault(f"{name}: the version information is tagged {tags}, not [{JAPANESE}] (Japanese)")
 
 
 def check_imports(name, pe):
@@ -195,6 +212,7 @@ def check_program(name, data, version):
         if sizes != ICON_SIZES:
             fault(f"{name}: icon sizes {sorted(sizes)}, not {sorted(ICON_SIZES)}")
 
+    check_language(name, pe)
     versions = pe.of_type(RT_VERSION)
     if len(versions) != 1:
         fault(f"{name} has no version information")
@@ -260,6 +278,12 @@ def main(arguments):
                 fault(f"{program}: {error}")
                 continue
             print(f"{program} imports {', '.join(imported)}")
+    elif len(arguments) >= 2 and arguments[0] == "languages":
+        for program in arguments[1:]:
+            try:
+                check_language(program, Pe(Path(program).read_bytes()))
+            except (ValueError, struct.error) as error:
+                fault(f"{program}: {error}")
     elif len(arguments) == 4 and arguments[0] == "zip":
         check_zip(*arguments[1:])
     else:

@@ -82,6 +82,36 @@ TEST(IniFileTest, ReadsOnlyTheFirstMebibyteOfAHugeFile) {
   EXPECT_EQ(ReadIniString("S", "late", path), "");
 }
 
+// The limit is the reader's: a file that it reads whole, and a save that leaves one of that size,
+// are written; one byte more and the file stays as it was.
+TEST(IniFileTest, WritesAFileAsLargeAsTheReaderTakesAndNoLarger) {
+  const std::string head = "[S]\r\nk=";
+  const std::string tail = "\r\n;";
+  const std::string filler(kLargestSettingsFile - head.size() - tail.size() - 2, ';');
+  const struct {
+    const char* label;
+    std::string before;  // k=u, then a comment that takes it to the size wanted
+    std::string value;
+    bool written;
+  } cases[] = {
+      {"a file as large as the reader takes, saved at that size", head + "u" + tail + filler + ";",
+       "v", true},
+      {"a save that makes it as large as the reader takes", head + "u" + tail + filler, "uv", true},
+      {"a save that makes it one byte larger", head + "u" + tail + filler + ";", "uv", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const fs::path ini = dir / "Orindel.ini";
+    WriteFile(ini, c.before);
+    WriteIniString("S", "k", c.value, Utf8FromPath(ini));
+    std::string after = c.before;
+    after.replace(head.size(), 1, c.value);
+    EXPECT_TRUE(ReadFile(ini) == (c.written ? after : c.before));
+    EXPECT_EQ(ReadFile(ini).size(), c.written ? kLargestSettingsFile : c.before.size());
+  }
+}
+
 // Whoever may write the program's folder may put a link at the settings file's name, to a file
 // of the user's that nobody else may read. The link is never followed: it reads as no file, and
 // a write puts a file of the user's own in its place, made as any new file is, and leaves what

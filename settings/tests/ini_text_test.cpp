@@ -44,8 +44,11 @@ TEST(IniTextTest, CutsLongValuesOnCharacterBoundaries) {
     expected += "ソ";
   }
   EXPECT_EQ(ReadProfileValue(cp932, "S", "k"), expected);
-  std::string katakana = "[S]\r\nk=" + std::string(254, 'a') + "\xb1\xb1\r\n";
-  EXPECT_EQ(ReadProfileValue(katakana, "S", "k"), std::string(254, 'a') + "ｱ");
+  // The first of them, one between and the last.
+  for (const auto& [byte, character] : {std::pair{"\xa1", "｡"}, {"\xb1", "ｱ"}, {"\xdf", "ﾟ"}}) {
+    const std::string katakana = "[S]\r\nk=" + std::string(254, 'a') + byte + byte + "\r\n";
+    EXPECT_EQ(ReadProfileValue(katakana, "S", "k"), std::string(254, 'a') + character);
+  }
 }
 
 TEST(IniTextTest, WritesOnlyTheLineItMust) {

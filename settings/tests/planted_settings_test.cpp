@@ -2,9 +2,7 @@
 // that everyone may write, as /tmp is, while this test, as root (as CI runs it), loads and saves
 // the settings as the window does. Built on Linux only: Wine has one user.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,8 +13,6 @@
 #include "app_settings.h"
 #include "path_text.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace orindel::settings {
 namespace {
@@ -40,23 +36,9 @@ class SharedFolder {
   // Runs `script` with sh as `nobody`, in this folder, with `args` as $1 and on; whether it ended
   // well.
   bool AsNobody(const std::string& script, const std::vector<std::string>& args = {}) const {
-    std::vector<std::string> words = {
-        "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "sh", "-c", script, "sh"};
+    std::vector<std::string> words = {"sh", "-c", script, "sh"};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, "setpriv", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    return orindel::testing::RunAsNobody(words, dir_.path()) == 0;
   }
 
  private:

@@ -99,6 +99,27 @@ void Application::RunPendingEvents() {
   }
 }
 
+void Application::Post(std::function<void()> task) {
+  {
+    const std::lock_guard lock(tasks_mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  task_posted_.notify_one();
+}
+
+void Application::RunEventsUntil(const std::function<bool()>& done) {
+  while (!done()) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(tasks_mutex_);
+      task_posted_.wait(lock, [this] { return !tasks_.empty(); });
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
 void Form::Move(int left, int top) {
   moved_ = true;
   left_ = left;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,8 +112,10 @@ class Form : public toolkit::Form {
   void Move(int left, int top) override;
   // Runs on_close_requested (the window's handler) and records that the window is gone.
   void Unload() override;
+  void Hide() override { hidden_ = true; }
 
   bool moved() const { return moved_; }
+  bool hidden() const { return hidden_; }
   int left() const { return left_; }
   int top() const { return top_; }
   bool unloaded() const { return unloaded_; }
@@ -123,6 +128,7 @@ class Form : public toolkit::Form {
   int left_ = 0;
   int top_ = 0;
   bool unloaded_ = false;
+  bool hidden_ = false;
 };
 
 // Choosers answered by the test: each request is recorded, and the next queued answer given
@@ -164,6 +170,11 @@ class Application : public toolkit::Application {
                    std::string_view title) override;
   // Counts the call, then lets on_pending_events play the input that was waiting.
   void RunPendingEvents() override;
+  // The window's thread is whichever thread runs RunEventsUntil: it takes the posted tasks in
+  // turn, waiting for the next one while `done` does not hold. No input arrives by itself there;
+  // a task that lets events run plays it through on_pending_events.
+  void Post(std::function<void()> task) override;
+  void RunEventsUntil(const std::function<bool()>& done) override;
   std::string GroupSeparator() const override { return group_separator_; }
   bool PreviousInstanceRunning() override { return previous_instance; }
   void BringPreviousInstanceForward() override { ++forward_requests_; }
@@ -202,6 +213,9 @@ class Application : public toolkit::Application {
   std::string group_separator_ = ",";
   bool process_ended_ = false;
   int forward_requests_ = 0;
+  std::mutex tasks_mutex_;
+  std::condition_variable task_posted_;
+  std::deque<std::function<void()>> tasks_;
 };
 
 }  // namespace orindel::headless

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTranslator>
@@ -237,6 +238,23 @@ void QtForm::Unload() {
   window_->close();
 }
 
+void QtForm::Hide() {
+  // The platform's window is unmapped, and the request flushed to the display, before this
+  // returns.
+  window_->hide();
+}
+
+void KeepNoChooserHistory() {
+  // "/dev/null" is no folder, so nothing can ever be made beneath it.
+  const QString nowhere = QStringLiteral("/dev/null/orindel-keeps-no-chooser-history");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+}
+
+QtFileDialogs::QtFileDialogs(QWidget* owner) : owner_(owner) {
+  KeepNoChooserHistory();
+}
+
 std::optional<std::string> QtFileDialogs::OpenFile(const toolkit::OpenFileRequest& request) {
   TypeByNameIconProvider icons;  // made first, so that it outlives the dialog that borrows it
   QFileDialog dialog(owner_, ToQ(request.title), ToQ(request.initial_folder));
@@ -316,6 +334,18 @@ void QtApplication::RunPendingEvents() {
   QCoreApplication::processEvents();
 }
 
+void QtApplication::Post(std::function<void()> task) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
+
+void QtApplication::RunEventsUntil(const std::function<bool()>& done) {
+  // Not a nested QEventLoop: one started after the application was asked to quit returns at once,
+  // and this must go on until `done` whatever else ends.
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
 std::string QtApplication::GroupSeparator() const {
   const QString separator = QLocale().groupSeparator();
   return separator.isEmpty() ? std::string(",") : FromQ(separator);
@@ -361,8 +391,13 @@ toolkit::Size QtApplication::ScreenSize() const {
 }
 
 void QtApplication::EndProcess() {
-  // Nothing else runs after this, so the socket is removed here, with the lock still held.
+  // Nothing else runs after this, so the socket is removed here, with the lock still held. The
+  // lock goes with it: a thread of this process held in a call to a mount that never answers
+  // keeps the process from ending, and must not keep the next start from showing its window.
   listener_.reset();
+  if (lock_fd_ >= 0) {
+    ::close(lock_fd_);
+  }
   std::_Exit(0);
 }
 

@@ -84,15 +84,18 @@ class QtForm : public toolkit::Form {
   void Move(int left, int top) override;
   // Closes the window, which raises its close event (the window's OnCloseRequested).
   void Unload() override;
+  void Hide() override;
 
  private:
   QWidget* window_;
 };
 
-// Qt's own dialogs, the same on every desktop.
+// Qt's own dialogs, the same on every desktop. Where they open comes from the window's settings
+// alone: the history and last folders that Qt's dialog keeps of its own are neither read nor
+// written (see KeepNoChooserHistory).
 class QtFileDialogs : public toolkit::FileDialogs {
  public:
-  explicit QtFileDialogs(QWidget* owner) : owner_(owner) {}
+  explicit QtFileDialogs(QWidget* owner);
   std::optional<std::string> OpenFile(const toolkit::OpenFileRequest& request) override;
   std::optional<std::string> ChooseFolder(std::string_view title,
                                           std::string_view initial_folder) override;
@@ -111,6 +114,9 @@ class QtApplication : public toolkit::Application {
   void ShowMessage(std::string_view text, toolkit::MessageStyle style,
                    std::string_view title) override;
   void RunPendingEvents() override;
+  // A task is a queued call on the application object, which lives on the window's thread.
+  void Post(std::function<void()> task) override;
+  void RunEventsUntil(const std::function<bool()>& done) override;
   std::string GroupSeparator() const override;
   // The first instance takes the lock and listens beside it for the starts that come after it.
   bool PreviousInstanceRunning() override;
@@ -136,5 +142,11 @@ class QtApplication : public toolkit::Application {
 // translations from `folder` (Qt's own translations folder when empty). False when they are not
 // there, and Qt's texts stay English.
 bool InstallJapaneseQtTexts(const QString& folder = {});
+
+// Qt's file dialog saves its history, its last folder and its columns into the user's
+// QtProject.conf whenever one closes, with a sync of that file on the window's thread, and Qt has
+// no switch against it. Its per-user settings are pointed at a folder that no file system can
+// make, so that the save fails at once without touching a disk, and nothing is read back either.
+void KeepNoChooserHistory();
 
 }  // namespace orindel::qt

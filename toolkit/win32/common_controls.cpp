@@ -47,8 +47,11 @@ BOOL RemoveWindowSubclass(HWND window, SUBCLASSPROC proc, UINT_PTR id) {
 }
 
 LRESULT DefSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  // Only a window that was subclassed, with the library there, comes here.
-  return Loaded().def_subclass_proc(window, message, wparam, lparam);
+  // Only a window that was subclassed, with the library there, comes here; any other gets the
+  // default.
+  return Loaded().def_subclass_proc != nullptr
+             ? Loaded().def_subclass_proc(window, message, wparam, lparam)
+             : ::DefWindowProcW(window, message, wparam, lparam);
 }
 
 }  // namespace orindel::win32

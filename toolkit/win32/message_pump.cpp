@@ -26,6 +26,27 @@ bool RunPendingMessages() {
   return true;
 }
 
+void RunMessagesUntil(const std::function<bool()>& done) {
+  bool quit = false;
+  int exit_code = 0;
+  while (!done()) {
+    MSG message;
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got == -1) {
+      break;  // only for a bad window handle, which is not given here
+    }
+    if (got == 0) {
+      quit = true;
+      exit_code = static_cast<int>(message.wParam);
+      continue;
+    }
+    DispatchWithNavigation(message);
+  }
+  if (quit) {
+    ::PostQuitMessage(exit_code);
+  }
+}
+
 int RunMessageLoop() {
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

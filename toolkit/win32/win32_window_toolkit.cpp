@@ -442,6 +442,10 @@ void Win32Form::Unload() {
   ::SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
+void Win32Form::Hide() {
+  ::ShowWindow(window_, SW_HIDE);
+}
+
 // --- Win32FileDialogs
 
 namespace {
@@ -521,7 +525,8 @@ Win32Application::Win32Application(std::string program_name)
     : program_name_(std::move(program_name)),
       instance_mark_(L"Orindel.Instance." + WideFromUtf8(program_name_)),
       come_forward_message_(::RegisterWindowMessageW(
-          (L"Orindel.ComeForward." + WideFromUtf8(program_name_)).c_str())) {}
+          (L"Orindel.ComeForward." + WideFromUtf8(program_name_)).c_str())),
+      run_tasks_message_(::RegisterWindowMessageW(L"Orindel.RunTasks")) {}
 
 Win32Application::~Win32Application() {
   if (main_window_ != nullptr) {
@@ -546,6 +551,10 @@ LRESULT CALLBACK Win32Application::MainWindowProc(HWND window, UINT message, WPA
     ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
     ::SetForegroundWindow(window);
     return 1;
+  }
+  if (message == self->run_tasks_message_ && message != 0) {
+    self->RunPostedTasks();
+    return 0;
   }
   switch (message) {
     case WM_SETCURSOR:
@@ -582,6 +591,32 @@ void Win32Application::ShowMessage(std::string_view text, toolkit::MessageStyle 
 
 void Win32Application::RunPendingEvents() {
   RunPendingMessages();
+}
+
+void Win32Application::Post(std::function<void()> task) {
+  {
+    const std::lock_guard lock(tasks_mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  // One message per task, so that none is left behind by a message that ran several.
+  ::PostMessageW(main_window_.load(), run_tasks_message_, 0, 0);
+}
+
+void Win32Application::RunPostedTasks() {
+  std::function<void()> task;
+  {
+    const std::lock_guard lock(tasks_mutex_);
+    if (tasks_.empty()) {
+      return;
+    }
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+  }
+  task();
+}
+
+void Win32Application::RunEventsUntil(const std::function<bool()>& done) {
+  RunMessagesUntil(done);
 }
 
 std::string Win32Application::GroupSeparator() const {
@@ -667,6 +702,12 @@ toolkit::Size Win32Application::ScreenSize() const {
 }
 
 void Win32Application::EndProcess() {
+  // A thread held in a call to a disk that does not answer may keep the process from ending; the
+  // next start must not take it for a running window.
+  if (instance_mutex_ != nullptr) {
+    ::CloseHandle(instance_mutex_);
+    instance_mutex_ = nullptr;
+  }
   std::_Exit(0);
 }
 

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +154,7 @@ class Win32Form : public toolkit::Form {
   void Move(int left, int top) override;
   // Sends the window WM_CLOSE, whose handler raises OnCloseRequested and destroys it.
   void Unload() override;
+  void Hide() override;
 
  private:
   HWND window_;
@@ -181,6 +185,10 @@ class Win32Application : public toolkit::Application {
   void ShowMessage(std::string_view text, toolkit::MessageStyle style,
                    std::string_view title) override;
   void RunPendingEvents() override;
+  // A task travels as a message posted to the main window, so that it runs in any message loop
+  // of the window's thread, a message box's and a move of the window's included.
+  void Post(std::function<void()> task) override;
+  void RunEventsUntil(const std::function<bool()>& done) override;
   std::string GroupSeparator() const override;
   // The first instance holds a named mutex in the session's namespace, which its user alone may
   // open; the system drops it when the process ends, however it ends. An object of the name that
@@ -198,13 +206,17 @@ class Win32Application : public toolkit::Application {
  private:
   static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                          UINT_PTR id, DWORD_PTR data);
+  void RunPostedTasks();
 
   std::string program_name_;
   std::wstring instance_mark_;  // the property on the main window
   UINT come_forward_message_ = 0;
+  UINT run_tasks_message_ = 0;
   HANDLE instance_mutex_ = nullptr;
-  HWND main_window_ = nullptr;
+  std::atomic<HWND> main_window_ = nullptr;  // read by Post on any thread
   bool busy_ = false;
+  std::mutex tasks_mutex_;
+  std::deque<std::function<void()>> tasks_;
 };
 
 }  // namespace orindel::win32

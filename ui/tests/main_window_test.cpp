@@ -374,13 +374,16 @@ TEST(MainWindowTest, AFileThatCannotBeOpenedIsToldWhenChosenInTheSplitsWords) {
        Systems::kLinux},
 #endif
   };
-  enum class Way { kChooser, kDrop };
+  // Chosen, dropped, or chosen while it could still be opened and split after it no longer can.
+  enum class Way { kChooser, kDrop, kSplitAfterChoosing };
   for (const UnopenableCase& c : cases) {
     if (!RunsHere(c.systems)) {
       continue;
     }
-    for (const Way way : {Way::kChooser, Way::kDrop}) {
-      SCOPED_TRACE(std::string(c.label) + (way == Way::kChooser ? ", chosen" : ", dropped"));
+    for (const Way way : {Way::kChooser, Way::kDrop, Way::kSplitAfterChoosing}) {
+      SCOPED_TRACE(std::string(c.label) + (way == Way::kChooser ? ", chosen"
+                                           : way == Way::kDrop  ? ", dropped"
+                                                                : ", split after choosing"));
       TempDir program;
       TempDir data;
       Window w(program.path());
@@ -392,6 +395,24 @@ TEST(MainWindowTest, AFileThatCannotBeOpenedIsToldWhenChosenInTheSplitsWords) {
       ASSERT_TRUE(w.app.messages().empty());
 
       const fs::path path = data / "closed.bin";
+      if (way == Way::kSplitAfterChoosing) {
+        // The run tells it as choosing it would, and leaves the window as choosing it would.
+        fs::create_directory(data / "out");
+        w.save_folder_label.SetCaption(Utf8FromPath(data / "out"));
+        WriteFile(path, PatternBytes(100));
+        w.Drop(Utf8FromPath(path));
+        ASSERT_TRUE(w.split_command.Enabled());
+        fs::remove(path);
+        const std::shared_ptr<void> closed = c.make(path);
+        w.behaviour.OnSplitClicked();
+        ASSERT_EQ(w.app.messages().size(), 1u);
+        EXPECT_EQ(w.app.messages()[0].style, toolkit::MessageStyle::kWarning);
+        EXPECT_FALSE(w.split_command.Enabled());
+        EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(path));
+        EXPECT_TRUE(w.preview.Rows().empty());
+        EXPECT_TRUE(ListFolder(data / "out").empty());
+        continue;
+      }
       const std::shared_ptr<void> closed = c.make(path);
       if (way == Way::kChooser) {
         w.ChooseFile(Utf8FromPath(path));

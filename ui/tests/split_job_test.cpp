@@ -261,12 +261,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Between chunks of a long piece the window gets its turn too: the labels show the piece, and the
 // busy label the share of the whole source written so far. Once every byte is written, the window
-// still gets its turns while the pieces go to the disk, at 100 % and with no script yet.
+// still gets its turns while the pieces go to the disk, with the busy label saying so and no
+// script yet.
 TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
   const std::size_t length = 2 * 3 * 4096;
   const fs::path source = Choose("long.bin", length, 2);
   int within_piece = 0;
   int all_written = 0;
+  int saving = 0;
   during_ = [&] {
     std::uintmax_t written = 0;
     for (int i = 1; i <= 2; ++i) {
@@ -274,7 +276,12 @@ TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
       const auto size = fs::file_size(out_ / Piece("long.bin", i), missing);
       written += missing ? 0 : size;
     }
-    EXPECT_EQ(w_.busy_label.Caption(), "処理中 " + std::to_string(written * 100 / length) + "%");
+    if (w_.busy_label.Caption() == "ディスク保存中…") {
+      EXPECT_EQ(written, length);
+      ++saving;
+    } else {
+      EXPECT_EQ(w_.busy_label.Caption(), "処理中 " + std::to_string(written * 100 / length) + "%");
+    }
     within_piece += written % (3 * 4096) != 0;
     if (written == length) {
       EXPECT_FALSE(fs::exists(out_ / "long.bin.bat"));
@@ -287,6 +294,7 @@ TEST_F(SplitJobTest, LetsEventsRunWithinALongPieceShowingThePercentage) {
 
   EXPECT_GT(within_piece, 0);
   EXPECT_GE(all_written, 3);  // after the last chunk, and as each of the two pieces is saved
+  EXPECT_EQ(saving, 2);
   EXPECT_EQ(pumps_.back().progress, "2/2");
   EXPECT_EQ(Joined(out_, "long.bin", 2), ReadFile(source));
   EXPECT_EQ(w_.app.messages().back().text, Completion(2));

@@ -262,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         BehaviourCase{"EnableWhileDefaultShowsFocused", "active, default, disable", "enable",
                       "Focused", ""},
         BehaviourCase{"LeaveShowsNormal", "active, in", "leave", "Normal", ""},
+        BehaviourCase{"LeaveOfADefaultButtonShowsFocused", "active, default, in", "leave",
+                      "Focused", ""},
         BehaviourCase{"LeaveWithFocusShowsFocused", "active, focus, in", "leave", "Focused", ""},
         BehaviourCase{"LeaveDuringAPressShowsFocused", "active, in, down", "leave", "Focused", ""},
         BehaviourCase{"LeaveOfADefaultButtonAfterAPressEndedShowsNormal",

@@ -82,7 +82,7 @@ XpButtonWindow::XpButtonWindow(HWND parent, const win32::Bounds& bounds)
 
 XpButtonWindow::~XpButtonWindow() {
   button_.Terminate();
-  RemoveHooks();
+  XpButtonWindow::RemoveHooks();  // this class's own, as any call in a destructor is
   if (window_ != nullptr) {
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     ::DestroyWindow(window_);

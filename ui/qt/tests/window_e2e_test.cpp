@@ -4,19 +4,24 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QRasterWindow>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,7 +172,8 @@ class DesktopTest : public ::testing::Test {
   // the lock of the one running instance lives.
   std::vector<std::string> Environment() const {
     return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
-            "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string()};
+            "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string(), "HOME=" + dir_.path().string(),
+            "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
   }
 
   // Starts the program and waits for its window.
@@ -249,6 +255,9 @@ class DesktopTest : public ::testing::Test {
         std::to_string(client.top + y) + " sleep 0.2 click 1");
   }
 
+  // The file chooser opened with its command, `name` typed into it, and the window back.
+  void ChooseByName(const std::string& name);
+
   TempDir dir_;
   const fs::path program_ = dir_ / "orindel";
   std::string display_;
@@ -259,11 +268,165 @@ class DesktopTest : public ::testing::Test {
   std::string id_;
 };
 
+// A session bus with the accessibility bus on it, as a desktop with a screen reader has them, and
+// what the program needs to reach it; empty when the tools are not there.
+class AccessibilityBus {
+ public:
+  explicit AccessibilityBus(const fs::path& home) {
+    const char* launcher = "/usr/libexec/at-spi-bus-launcher";
+    if (!OnPath("dbus-launch") || !fs::exists(launcher) ||
+        std::system("/usr/bin/python3 -c 'import pyatspi' 2>/dev/null") != 0) {
+      return;
+    }
+    const auto launched = Output("HOME=" + home.string() + " dbus-launch --sh-syntax");
+    if (!launched) {
+      return;
+    }
+    const auto value = [&](const std::string& name) {
+      const auto at = launched->find(name + "=");
+      if (at == std::string::npos) {
+        return std::string();
+      }
+      std::string text = launched->substr(at + name.size() + 1);
+      text = text.substr(0, text.find(';'));
+      if (!text.empty() && text.front() == '\'') {
+        text = text.substr(1, text.size() - 2);
+      }
+      return text;
+    };
+    address_ = value("DBUS_SESSION_BUS_ADDRESS");
+    const std::string pid = value("DBUS_SESSION_BUS_PID");
+    bus_ = pid.empty() ? -1 : std::stoi(pid);
+    launcher_ = Start({launcher, "--launch-immediately"},
+                      {"DBUS_SESSION_BUS_ADDRESS=" + address_, "HOME=" + home.string()});
+  }
+  ~AccessibilityBus() {
+    for (const pid_t pid : {launcher_, bus_}) {
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+      }
+    }
+    if (launcher_ > 0) {
+      ::waitpid(launcher_, nullptr, 0);
+    }
+  }
+  AccessibilityBus(const AccessibilityBus&) = delete;
+  AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+  bool up() const { return !address_.empty() && launcher_ > 0; }
+  std::vector<std::string> Environment() const {
+    return {"DBUS_SESSION_BUS_ADDRESS=" + address_, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+  }
+  // The names of the program's objects as a screen reader reads them, and the seconds the
+  // reading took; nothing when it got no answer within `seconds`.
+  std::optional<std::pair<std::vector<std::string>, double>> Names(int seconds = 30) const {
+    const auto read = Output("DBUS_SESSION_BUS_ADDRESS='" + address_ + "' timeout " +
+                             std::to_string(seconds) + " /usr/bin/python3 " ACCESSIBLE_NAMES_PATH);
+    if (!read) {
+      return std::nullopt;
+    }
+    std::vector<std::string> names;
+    double took = 0;
+    std::istringstream lines(*read);
+    for (std::string line; std::getline(lines, line);) {
+      const auto tab = line.find('\t');
+      if (tab == std::string::npos) {
+        continue;
+      }
+      if (line.substr(0, tab) == "took") {
+        took = std::stod(line.substr(tab + 1));
+      } else {
+        names.push_back(line.substr(tab + 1));
+      }
+    }
+    return std::make_pair(names, took);
+  }
+
+ private:
+  std::string address_;
+  pid_t bus_ = -1;
+  pid_t launcher_ = -1;
+};
+
+// A FUSE mount whose file system never answers, as a network share that went away or a stick that
+// hangs: the kernel's first request (to start the file system) is never read, so that every call
+// made on a path beneath it waits, killably, until the mount goes.
+class NeverAnsweringMount {
+ public:
+  explicit NeverAnsweringMount(fs::path where) : where_(std::move(where)) {
+    fs::create_directories(where_);
+    device_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (device_ < 0) {
+      return;
+    }
+    const std::string options =
+        "fd=" + std::to_string(device_) + ",rootmode=40000,user_id=0,group_id=0";
+    mounted_ =
+        ::mount("orindel-test", where_.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  }
+  ~NeverAnsweringMount() {
+    // Closing the device ends every call that waits on the mount.
+    if (device_ >= 0) {
+      ::close(device_);
+    }
+    if (mounted_) {
+      ::umount2(where_.c_str(), MNT_DETACH);
+    }
+  }
+  NeverAnsweringMount(const NeverAnsweringMount&) = delete;
+  NeverAnsweringMount& operator=(const NeverAnsweringMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path where_;
+  int device_ = -1;
+  bool mounted_ = false;
+};
+
+// The fsyncs the process's threads are held in, each as "thread syscall-line": a thread stopped
+// by strace as it enters the call shows it in /proc.
+std::vector<std::string> HeldSyncs(pid_t process) {
+  std::vector<std::string> held;
+  std::error_code error;
+  for (const auto& task :
+       fs::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+    std::ifstream in(task.path() / "syscall");
+    std::string line;
+    std::getline(in, line);
+    if (line.starts_with("74 ")) {  // fsync on x86-64
+      held.push_back(task.path().filename().string() + " " + line);
+    }
+  }
+  return held;
+}
+
+// The process a tracer runs, once it has started it.
+pid_t TracedChild(pid_t tracer) {
+  pid_t child = -1;
+  Eventually([&] {
+    std::ifstream in("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
+                     "/children");
+    return static_cast<bool>(in >> child);
+  });
+  return child;
+}
+
 // The client places of the commands: the frame at (12, 12) and the buttons inside it.
 constexpr int kFrame = 12;
 constexpr int kChooseFileX = kFrame + 12 + 56, kChooseFileY = kFrame + 12 + 12;
 constexpr int kSplitX = kFrame + 12 + 56, kSplitY = kFrame + 136 + 32;
 constexpr int kQuitX = kFrame + 428, kQuitY = kFrame + 240;
+
+void DesktopTest::ChooseByName(const std::string& name) {
+  ClickAt(kChooseFileX, kChooseFileY);
+  ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
+  Run("type --delay 20 " + name);
+  Run("key Return");
+  // Keys go to the window with the focus, which the window manager gives back some time after
+  // the chooser has gone.
+  ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く") && IsActive(); }));
+}
 
 std::string Settings(const fs::path& last_source, const fs::path& save, int count) {
   return "[Section]\r\n分割ファィルパス=" + last_source.string() +
@@ -370,13 +533,7 @@ TEST_F(DesktopTest, ASecondEnterDuringASplitDoesNotQuit) {
   std::ofstream(dir_ / "Orindel.ini", std::ios::binary) << Settings(source.parent_path(), out, 4);
   StartWindow();
 
-  ClickAt(kChooseFileX, kChooseFileY);
-  ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
-  Run("type --delay 20 big.bin");
-  Run("key Return");
-  // Keys go to the window with the focus, which the window manager gives back some time after
-  // the chooser has gone.
-  ASSERT_TRUE(Eventually([&] { return !WindowShown("ﾌｧｲﾙを開く") && IsActive(); }));
+  ASSERT_NO_FATAL_FAILURE(ChooseByName("big.bin"));
   // A click on the split command starts the run and gives the command the focus. (Tab from the
   // file chooser would too, but the focus comes back to the chooser some time after the window
   // is active again, and a Tab before that goes elsewhere.)
@@ -392,6 +549,8 @@ TEST_F(DesktopTest, ASecondEnterDuringASplitDoesNotQuit) {
   EXPECT_EQ(ListFolder(out),
             (std::vector<std::string>{"big.bin.bat", "big.bin[01].bun", "big.bin[02].bun",
                                       "big.bin[03].bun", "big.bin[04].bun"}));
+  // Where the chooser opened came from the window's settings, and it kept no history of its own.
+  EXPECT_FALSE(fs::exists(dir_ / "config" / "QtProject.conf"));
 }
 
 // A double click on the program's icon while it runs, as a window manager sees it: the window,
@@ -413,6 +572,161 @@ TEST_F(DesktopTest, ASecondStartMakesTheRunningWindowTheActiveOne) {
   EXPECT_EQ(second_status, 0) << "the second start did not end";
   EXPECT_TRUE(Eventually([&] { return IsActive(); }, 10)) << "the running window did not come back";
   EXPECT_FALSE(fs::exists(dir_ / "Orindel.ini")) << "the second start wrote the settings";
+}
+
+// While the pieces go to the disk the window answers: with each fsync of the split held for ten
+// seconds, as a slow stick holds it, the busy label says so, a screen reader's question is
+// answered, the window repaints what another window covered, and the quit command hides it at
+// once. The process ends when the sync it waits for returns, leaving the whole pieces and no
+// script. Each step is made within one held sync, from its start.
+TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
+  AccessibilityBus bus(dir_.path());
+  if (!OnPath("strace") || !bus.up()) {
+    GTEST_SKIP() << "needs strace, dbus-launch, at-spi2-core and python3-pyatspi";
+  }
+  const fs::path source = dir_ / "data" / "a.bin";
+  const fs::path out = dir_ / "out";
+  fs::create_directories(source.parent_path());
+  fs::create_directories(out);
+  const std::string bytes = PatternBytes(4 << 20, 5);
+  testing::WriteFile(source, bytes);
+  std::ofstream(dir_ / "Orindel.ini", std::ios::binary) << Settings(source.parent_path(), out, 4);
+  std::vector<std::string> environment = Environment();
+  for (const std::string& variable : bus.Environment()) {
+    environment.push_back(variable);
+  }
+  window_ = Start({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                   "inject=fsync:delay_enter=10000000", program_.string()},
+                  environment);
+  ASSERT_GT(window_, 0);
+  const pid_t program = TracedChild(window_);
+  ASSERT_GT(program, 0);
+  id_ = WindowNamed("Orindel");
+  ASSERT_FALSE(id_.empty()) << "no window";
+
+  // The file typed into the chooser, and the split started.
+  ASSERT_NO_FATAL_FAILURE(ChooseByName("a.bin"));
+  ClickAt(kSplitX, kSplitY);
+
+  // The start of a sync that is held, and that it is the same one still.
+  std::string held;
+  const auto next_sync = [&] {
+    const std::string before = held;
+    return Eventually(
+        [&] {
+          for (const std::string& sync : HeldSyncs(program)) {
+            if (sync != before) {
+              held = sync;
+              return true;
+            }
+          }
+          return false;
+        },
+        60);
+  };
+  const auto still_held = [&] {
+    const std::vector<std::string> now = HeldSyncs(program);
+    return std::find(now.begin(), now.end(), held) != now.end();
+  };
+
+  // Once every piece is written, a screen reader asks, and hears what the window waits for.
+  ASSERT_TRUE(Eventually(
+      [&] {
+        for (int i = 1; i <= 4; ++i) {
+          std::error_code error;
+          if (fs::file_size(out / ("a.bin[0" + std::to_string(i) + "].bun"), error) != 1 << 20) {
+            return false;
+          }
+        }
+        return true;
+      },
+      120))
+      << "the pieces were not written";
+  ASSERT_TRUE(next_sync()) << "no sync was held";
+  const auto names = bus.Names();
+  ASSERT_TRUE(names.has_value()) << "the window did not answer the screen reader";
+  EXPECT_TRUE(still_held()) << "the answer came only once the sync had returned";
+  EXPECT_NE(std::find(names->first.begin(), names->first.end(), "ディスク保存中…"),
+            names->first.end());
+  std::printf("the screen reader's reading took %.3f s\n", names->second);
+
+  // Another window covers the window's commands and goes; the window paints them again.
+  ASSERT_TRUE(next_sync());
+  qputenv("DISPLAY", display_.c_str());
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  int argc = 1;
+  char name[] = "window_e2e_tests";
+  char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+  const Rect client = Geometry(id_);
+  const int quit_x = client.left + kQuitX, quit_y = client.top + kQuitY;
+  const auto quit_shown = [&] {
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return screen.pixelColor(quit_x + 38, quit_y + 24).value() < 200 &&
+           screen.pixelColor(quit_x + 38, quit_y + 12) != QColor(255, 0, 255);
+  };
+  ASSERT_TRUE(quit_shown());
+  {
+    class Cover : public QRasterWindow {
+      void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::magenta);
+      }
+    } cover;
+    cover.setFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    cover.setGeometry(client.left, client.top, client.width, client.height);
+    cover.show();
+    ASSERT_TRUE(Eventually(
+        [&] {
+          QCoreApplication::processEvents();
+          const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+          return screen.pixelColor(quit_x + 38, quit_y + 12) == QColor(255, 0, 255);
+        },
+        10));
+  }
+  QCoreApplication::processEvents();
+  const auto uncovered = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Eventually(quit_shown, 5)) << "the window did not paint what was covered";
+  std::printf("painted again %.3f s after the cover went\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - uncovered).count());
+  EXPECT_TRUE(still_held()) << "the window painted only once the sync had returned";
+
+  // The quit command hides the window at once; the process waits for the sync to return.
+  ASSERT_TRUE(next_sync());
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  EXPECT_TRUE(Eventually([&] { return !WindowShown("Orindel"); }, 5)) << "the window stayed";
+  EXPECT_TRUE(still_held()) << "the window went only once the sync had returned";
+  ASSERT_EQ(WaitFor(window_, 90), 0) << "the program did not end";
+  window_ = -1;
+  EXPECT_EQ(ListFolder(out), (std::vector<std::string>{"a.bin[01].bun", "a.bin[02].bun",
+                                                       "a.bin[03].bun", "a.bin[04].bun"}));
+  std::string joined;
+  for (int i = 1; i <= 4; ++i) {
+    joined += ReadFile(out / ("a.bin[0" + std::to_string(i) + "].bun"));
+  }
+  EXPECT_EQ(joined, bytes);
+  EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), Settings(source.parent_path(), out, 4));
+}
+
+// A save folder kept in the settings on a mount that never answers: the window starts all the
+// same, with the folder it falls back to, and quits.
+TEST_F(DesktopTest, ASaveFolderOnAMountThatNeverAnswersStopsNeitherStartNorQuit) {
+  NeverAnsweringMount mount(dir_ / "hung");
+  if (!mount.mounted()) {
+    GTEST_SKIP() << "cannot mount a FUSE file system here";
+  }
+  std::ofstream(dir_ / "Orindel.ini", std::ios::binary)
+      << Settings(dir_.path(), dir_ / "hung" / "pieces", 3);
+  window_ = Start({program_.string()}, Environment());
+  ASSERT_GT(window_, 0);
+  ASSERT_TRUE(Eventually([&] { return WindowShown("Orindel"); }, 30)) << "the window did not start";
+  id_ = WindowNamed("Orindel");
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  const std::optional<int> status = WaitFor(window_, 30);
+  EXPECT_EQ(status, 0) << "the window did not quit";
+  if (status) {
+    window_ = -1;
+  }
+  EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), Settings(dir_.path(), dir_.path(), 3));
 }
 
 }  // namespace
