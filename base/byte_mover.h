@@ -15,7 +15,9 @@ namespace orindel {
 // pages, or shares them where the file system can), and splice through a pipe of its own where
 // they do not: there copy_file_range, which moves the bytes through a small pipe of the kernel's,
 // costs a fifth to a third more than a plain copy, and a mapping of the source pays for mapping
-// every page, while splice in rounds of half a megabyte costs no more than the copy. When the
+// every page, while splice in rounds of half a megabyte costs no more than the copy (a stretch of
+// data of up to 64 KiB there goes through the buffer of read/write instead, which the pipe itself
+// would cost more than: see RangeCopier). When the
 // kernel or the file systems cannot do one of these, kAuto falls back, for good, to the next that
 // can: mapped writes and then copy_file_range where the offsets do not line up, sendfile and then
 // read/write through one buffer in either case. On Windows every copy is read/write: positional

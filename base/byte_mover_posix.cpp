@@ -200,7 +200,9 @@ Moved ByteMover::State::BySendfile(const Stretch& stretch) {
 
 Moved ByteMover::State::ByReadWrite(const Stretch& stretch) {
   if (!buffer) {
-    buffer = std::make_unique<char[]>(buffer_size);
+    // Not cleared: every byte is read into before it is written, and clearing 8 MiB costs as
+    // much as the copy of a small piece.
+    buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
   }
   const std::size_t wanted = std::min(stretch.wanted, buffer_size);
   ssize_t got = -1;

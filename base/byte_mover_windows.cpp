@@ -43,7 +43,8 @@ Moved ByteMover::Move(CopyMethod method, const Stretch& stretch) {
             std::make_error_code(std::errc::function_not_supported), CopySide::kSource};
   }
   if (!state_->buffer) {
-    state_->buffer = std::make_unique<char[]>(state_->buffer_size);
+    // Not cleared: every byte is read into before it is written.
+    state_->buffer = std::make_unique_for_overwrite<char[]>(state_->buffer_size);
   }
   const std::size_t wanted = std::min(stretch.wanted, state_->buffer_size);
   const auto read = ReadAt(stretch.in, std::span(state_->buffer.get(), wanted), stretch.position);

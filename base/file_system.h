@@ -219,6 +219,13 @@ Result<void> SyncFile(NativeHandle file);
 // Starts putting the file's bytes on disk without waiting for them, so that a SyncFile later
 // has little left to wait for (Windows has no such start: it waits now).
 Result<void> StartWriteback(NativeHandle file);
+// Whether StartWriteback returns once the writeback is under way, as on Linux, rather than once
+// it is done, as on Windows: only then is it worth asking again and again while a file is written.
+#ifdef _WIN32
+inline constexpr bool kWritebackStartsWithoutWaiting = false;
+#else
+inline constexpr bool kWritebackStartsWithoutWaiting = true;
+#endif
 
 // The largest file this process may write (a limit the user set on Linux); none when there is
 // no limit.

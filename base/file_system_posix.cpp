@@ -44,6 +44,12 @@ int Fd(NativeHandle handle) {
   return static_cast<int>(handle);
 }
 
+// The process never changes its user, and a split asks for a file's facts a few times a piece.
+uid_t EffectiveUser() {
+  static const uid_t user = ::geteuid();
+  return user;
+}
+
 FileFacts FactsFrom(const struct stat& info) {
   FileFacts facts;
   if (S_ISREG(info.st_mode)) {
@@ -57,7 +63,7 @@ FileFacts FactsFrom(const struct stat& info) {
   facts.allocated = static_cast<std::int64_t>(info.st_blocks) * 512;
   facts.links = info.st_nlink;
   facts.permissions = info.st_mode & 07777;
-  facts.owned_by_me = info.st_uid == ::geteuid();
+  facts.owned_by_me = info.st_uid == EffectiveUser();
   facts.modified =
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   facts.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), 0};
@@ -315,7 +321,7 @@ Result<void> CheckRemovable(const Folder& folder, const std::string& name) {
   // In a folder with the sticky bit only the owner of an entry, or of the folder, removes it.
   struct stat here {};
   if (::fstat(fd, &here) == 0 && (here.st_mode & S_ISVTX) != 0) {
-    const uid_t me = ::geteuid();
+    const uid_t me = EffectiveUser();
     if (me != 0 && entry.st_uid != me && here.st_uid != me) {
       return std::make_error_code(std::errc::permission_denied);
     }

@@ -27,9 +27,36 @@
 #
 # Targets: split --checksums at every count at most 1.1 times the slower of cp and sha256sum (mean
 # wall time), and a peak memory under 16 MiB that is the same, within 1 MiB, for both sources.
+#
+#   bench/checksum_bench.sh --verify [WORK_PARENT]
+#
+# times orindel-split verify of $ORINDEL_BENCH_MIB (default 1024) MiB split into 7 pieces with
+# --checksums against "openssl dgst -sha256" of the same pieces, in rounds of one hyperfine run
+# each (bench_compare in bench/common.sh), the pieces in the page cache, into
+# build/bench/verify_bench.md. verify takes each piece's digest and the whole file's on threads of
+# their own. Target: at most 1.1 times openssl at the median.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [[ ${1:-} == --verify ]]; then
+  shift
+  work_parent=${1:-${ORINDEL_BENCH_DIR:-/var/tmp}}
+  size_mib=${ORINDEL_BENCH_MIB:-1024}
+  results=${ORINDEL_BENCH_RESULTS:-$root/build/bench}
+  source "$root/bench/common.sh"
+  bench_need checksum_bench hyperfine jq taskset openssl
+  bench_splitter checksum_bench
+  bench_source checksum-bench "$work_parent" "$size_mib"
+  mkdir -p "$results" "$out"
+  rm -f "$results/verify_bench.md"
+  "$splitter" split "$source_file" --parts 7 --to "$out" --quiet --no-sync --checksums
+  cat "$out"/*.bun >/dev/null
+  q_out=$(printf '%q' "$out")
+  bench_compare verify_bench "verify of $size_mib MiB in 7 pieces" 1.1 "true" \
+    "orindel-split verify" "$(printf '%q' "$splitter") verify $q_out/source.bin.bat" \
+    "openssl dgst -sha256" "openssl dgst -sha256 $q_out/*.bun"
+  exit 0
+fi
 work_parent=${1:-${ORINDEL_BENCH_DIR:-/var/tmp}}
 size_mib=${ORINDEL_BENCH_MIB:-2048}
 small_mib=${ORINDEL_BENCH_SMALL_MIB:-512}

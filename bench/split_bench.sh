@@ -15,15 +15,50 @@
 #
 # Targets: orindel-split at most 1.1 times cp, at most half GNU split -n 3, peak memory under
 # 16 MiB whatever the size and count.
+#
+#   bench/split_bench.sh --xfs [WORK_PARENT]
+#
+# times the split with --no-sync of $ORINDEL_BENCH_MIB (default 1024) MiB into 3, 7 and 99 pieces
+# against GNU split -n of the same count, on an XFS made for it on a loop image in WORK_PARENT
+# (removed at the end; needs root), in rounds of one hyperfine run each (bench_compare in
+# bench/common.sh), into build/bench/split_bench_xfs.md. There a piece given a length that is no
+# multiple of a block is written back at once, and the split waits for it. Target: at most 1.05
+# times split -n at the median.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+xfs=false
+if [[ ${1:-} == --xfs ]]; then
+  xfs=true
+  shift
+fi
 work_parent=${1:-${ORINDEL_BENCH_DIR:-/var/tmp}}
 size_mib=${ORINDEL_BENCH_MIB:-2048}
 runs=${ORINDEL_BENCH_RUNS:-7}
 results=${ORINDEL_BENCH_RESULTS:-$root/build/bench}
 
 source "$root/bench/common.sh"
+
+if $xfs; then
+  size_mib=${ORINDEL_BENCH_MIB:-1024}
+  bench_need split_bench hyperfine split jq taskset
+  bench_splitter split_bench
+  bench_mount split-bench xfs $((size_mib * 3 + 1024)) "$work_parent"
+  bench_source bench "$mounted" "$size_mib"
+  mkdir -p "$results"
+  rm -f "$results/split_bench_xfs.md"
+  q_splitter=$(printf '%q' "$splitter")
+  q_source=$(printf '%q' "$source_file")
+  q_out=$(printf '%q' "$out")
+  for count in 3 7 99; do
+    bench_compare split_bench_xfs "XFS, $size_mib MiB, --no-sync, N = $count" 1.05 \
+      "rm -rf $q_out && mkdir $q_out && sync" \
+      "orindel-split --parts $count" \
+      "$q_splitter split $q_source --parts $count --to $q_out --quiet --no-sync" \
+      "split -n $count" "split -n $count $q_source $q_out/x"
+  done
+  exit 0
+fi
 bench_need split_bench hyperfine split cp
 [[ -x /usr/bin/time ]] || { echo "split_bench: /usr/bin/time is not installed" >&2; exit 1; }
 bench_splitter split_bench

@@ -24,9 +24,59 @@
 # build/bench/ unless $ORINDEL_BENCH_RESULTS says otherwise. The paint moments come from the
 # program itself (ORINDEL_PAINT_TIMES, see toolkit/qt/paint_times.h), on CLOCK_MONOTONIC, as do
 # the moments of the start and the click taken here.
+#
+#   bench/startup_bench.sh --cli
+#
+# times what orindel-split's own start costs where the files are small, each row side by side with
+# its peer in rounds of one hyperfine run each (bench_compare in bench/common.sh), into
+# build/bench/startup_cli.md: --version against cp's and split's, 1,000 splits of files of 10 KiB
+# with --no-sync into 2 against split -n 2 (target 1.3 times), and 1 MiB into 99 pieces on a tmpfs
+# against split -n 99 (target 1.3 times; the tmpfs is mounted for it, which needs root).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [[ ${1:-} == --cli ]]; then
+  results=${ORINDEL_BENCH_RESULTS:-$root/build/bench}
+  source "$root/bench/common.sh"
+  bench_need startup_bench hyperfine jq taskset split cp
+  bench_splitter startup_bench
+  mkdir -p "$results"
+  rm -f "$results/startup_cli.md"
+  bench_mount startup-bench tmpfs 512 "${TMPDIR:-/tmp}"
+  work=$mounted/work
+  mkdir -p "$work/small" "$work/out"
+  q_splitter=$(printf '%q' "$splitter")
+  q_work=$(printf '%q' "$work")
+  fresh="rm -rf $q_work/out && mkdir $q_work/out"
+
+  bench_warmup=20 bench_no_shell=1 ORINDEL_BENCH_RUNS_EACH=${ORINDEL_BENCH_RUNS_EACH:-200} \
+    bench_compare startup_cli "--version" 1.1 "true" \
+    "orindel-split --version" "$q_splitter --version" "cp --version" "cp --version" \
+    "split --version" "split --version"
+
+  head -c 1M /dev/urandom >"$work/one.bin"
+  bench_warmup=3 ORINDEL_BENCH_RUNS_EACH=${ORINDEL_BENCH_RUNS_EACH:-20} \
+    bench_compare startup_cli "1 MiB into 99 pieces on tmpfs, --no-sync" 1.3 "$fresh" \
+    "orindel-split --parts 99" \
+    "$q_splitter split $q_work/one.bin --parts 99 --to $q_work/out --quiet --no-sync" \
+    "split -n 99" "split -n 99 $q_work/one.bin $q_work/out/x"
+
+  # The files are split where a user keeps them, on the disk of the bench folder, not the tmpfs.
+  small=$(mktemp -d "${ORINDEL_BENCH_DIR:-/var/tmp}/orindel-startup-small.XXXXXX")
+  trap 'rm -rf "$small"; bench_cleanup' EXIT
+  mkdir "$small/src"
+  for i in $(seq -w 1 1000); do
+    head -c 10240 /dev/urandom >"$small/src/f$i"
+  done
+  q_small=$(printf '%q' "$small")
+  bench_warmup=1 ORINDEL_BENCH_RUNS_EACH=${ORINDEL_BENCH_RUNS_EACH:-2} \
+    bench_compare startup_cli "1,000 splits of 10 KiB into 2, --no-sync" 1.3 \
+    "rm -rf $q_small/out && mkdir $q_small/out" \
+    "orindel-split --parts 2" \
+    "for f in $q_small/src/*; do $q_splitter split \$f --parts 2 --to $q_small/out --quiet --no-sync; done" \
+    "split -n 2" "for f in $q_small/src/*; do split -n 2 \$f $q_small/out/\${f##*/}.; done"
+  exit 0
+fi
 runs=${1:-${ORINDEL_BENCH_RUNS:-50}}
 pause=${ORINDEL_BENCH_PAUSE:-0.5}
 files=${ORINDEL_BENCH_FILES:-0}

@@ -1,121 +1,88 @@
 #!/usr/bin/env bash
 # Times orindel-split, which counts as done only once its pieces and script are on the disk,
-# against cp followed by sync of the copy and its folder, and against cp alone, in interleaved
-# rounds, at several piece counts; it gives each command's least and median wall time and their
-# ratio to "cp; sync".
+# against cp followed by sync of the copy and its folder, at several piece counts, each count side
+# by side with "cp; sync" in rounds of one hyperfine run each (bench_compare in bench/common.sh),
+# each run in a fresh output folder after a sync of everything, so that no run pays for another's
+# dirty pages. It gives both sides' least and median wall time and their ratio. orindel-split
+# starts each piece's writeback on a thread of its own as the piece is copied, and waits for all
+# of them once the last is written: it should take about as long as a copy and its sync.
+# "--no-sync" and cp alone are there for comparison.
 #
-#   bench/sync_bench.sh [WORK_PARENT]
-#
-# Each round runs every command once, in a new random order, each in a fresh output folder after
-# a sync of everything, so that no run pays for another's dirty pages. orindel-split starts each
-# piece's writeback as soon as the piece is written, and waits for all of them once the last is:
-# it should take about as long as a copy and its sync. "--no-sync" is there for comparison with
-# cp alone.
+#   bench/sync_bench.sh [--xfs] [WORK_PARENT]
 #
 # WORK_PARENT (default /var/tmp, or $ORINDEL_BENCH_DIR) gets a work folder for the source and the
 # outputs, removed at the end; it needs twice the source's size free, on the disk to measure (not
-# a tmpfs, where a sync costs nothing). $ORINDEL_BENCH_MIB (default 1024), $ORINDEL_BENCH_ROUNDS
-# (default 7), $ORINDEL_BENCH_COUNTS (default "2 3 7 99"); $ORINDEL_SPLIT names another
-# orindel-split to time (built otherwise). Results go to build/bench/ unless
-# $ORINDEL_BENCH_RESULTS says otherwise: sync_bench.csv, one line per run, and sync_bench.md.
+# a tmpfs, where a sync costs nothing). With --xfs the work folder is on an XFS made for it on a
+# loop image there (removed at the end; needs root). $ORINDEL_BENCH_MIB (default 1024),
+# $ORINDEL_BENCH_COUNTS (default "2 3 7 99", with --xfs "3 7 99"), $ORINDEL_BENCH_ROUNDS and
+# $ORINDEL_BENCH_RUNS_EACH (bench/common.sh); $ORINDEL_SPLIT names another orindel-split to time
+# (built otherwise). The table goes to build/bench/sync_bench.md (sync_bench_xfs.md) unless
+# $ORINDEL_BENCH_RESULTS names another folder. For ext4 and 4 GiB into 2, median of 7:
 #
-# Target: every count at most 1.1 times "cp; sync" (least wall time).
+#   ORINDEL_BENCH_MIB=4096 ORINDEL_BENCH_COUNTS=2 ORINDEL_BENCH_ROUNDS=7 ORINDEL_BENCH_RUNS_EACH=1 \
+#     bench/sync_bench.sh
+#
+# Targets: every count at most 1.1 times "cp; sync" at the median; 4 GiB into 2 on ext4 at most
+# 1.05 times.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+xfs=false
+if [[ ${1:-} == --xfs ]]; then
+  xfs=true
+  shift
+fi
 work_parent=${1:-${ORINDEL_BENCH_DIR:-/var/tmp}}
 size_mib=${ORINDEL_BENCH_MIB:-1024}
-rounds=${ORINDEL_BENCH_ROUNDS:-7}
-read -r -a counts <<<"${ORINDEL_BENCH_COUNTS:-2 3 7 99}"
+default_counts="2 3 7 99"
+if $xfs; then
+  default_counts="3 7 99"
+fi
+read -r -a counts <<<"${ORINDEL_BENCH_COUNTS:-$default_counts}"
 results=${ORINDEL_BENCH_RESULTS:-$root/build/bench}
 
 source "$root/bench/common.sh"
-bench_need sync_bench cp sync shuf cmp awk sort
+bench_need sync_bench hyperfine jq taskset cp sync cmp awk sort
 bench_splitter sync_bench
-bench_source sync-bench "$work_parent" "$size_mib"
+table=sync_bench
+parent=$work_parent
+if $xfs; then
+  table=sync_bench_xfs
+  bench_mount sync-bench xfs $((size_mib * 3 + 1024)) "$work_parent"
+  parent=$mounted
+fi
+bench_source sync-bench "$parent" "$size_mib"
 mkdir -p "$results"
-csv=$results/sync_bench.csv
-table=$results/sync_bench.md
+rm -f "$results/$table.md"
 
-names=("cp; sync" "cp")
+q_splitter=$(printf '%q' "$splitter")
+q_source=$(printf '%q' "$source_file")
+q_out=$(printf '%q' "$out")
+fresh="rm -rf $q_out && mkdir $q_out && sync"
+# A copy of the bytes: cp would otherwise share the source's blocks on XFS, and write nothing.
+copy="cp --reflink=never $q_source $q_out/copy"
+
+echo "== checking each count's pieces"
 for count in "${counts[@]}"; do
-  names+=("parts $count" "parts $count --no-sync")
-done
-
-# Runs command number $1 once into an empty $out.
-run_command() {
-  local name=${names[$1]}
-  case $name in
-    "cp; sync") cp "$source_file" "$out/copy" && sync "$out/copy" "$out" ;;
-    cp) cp "$source_file" "$out/copy" ;;
-    *--no-sync)
-      local count=${name#parts }
-      "$splitter" split "$source_file" --parts "${count% --no-sync}" --to "$out" --quiet --no-sync
-      ;;
-    *) "$splitter" split "$source_file" --parts "${name#parts }" --to "$out" --quiet ;;
-  esac
-}
-
-fresh_output() {
-  rm -rf "$out"
-  mkdir "$out"
-  sync
-}
-
-echo "== checking each command's output"
-for ((i = 2; i < ${#names[@]}; i++)); do
-  fresh_output
-  run_command "$i"
+  rm -rf "$out" && mkdir "$out"
+  "$splitter" split "$source_file" --parts "$count" --to "$out" --quiet
   cat "$out"/*.bun | cmp - "$source_file" ||
-    { echo "sync_bench: the pieces of ${names[$i]} are not the source" >&2; exit 1; }
+    { echo "sync_bench: the pieces of $count are not the source" >&2; exit 1; }
 done
 
-echo "== timing ($rounds rounds of ${#names[@]} commands)"
-echo "command,round,wall_s" >"$csv"
-for ((round = 1; round <= rounds; round++)); do
-  for i in $(shuf -e "${!names[@]}"); do
-    fresh_output
-    start=$(date +%s.%N)
-    run_command "$i" >/dev/null
-    end=$(date +%s.%N)
-    echo "${names[$i]},$round,$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')" \
-      >>"$csv"
-  done
-  printf '.'
+target=1.1
+if ((${#counts[@]} == 1 && size_mib >= 4096)) && ! $xfs; then
+  target=1.05
+fi
+fs_type=$(df -T "$parent" | awk 'NR == 2 { print $2 }')
+for count in "${counts[@]}"; do
+  split="$q_splitter split $q_source --parts $count --to $q_out --quiet"
+  bench_compare "$table" "$fs_type, $size_mib MiB, durable, N = $count" "$target" "$fresh" \
+    "orindel-split --parts $count" "$split" \
+    "cp; sync" "$copy && sync $q_out/copy $q_out" \
+    "orindel-split --no-sync" "$split --no-sync" \
+    "cp" "$copy"
 done
 echo
-rm -rf "$out"
-
-# Least and median wall time of command $1.
-stat_of() {
-  awk -F, -v name="$1" 'NR > 1 && $1 == name { print $3 }' "$csv" |
-    sort -g |
-    awk '{ v[NR] = $1 } END {
-      median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      printf "%.3f %.3f", v[1], median
-    }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-read -r sync_least sync_median <<<"$(stat_of "cp; sync")"
-{
-  echo "Source: $size_mib MiB of random bytes in $work_parent" \
-    "($(df -T "$work_parent" | awk 'NR == 2 { print $2 }')), $rounds interleaved rounds," \
-    "kernel $(uname -r)"
-  echo
-  echo "| command | wall least | wall median | × cp; sync least | × cp; sync median |"
-  echo "|---|---|---|---|---|"
-  worst=0
-  for ((i = 0; i < ${#names[@]}; i++)); do
-    read -r least median <<<"$(stat_of "${names[$i]}")"
-    least_ratio=$(ratio "$least" "$sync_least")
-    if [[ ${names[$i]} == parts* && ${names[$i]} != *--no-sync ]]; then
-      worst=$(awk -v a="$least_ratio" -v b="$worst" 'BEGIN { print (a > b) ? a : b }')
-    fi
-    printf '| %s | %s s | %s s | %s | %s |\n' "${names[$i]}" "$least" "$median" "$least_ratio" \
-      "$(ratio "$median" "$sync_median")"
-  done
-  echo
-  echo "Worst count that waits for the disk, least wall time: $worst × cp; sync (target <= 1.1:" \
-    "$(awk -v a="$worst" 'BEGIN { print (a <= 1.1) ? "meets" : "misses" }'))"
-} | tee "$table"
+echo "Source: $size_mib MiB of random bytes on $fs_type, kernel $(uname -r)"
+cat "$results/$table.md"

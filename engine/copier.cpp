@@ -52,13 +52,19 @@ Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int6
   const std::int64_t out_base = offset - out_offset;
   std::int64_t position = offset;
   bool holes_allowed = false;
-  const auto in_facts = FactsOf(in);
+  // The facts the end of the last range found, where this range goes on from it in the same
+  // file, as a split's pieces do: what could change between the two is found at this one's end.
+  // A range from the start is never taken for one that goes on, whatever file the handle now is.
+  const bool goes_on = finished_ && finished_->in == in && finished_->end == offset && offset > 0;
+  const Result<FileFacts> in_facts = goes_on ? Result<FileFacts>(finished_->facts) : FactsOf(in);
+  finished_.reset();
   if (!in_facts.ok()) {
     return Failed(CopySide::kSource, in_facts.error());
   }
   const FileFacts& facts = in_facts.value();
   // Only the stretches that hold data are copied; a hole is skipped, and setting the length at
   // the end gives the piece its full length, so a sparse source makes sparse pieces, as cp does.
+  bool ends_in_data = false;
   while (position < end) {
     const auto data = FindData(in, facts, position, std::max(end, facts.size));
     if (!data.ok()) {
@@ -83,13 +89,17 @@ Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int6
         return copied;
       }
     }
+    ends_in_data = data_start < end && data_end == end;
     position = data_end;
   }
-  return FinishRange(in, end, out, out_offset + length);
+  // Where the last write reached the end it gave the piece its length; setting it again, to a
+  // length that is no multiple of a block, has XFS write the piece back and wait, at every piece.
+  return FinishRange(in, end, out,
+                     ends_in_data ? std::nullopt : std::optional(out_offset + length));
 }
 
 Result<void> RangeCopier::FinishRange(NativeHandle in, std::int64_t end, NativeHandle out,
-                                      std::int64_t out_end) {
+                                      std::optional<std::int64_t> out_end) {
   // A source cut short since it was measured reads as a hole at its end; the piece must not be
   // padded with bytes that are not the source's.
   const auto source = FactsOf(in);
@@ -100,8 +110,11 @@ Result<void> RangeCopier::FinishRange(NativeHandle in, std::int64_t end, NativeH
     failed_side_ = CopySide::kSource;
     return EngineErrc::kSourceShrunk;
   }
-  if (auto set = SetLength(out, out_end); !set.ok()) {
-    return Failed(CopySide::kTarget, set.error());
+  finished_ = Finished{in, end, source.value()};
+  if (out_end) {
+    if (auto set = SetLength(out, *out_end); !set.ok()) {
+      return Failed(CopySide::kTarget, set.error());
+    }
   }
   return {};
 }
@@ -127,12 +140,16 @@ Result<void> RangeCopier::CopyData(NativeHandle in, std::int64_t from, std::int6
                                    NativeHandle out, std::int64_t out_base,
                                    std::int64_t range_start, const CopyProgress& progress) {
   const PageFit fit = ByteMover::PagesLineUp(out_base);
+  // A stretch of a few pages that does not line up goes through the buffer: through a pipe it
+  // costs the pipe itself and two calls for what one read and one write move (a split of 1 MiB
+  // into 99 pieces took a tenth longer).
+  const bool small = fit == PageFit::kShifted && to - from <= kSmallStretch;
   std::int64_t position = from;
   while (position < to) {
     const auto wanted = static_cast<std::size_t>(
         std::min<std::int64_t>(to - position, static_cast<std::int64_t>(step_)));
     const auto started = Now();
-    const Moved moved = Move({in, position, wanted, out, position - out_base}, fit);
+    const Moved moved = Move({in, position, wanted, out, position - out_base}, fit, small);
     if (moved.outcome != Moved::Outcome::kBytes) {
       return Failed(moved.side, moved.error);
     }
@@ -149,13 +166,17 @@ Result<void> RangeCopier::CopyData(NativeHandle in, std::int64_t from, std::int6
   return {};
 }
 
-Moved RangeCopier::Move(const Stretch& stretch, PageFit fit) {
+Moved RangeCopier::Move(const Stretch& stretch, PageFit fit, bool small) {
   if (options_.method != CopyMethod::kAuto) {
     Moved moved = mover_.Move(options_.method, stretch);
     if (moved.outcome == Moved::Outcome::kUnavailable) {
       moved.outcome = Moved::Outcome::kFailed;  // there is nothing to fall back to
     }
     return moved;
+  }
+  if (small) {
+    method_ = CopyMethod::kReadWrite;
+    return mover_.Move(method_, stretch);
   }
   Moved moved;
   for (const CopyMethod method : ByteMover::Preference(fit)) {

@@ -19,6 +19,10 @@ inline constexpr std::size_t kDefaultChunkSize = std::size_t{8} << 20;
 // The least one call moves however slow the calls are.
 inline constexpr std::size_t kSmallestStep = std::size_t{64} << 10;
 
+// The longest stretch of data that kAuto copies through its buffer where the pages do not line
+// up, rather than through a pipe.
+inline constexpr std::int64_t kSmallStretch = std::int64_t{64} << 10;
+
 struct CopyOptions {
   // Most bytes moved by one call, and the size of the one buffer that read/write uses. Piece
   // boundaries never depend on it.
@@ -53,8 +57,8 @@ class RangeCopier {
     return CopyTo(in, offset, length, out, 0, progress);
   }
 
-  // The same, writing from byte `out_offset` of `out` on; `out` ends up out_offset + length bytes
-  // long.
+  // The same, writing from byte `out_offset` of `out` on, which holds nothing past it; `out` ends
+  // up out_offset + length bytes long.
   Result<void> CopyTo(NativeHandle in, std::int64_t offset, std::int64_t length, NativeHandle out,
                       std::int64_t out_offset, const CopyProgress& progress = {});
 
@@ -75,13 +79,14 @@ class RangeCopier {
   Result<DataStretch> FindData(NativeHandle in, const FileFacts& facts, std::int64_t from,
                                std::int64_t horizon);
   // Once the data of a range up to `end` of `in` is copied: fails for a source that has become
-  // shorter than that, and gives `out` its length, `out_end`, holes at its end included.
+  // shorter than that, and gives `out` its length, `out_end`, where the range ends in a hole
+  // (elsewhere the last write gave it that length).
   Result<void> FinishRange(NativeHandle in, std::int64_t end, NativeHandle out,
-                           std::int64_t out_end);
+                           std::optional<std::int64_t> out_end);
   // Moves one stretch by the method in use, and alone decides which method that is: the one
-  // asked for, or under kAuto the first in order of preference that has not turned out unable
-  // to copy between these files.
-  Moved Move(const Stretch& stretch, PageFit fit);
+  // asked for, or under kAuto read/write for part of a `small` stretch and otherwise the first in
+  // order of preference that has not turned out unable to copy between these files.
+  Moved Move(const Stretch& stretch, PageFit fit, bool small);
   std::error_code Failed(CopySide side, std::error_code error);  // `error`, blamed on `side`
 
   // How long the call that started at `start` took, and the next call's size from it.
@@ -106,6 +111,13 @@ class RangeCopier {
     std::int64_t data_end;
   };
   std::optional<KnownData> known_;
+  // What the end of the last range, up to `end` of `in`, found its source to be.
+  struct Finished {
+    NativeHandle in;
+    std::int64_t end;
+    FileFacts facts;
+  };
+  std::optional<Finished> finished_;
 };
 
 }  // namespace orindel

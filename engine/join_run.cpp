@@ -415,31 +415,6 @@ bool VerifyResult::all_good() const {
 
 namespace {
 
-// A piece's bytes to its end, into its own hash and the whole one, counted into `done` as they
-// are read (a piece that fails half-way has its bytes read so far counted); a read that fails
-// says why.
-Result<void> HashPiece(NativeHandle file, std::vector<char>& buffer, Sha256& piece, Sha256& whole,
-                       std::int64_t& done, std::int64_t total, const VerifyProgress& progress) {
-  for (std::int64_t position = 0;;) {
-    const auto got = ReadAt(file, std::span(buffer.data(), buffer.size()), position);
-    if (!got.ok()) {
-      return got.error();
-    }
-    const std::size_t read = got.value();
-    if (read == 0) {
-      return {};
-    }
-    const std::string_view bytes(buffer.data(), read);
-    piece.Update(bytes);
-    whole.Update(bytes);
-    position += static_cast<std::int64_t>(read);
-    done += static_cast<std::int64_t>(read);
-    if (progress && !progress(done, total)) {
-      return EngineErrc::kCancelled;
-    }
-  }
-}
-
 // A piece open for its check, and what it was when it was opened.
 struct PieceToCheck {
   FileHandle file;
@@ -523,43 +498,84 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
     files.push_back(std::move(file));
   }
 
-  std::vector<char> buffer(std::size_t{1} << 20);
-  Sha256 whole;
+  // Each piece's digest and the whole file's on threads of their own, as a join takes them: the
+  // pieces are read twice, the second time from the system's cache, which costs less than one
+  // thread hashing every byte twice. A piece that cannot be read is damaged, the whole file then
+  // unknown, and the pieces after it are hashed afresh.
+  std::vector<std::size_t> pending;  // the pieces left to hash, by their place
   bool whole_read = true;
-  std::int64_t done = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    PieceCheck& check = result.pieces[i];
-    if (check.state == PieceState::kMissing) {
+    if (result.pieces[i].state == PieceState::kMissing) {
       whole_read = false;
-      continue;
-    }
-    Sha256 piece;
-    if (auto hashed = HashPiece(files[i].file.get(), buffer, piece, whole, done, total, progress);
-        !hashed.ok()) {
-      const std::error_code error = hashed.error();
-      if (error == EngineErrc::kCancelled) {
-        return Failed(JoinFailure::kCancelled, check.path, error);
-      }
-      check.state = PieceState::kDamaged;
-      check.error = error;
-      whole_read = false;
-      continue;
-    }
-    const auto digest = piece.Finish();
-    if (!digest.ok()) {
-      return Failed(JoinFailure::kReadFailed, check.path, digest.error());
-    }
-    if (digest.value() != checksums.pieces[i].digest) {
-      check.state = PieceState::kDamaged;
-      check.error = EngineErrc::kChecksumMismatch;
+    } else {
+      pending.push_back(i);
     }
   }
-  if (whole_read) {
-    const auto digest = whole.Finish();
-    if (!digest.ok()) {
-      return Failed(JoinFailure::kReadFailed, result.checksums, digest.error());
+  std::optional<Sha256Digest> whole;
+  std::int64_t done = 0;  // bytes hashed by the hashers before this one
+  while (!pending.empty()) {
+    TrailingHasher hasher;
+    for (const std::size_t i : pending) {
+      hasher.Begin(files[i].file.get(), 0, files[i].facts.size);
+      hasher.Written(files[i].facts.size);
     }
-    result.whole_good = digest.value() == checksums.whole;
+    // A piece hashed afresh is counted again: the count stops at the total.
+    const auto go_on = [&] {
+      return !progress || progress(std::min(done + hasher.Hashed(), total), total);
+    };
+    // Told at every piece, and now and then within one. The last is hashed whole only once
+    // Finish tells that no more is to come: one that ends early might otherwise still grow.
+    for (std::size_t k = 0; k + 1 < pending.size(); ++k) {
+      if (!hasher.AwaitStretches(k + 1, go_on) || (hasher.DigestsSoFar().size() > k && !go_on())) {
+        hasher.Stop();
+        return Failed(JoinFailure::kCancelled, result.pieces[pending[k]].path,
+                      EngineErrc::kCancelled);
+      }
+    }
+    const auto digests = hasher.Finish(go_on);
+    const std::vector<Sha256Digest> kept =
+        digests.ok() ? digests->stretches : hasher.DigestsSoFar();
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      PieceCheck& check = result.pieces[pending[k]];
+      if (kept[k] != checksums.pieces[pending[k]].digest) {
+        check.state = PieceState::kDamaged;
+        check.error = EngineErrc::kChecksumMismatch;
+      }
+    }
+    if (digests.ok()) {
+      if (whole_read) {
+        whole = digests->whole;
+      }
+      if (!go_on()) {
+        return Failed(JoinFailure::kCancelled, result.pieces[pending.back()].path,
+                      EngineErrc::kCancelled);
+      }
+      break;
+    }
+    const std::error_code error = digests.error();
+    const std::size_t at = std::min(kept.size(), pending.size() - 1);
+    if (error == EngineErrc::kCancelled) {
+      return Failed(JoinFailure::kCancelled, result.pieces[pending[at]].path, error);
+    }
+    const std::optional<std::size_t> failed = hasher.Failed();
+    if (!failed || *failed >= pending.size()) {
+      return Failed(JoinFailure::kReadFailed, result.checksums, error);  // the hash itself failed
+    }
+    whole_read = false;
+    done += hasher.Hashed();
+    std::vector<std::size_t> rest(pending.begin() + static_cast<std::ptrdiff_t>(kept.size()),
+                                  pending.end());
+    if (*failed >= kept.size()) {
+      // The piece that could not be read, as far as the digest of each piece had come.
+      PieceCheck& check = result.pieces[pending[*failed]];
+      check.state = PieceState::kDamaged;
+      check.error = error;
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*failed - kept.size()));
+    }
+    pending = std::move(rest);
+  }
+  if (whole_read && whole) {
+    result.whole_good = *whole == checksums.whole;
   }
   MarkPiecesChangedSince(folders->pieces, contents->pieces, files, result.pieces);
   return result;

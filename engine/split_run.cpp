@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How much of a piece a durable run copies between two starts of its writeback: enough that the
+// starts are few, little enough that the disk is kept busy from the piece's first bytes on.
+constexpr std::int64_t kWritebackStep = std::int64_t{32} << 20;
+
 std::int64_t RoundUp(std::int64_t bytes, std::int64_t block) {
   return (bytes + block - 1) / block * block;
 }
@@ -233,7 +237,13 @@ Result<void, SplitError> SplitRun::CheckFolderContents() {
   if (auto judged = JudgeEarlierChecksums(); !judged.ok()) {
     return judged;
   }
-  const std::vector<std::string> replaced = ListReplaced();
+  // Each name looked at once: most are free, and a split of 99 pieces asked for each three times.
+  std::vector<Standing> replaced;
+  for (std::string& name : ListReplaced()) {
+    if (auto facts = EntryFacts(folder_, name)) {
+      replaced.push_back({std::move(name), *facts});
+    }
+  }
   if (auto checked = CheckSourceIsNoOutput(replaced); !checked.ok()) {
     return checked;
   }
@@ -287,11 +297,10 @@ std::vector<std::string> SplitRun::ListReplaced() {
   return replaced;
 }
 
-Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<std::string>& replaced) {
+Result<void, SplitError> SplitRun::CheckSourceIsNoOutput(const std::vector<Standing>& replaced) {
   // The source must survive the run: it is none of those files, nor the draft.
-  for (const std::string& name : replaced) {
-    const auto facts = EntryFacts(folder_, name);
-    if (facts && facts->id == source_identity_) {
+  for (const auto& [name, facts] : replaced) {
+    if (facts.id == source_identity_) {
       return SplitError{SplitFailure::kSourceIsOutput, InFolder(name), {}};
     }
   }
@@ -351,11 +360,12 @@ Result<void, SplitError> SplitRun::CheckEarlierFilesAreOurs() {
   return {};
 }
 
-Result<void, SplitError> SplitRun::CheckRemovals(const std::vector<std::string>& replaced) {
+Result<void, SplitError> SplitRun::CheckRemovals(const std::vector<Standing>& replaced) {
   // Whatever the run removes must go when it is removed: found now, the earlier split is kept
   // whole; found then, it would be gone with no new split in its place. A folder where a piece
   // goes is never removed.
-  for (const std::string& name : replaced) {
+  for (const Standing& entry : replaced) {
+    const std::string& name = entry.name;
     const auto removable = CheckRemovable(folder_, name);
     if (removable.ok() || removable.error() == std::errc::no_such_file_or_directory) {
       continue;
@@ -383,7 +393,7 @@ Result<void, SplitError> SplitRun::CheckPieceSizeLimit() {
   return error;
 }
 
-Result<void, SplitError> SplitRun::CheckRoom(const std::vector<std::string>& replaced) {
+Result<void, SplitError> SplitRun::CheckRoom(const std::vector<Standing>& replaced) {
   // The room: what the files will take on the disk, block by block and file by file, less what
   // the earlier ones give back.
   const auto found = RoomIn(folder_);
@@ -413,10 +423,8 @@ Result<void, SplitError> SplitRun::CheckRoom(const std::vector<std::string>& rep
     facts.checksums = static_cast<std::int64_t>(ChecksumFileLength(bare_name_, request_.count));
   }
   facts.free_entries = room.entries;
-  for (const std::string& name : replaced) {
-    if (auto entry = EntryFacts(folder_, name)) {
-      facts.replaced.push_back(*entry);
-    }
+  for (const Standing& entry : replaced) {
+    facts.replaced.push_back(entry.facts);
   }
   const SplitRoom split_room = RoomForSplit(facts);
   if (!split_room.enough) {
@@ -463,6 +471,9 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
     RemoveStaleTemporaries(folder_, std::span(&source_identity_, 1));
     hasher_ = std::make_unique<TrailingHasher>();
   }
+  if (request_.durability == Durability::kOnDisk) {
+    writeback_ = std::make_unique<BackgroundWriteback>();
+  }
   RangeCopier copier(copy_);
   for (int index = 1; index <= count; ++index) {
     if (auto written = WritePiece(copier, index, observer); !written.ok()) {
@@ -485,6 +496,9 @@ Result<void, SplitError> SplitRun::Execute(SplitObserver& observer) {
   }
   if (auto unchanged = CheckSourceUnchanged(); !unchanged.ok()) {
     return unchanged;
+  }
+  if (auto started = FinishWriteback(); !started.ok()) {
+    return started;
   }
   if (auto saved = PutPiecesOnDisk(observer); !saved.ok()) {
     return saved;
@@ -594,6 +608,27 @@ void SplitRun::StopHashing() {
   }
 }
 
+Result<void, SplitError> SplitRun::FinishWriteback() {
+  if (!writeback_) {
+    return {};
+  }
+  const auto failed = writeback_->Wait();
+  writeback_.reset();
+  if (failed) {
+    return Fail(SplitFailure::kWriteFailed,
+                InFolder(PartFileName(bare_name_, static_cast<int>(failed->index) + 1)),
+                failed->error);
+  }
+  return {};
+}
+
+void SplitRun::StopWriteback() {
+  if (writeback_) {
+    writeback_->Stop();
+    writeback_.reset();
+  }
+}
+
 Result<void, SplitError> SplitRun::PutPiecesOnDisk(SplitObserver& observer) {
   // The writeback of each piece began as it was finished, so what is left to wait for is short.
   const int count = request_.count;
@@ -655,13 +690,17 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
   const std::int64_t size = PartSize(length_, count, index);
   const std::string name = PartFileName(bare_name_, index);
 
-  // Always a new file: whatever stands at the name, a link included, is removed first. It is no
-  // more open than the source, from the start: a private file's pieces are private too.
-  if (auto removed = RemoveEntry(folder_, name);
-      !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
-    return Fail(SplitFailure::kWriteFailed, InFolder(name), removed.error());
-  }
+  // Always a new file: whatever stands at the name, a link included, is removed first, once a new
+  // file cannot be made there (the name is rarely taken). It is no more open than the source, from
+  // the start: a private file's pieces are private too.
   auto made = CreateNewFile(folder_, name, NewFileAccess::kAsACopy, source_permissions_);
+  if (!made.ok()) {
+    if (auto removed = RemoveEntry(folder_, name);
+        !removed.ok() && removed.error() != std::errc::no_such_file_or_directory) {
+      return Fail(SplitFailure::kWriteFailed, InFolder(name), removed.error());
+    }
+    made = CreateNewFile(folder_, name, NewFileAccess::kAsACopy, source_permissions_);
+  }
   if (!made.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), made.error());
   }
@@ -671,26 +710,38 @@ Result<void, SplitError> SplitRun::WritePiece(RangeCopier& copier, int index,
   if (hasher_) {
     hasher_->Begin(piece.get(), 0, size);
   }
-  const auto copied = copier.Copy(source_.get(), PartOffset(length_, count, index), size,
-                                  piece.get(), [&](std::int64_t done) {
-                                    if (hasher_) {
-                                      hasher_->Written(done);
-                                    }
-                                    return observer.PartProgress(index, done, size) && !abandoned_;
-                                  });
+  // A durable run has the writeback of what is written started as the copy goes on, where that
+  // costs no wait, so that the disk is busy all along and what is left at the end is short.
+  std::int64_t started = 0;
+  const auto copied = copier.Copy(
+      source_.get(), PartOffset(length_, count, index), size, piece.get(), [&](std::int64_t done) {
+        if (hasher_) {
+          hasher_->Written(done);
+        }
+        if (kWritebackStartsWithoutWaiting && writeback_ && done - started >= kWritebackStep) {
+          writeback_->Start(piece.get(), index - 1);
+          started = done;
+        }
+        return observer.PartProgress(index, done, size) && !abandoned_;
+      });
   if (!copied.ok()) {
-    StopHashing();  // before the piece it reads is closed
+    StopHashing();  // before the piece they read is closed
+    StopWriteback();
     piece.reset();
     return FailCopy(copier, name, copied.error());
   }
   if (hasher_) {
     hasher_->Written(size);
   }
-  if (request_.durability == Durability::kOnDisk) {
-    if (auto started = StartWriteback(piece.get()); !started.ok()) {
+  if (writeback_) {
+    writeback_->Start(piece.get(), index - 1);
+    if (const auto failed = writeback_->Failed()) {
       StopHashing();
+      StopWriteback();
       piece.reset();
-      return Fail(SplitFailure::kWriteFailed, InFolder(name), started.error());
+      return Fail(SplitFailure::kWriteFailed,
+                  InFolder(PartFileName(bare_name_, static_cast<int>(failed->index) + 1)),
+                  failed->error);
     }
   }
   pieces_.push_back(std::move(piece));
@@ -755,7 +806,8 @@ SplitError SplitRun::Fail(SplitFailure failure, fs::path path, std::error_code e
   SplitError result{failure, std::move(path), error};
   result.earlier_split_removed = earlier_removed_;
   result.wrote_files = !written_.empty();
-  StopHashing();  // before the pieces it reads are closed
+  StopHashing();  // before the pieces they read are closed
+  StopWriteback();
   pieces_.clear();
   // A run abandoned for the process's end keeps its whole pieces; any other leaves nothing.
   if (!abandoned_) {

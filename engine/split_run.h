@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "background_writeback.h"
 #include "copier.h"
 #include "file_system.h"
 #include "join_script.h"
@@ -202,13 +203,18 @@ class SplitRun {
   Result<void, SplitError> CheckNameLengths();
   Result<void, SplitError> ClaimName();
   Result<void, SplitError> CheckFolderContents();
+  // What stands at a name the run removes or replaces.
+  struct Standing {
+    std::string name;
+    FileFacts facts;
+  };
   std::vector<std::string> ListReplaced();
-  Result<void, SplitError> CheckSourceIsNoOutput(const std::vector<std::string>& replaced);
+  Result<void, SplitError> CheckSourceIsNoOutput(const std::vector<Standing>& replaced);
   Result<void, SplitError> JudgeEarlierChecksums();
   Result<void, SplitError> CheckEarlierFilesAreOurs();
-  Result<void, SplitError> CheckRemovals(const std::vector<std::string>& replaced);
+  Result<void, SplitError> CheckRemovals(const std::vector<Standing>& replaced);
   Result<void, SplitError> CheckPieceSizeLimit();
-  Result<void, SplitError> CheckRoom(const std::vector<std::string>& replaced);
+  Result<void, SplitError> CheckRoom(const std::vector<Standing>& replaced);
   Result<void, SplitError> RemoveEarlierSplit(SplitObserver& observer);
   Result<void, SplitError> WritePiece(RangeCopier& copier, int index, SplitObserver& observer);
   Result<void, SplitError> CheckSourceUnchanged();
@@ -216,6 +222,10 @@ class SplitRun {
   Result<TrailingHasher::Digests, SplitError> FinishChecksums(SplitObserver& observer);
   Result<void, SplitError> PublishChecksums(const TrailingHasher::Digests& digests);
   void StopHashing();
+  // Waits for the writeback asked for so far, where a durable run started any; the piece that
+  // failed it.
+  Result<void, SplitError> FinishWriteback();
+  void StopWriteback();
   SplitError FailCopy(const RangeCopier& copier, const std::string& piece, std::error_code error);
   SplitError Fail(SplitFailure failure, std::filesystem::path path, std::error_code error);
   // Removes what this run wrote: its pieces, its drafts and checksums it put in place; what of
@@ -245,6 +255,8 @@ class SplitRun {
   std::unique_ptr<TrailingHasher> hasher_;  // with checksums, while the pieces are written
   std::optional<TemporaryFile> checksums_draft_;
   std::optional<FileId> checksums_published_;  // NAME.sha256, once this run has put it in place
+  // For a durable run, while the pieces are written; it goes before the pieces it starts.
+  std::unique_ptr<BackgroundWriteback> writeback_;
 };
 
 }  // namespace orindel

@@ -59,6 +59,11 @@ std::optional<std::size_t> TrailingHasher::Failed() const {
   return failed_;
 }
 
+std::vector<Sha256Digest> TrailingHasher::DigestsSoFar() const {
+  const std::lock_guard lock(mutex_);
+  return digests_;
+}
+
 std::optional<std::size_t> TrailingHasher::Mismatch() const {
   const std::lock_guard lock(mutex_);
   return mismatch_;
@@ -134,6 +139,7 @@ Result<void> TrailingHasher::KeepDigest(const Stretch& stretch, std::size_t inde
   }
   const std::lock_guard lock(mutex_);
   digests_.push_back(digest.value());
+  changed_.notify_all();
   if (stretch.expected && *stretch.expected != digest.value()) {
     mismatch_ = index;  // which ends both threads
     changed_.notify_all();
@@ -152,6 +158,9 @@ void TrailingHasher::Run(Pass pass) {
       if (!moved.ok()) {
         error = moved.error();
         break;
+      }
+      if (pass == Pass::kStretches) {
+        hashed_.fetch_add(moved->hashed - at.hashed, std::memory_order_relaxed);
       }
       at = moved.value();
       if (at.hashed < stretch->length) {
@@ -216,6 +225,19 @@ Result<TrailingHasher::Digests> TrailingHasher::Finish(const std::function<bool(
     return std::error_code(EngineErrc::kCancelled);
   }
   return Digests{digests_, *whole_};
+}
+
+bool TrailingHasher::AwaitStretches(std::size_t count, const std::function<bool()>& keep_going) {
+  std::unique_lock lock(mutex_);
+  while (!changed_.wait_for(lock, kAskEvery,
+                            [&] { return digests_.size() >= count || running_ == 0; })) {
+    if (keep_going && !keep_going()) {
+      lock.unlock();
+      Stop();
+      return false;
+    }
+  }
+  return true;
 }
 
 void TrailingHasher::Stop() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,11 @@ class TrailingHasher {
   std::optional<std::size_t> Mismatch() const;
   // After a Finish that failed to read: the stretch it could not read, by its place.
   std::optional<std::size_t> Failed() const;
+  // The digests of the stretches hashed whole so far, in their order: after a Finish that failed,
+  // those of the stretches before the one it stopped at.
+  std::vector<Sha256Digest> DigestsSoFar() const;
+  // The bytes hashed into the stretches' digests so far, for a progress to show.
+  std::int64_t Hashed() const { return hashed_.load(std::memory_order_relaxed); }
 
   struct Digests {
     std::vector<Sha256Digest> stretches;  // in the order they were begun
@@ -56,6 +62,11 @@ class TrailingHasher {
   // EngineErrc::kChecksumMismatch (Mismatch says which), a `keep_going` that returned false
   // EngineErrc::kCancelled.
   Result<Digests> Finish(const std::function<bool()>& keep_going = {});
+
+  // Waits until the first `count` stretches are hashed into digests of their own, or the hashing
+  // has ended, asking `keep_going` now and then; false, the hashing stopped, once it returned
+  // false.
+  bool AwaitStretches(std::size_t count, const std::function<bool()>& keep_going = {});
 
   // Ends the hashing now, for a copy that failed or stopped: once it returns, no file is read.
   void Stop();
@@ -110,6 +121,7 @@ class TrailingHasher {
   bool stopping_ = false;
   int running_ = 0;  // threads that have not ended
   int stalled_ = 0;  // threads waiting where a file ended
+  std::atomic<std::int64_t> hashed_{0};
   std::thread stretches_thread_;
   std::thread whole_thread_;
 };

@@ -625,6 +625,33 @@ TEST(TerminalEncodingTest, MessagesAndHelpComeInTheLocalesEncoding) {
   }
 }
 
+#ifndef _WIN32
+// libcrypto is loaded only by a run that takes a digest: the loader's work on it took as long as
+// the rest of a start, for every run. The loader tells what it loads under LD_DEBUG=libs.
+TEST(StartTest, LoadsLibcryptoOnlyForARunThatTakesADigest) {
+  const struct {
+    std::vector<std::string> args;
+    bool hashes;
+  } kRuns[] = {
+      {{"--version"}, false},
+      {{"plan", "src.bin", "--parts", "3"}, false},
+      {{"split", "src.bin", "--parts", "3", "--no-sync", "--quiet"}, false},
+      {{"split", "src.bin", "--parts", "3", "--checksums", "--no-sync", "--quiet"}, true},
+      {{"verify", "src.bin.bat"}, true},
+  };
+  TempDir dir;
+  WriteFile(dir / "src.bin", PatternBytes(990));
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(run.args.front() + (run.hashes ? " with a digest" : ""));
+    ProcessOptions options = In(dir.path());
+    options.variables["LD_DEBUG"] = "libs";
+    const ProcessResult result = RunSplitter(run.args, options);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err.find("libcrypto") != std::string::npos, run.hashes);
+  }
+}
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // plan: one row a piece, name TAB bytes TAB kilobytes.
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -165,6 +169,41 @@ TEST_P(CopierTest, KeepsHolesAsHoles) {
   EXPECT_EQ(ReadAtOffset(out.get(), 4, 2), "head");
   EXPECT_EQ(ReadAtOffset(out.get(), 6, kLength / 2 - 8), "middle");
 }
+
+// A small piece that does not line up with the pages costs less through the buffer than through
+// a pipe, which costs three calls to make and two a stretch; a large one goes through the pipe.
+TEST(CopierMethodTest, MovesASmallStretchThatDoesNotLineUpThroughTheBuffer) {
+  TempDir dir;
+  const std::string source = PatternBytes(std::size_t{1} << 20);
+  WriteFile(dir / "source", source);
+  const FileHandle in = OpenToRead(dir / "source");
+  RangeCopier copier;
+  const FileHandle small = OpenNew(dir / "small");
+  ASSERT_TRUE(copier.Copy(in.get(), 10, kSmallStretch, small.get()).ok());
+  EXPECT_EQ(copier.method(), CopyMethod::kReadWrite);
+  EXPECT_TRUE(ReadFile(dir / "small") == source.substr(10, kSmallStretch));
+#ifndef _WIN32
+  const FileHandle large = OpenNew(dir / "large");
+  ASSERT_TRUE(copier.Copy(in.get(), 10, kSmallStretch + 1, large.get()).ok());
+  EXPECT_EQ(copier.method(), CopyMethod::kSplice);
+#endif
+}
+
+#ifndef _WIN32
+// Setting a length that is no multiple of a block makes XFS write the piece back and wait, so a
+// range whose data reaches its end is left at the length its last write gave it. A target that
+// takes writes but no length, as a character device does, shows that none is set.
+TEST(CopierLengthTest, SetsNoLengthWhereTheDataReachesTheEnd) {
+  TempDir dir;
+  WriteFile(dir / "source", PatternBytes(10007));
+  const FileHandle in = OpenToRead(dir / "source");
+  const FileHandle out(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(out.is_open());
+  RangeCopier copier({4096, CopyMethod::kReadWrite});
+  const auto copied = copier.Copy(in.get(), 3, 10001, out.get());
+  EXPECT_TRUE(copied.ok()) << ErrorOf(copied).message();
+}
+#endif
 
 std::string MethodName(const ::testing::TestParamInfo<Method>& param) {
   static const char* const kNames[] = {"Auto",      "CopyFileRange", "Sendfile",
