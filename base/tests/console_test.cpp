@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "path_text.h"
-#include "program_folder.h"
+#include "probe.h"
 
 namespace orindel {
 namespace {
-
-std::filesystem::path Probe() {
-  return PathFromUtf8(ProgramFolder()) / PathFromUtf8(ORINDEL_BASE_PROBE_NAME);
-}
 
 // A program is given its arguments as they were typed: names outside the ANSI code page, blanks,
 // quotes and backslashes included.
@@ -39,10 +33,10 @@ TEST(ConsoleTest, ArgumentsArriveAsTheyWereGiven) {
     expected += argument + "\n";
   }
 
-  const testing::ChildResult result = testing::RunChild(Probe(), command);
+  const testing::ProcessResult result = testing::RunProbe(testing::ProbePath(), command);
 
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.output, expected);
+  EXPECT_EQ(result.out, expected);
 }
 
 // Output that goes to a file or a pipe is in the encoding and has the line ends that the
@@ -50,21 +44,21 @@ TEST(ConsoleTest, ArgumentsArriveAsTheyWereGiven) {
 // console, the OEM code page, 932 in the tests' prefix ("表" and "ソ" end in the byte of "\\"),
 // and "\r\n".
 TEST(ConsoleTest, AFileOrPipeGetsTheTextInTheSystemsEncoding) {
-  const testing::ChildResult result = testing::RunChild(Probe(), {"lines"});
+  const testing::ProcessResult result = testing::RunProbe(testing::ProbePath(), {"lines"});
   EXPECT_EQ(result.exit_status, 0);
 #ifdef _WIN32
-  EXPECT_EQ(result.output, "\x95\xaa\x8a\x84\r\n\x95\x5c\x83\x5c\r\n");
+  EXPECT_EQ(result.out, "\x95\xaa\x8a\x84\r\n\x95\x5c\x83\x5c\r\n");
 #else
-  EXPECT_EQ(result.output, "分割\n表ソ\n");
+  EXPECT_EQ(result.out, "分割\n表ソ\n");
 #endif
 }
 
 // A pipe is no terminal, and nor is the null device, which the C runtime on Windows takes for
 // one.
 TEST(ConsoleTest, APipeAndTheNullDeviceAreNoTerminals) {
-  const testing::ChildResult result = testing::RunChild(Probe(), {"terminal"});
+  const testing::ProcessResult result = testing::RunProbe(testing::ProbePath(), {"terminal"});
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.output, "no no\n");
+  EXPECT_EQ(result.out, "no no\n");
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "file_system.h"
 #include "path_text.h"
+#include "probe.h"
 #include "temp_folder.h"
 #include "test_support.h"
 
@@ -42,7 +42,7 @@ constexpr bool kOnWindows = false;
 // finds that folder, as UTF-8 and without a separator at the end.
 TEST(ProgramFolderTest, FollowsTheProgramIntoAnyFolder) {
   const testing::TempFolder temporary;
-  const fs::path probe = PathFromUtf8(ProgramFolder()) / PathFromUtf8(ORINDEL_BASE_PROBE_NAME);
+  const fs::path probe = testing::ProbePath();
   std::vector<fs::path> folders = {
       temporary.path() / "plain",
       temporary.path() / PathFromUtf8("分割するﾌｧｲﾙ 表ソ"),
@@ -59,10 +59,10 @@ TEST(ProgramFolderTest, FollowsTheProgramIntoAnyFolder) {
     const fs::path copy = folder / probe.filename();
     fs::copy_file(probe, copy);
 
-    const testing::ChildResult result = testing::RunChild(copy, {"folder"});
+    const testing::ProcessResult result = testing::RunProbe(copy, {"folder"});
 
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.output, Utf8FromPath(folder) + "\n");
+    EXPECT_EQ(result.out, Utf8FromPath(folder) + "\n");
   }
 }
 

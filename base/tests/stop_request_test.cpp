@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "path_text.h"
-#include "program_folder.h"
+#include "probe.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -22,7 +20,7 @@ namespace orindel {
 namespace {
 
 struct StopCase {
-  int request;  // as ChildProcess::RequestStop takes it
+  int request;  // as Process::RequestStop takes it
   std::string name;
 };
 
@@ -49,9 +47,8 @@ class StopRequestTest : public ::testing::TestWithParam<StopCase> {};
 // A stop request no longer ends the program: it carries on, sees the request and can name it.
 TEST_P(StopRequestTest, IsCaughtAndNamed) {
   const StopCase& row = GetParam();
-  const std::filesystem::path probe =
-      PathFromUtf8(ProgramFolder()) / PathFromUtf8(ORINDEL_BASE_PROBE_NAME);
-  testing::ChildProcess child(probe, {"stop"});
+  testing::Process child(testing::ProbeCommand(testing::ProbePath(), {"stop"}),
+                         testing::ProbeOptions());
   ASSERT_EQ(child.ReadUntil("ready\n"), "ready\n");
 
   if (!child.RequestStop(row.request)) {
@@ -59,8 +56,9 @@ TEST_P(StopRequestTest, IsCaughtAndNamed) {
     GTEST_SKIP() << "this system cannot send " << row.name;
   }
 
-  EXPECT_EQ(child.Wait(), 0);
-  EXPECT_EQ(child.output(), "ready\n" + row.name + "\n");
+  const testing::ProcessResult result = child.Wait();
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.out, "ready\n" + row.name + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, StopRequestTest, ::testing::ValuesIn(StopCases()),

@@ -1,14 +1,17 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cwctype>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "path_text.h"
-#include "process.h"
+#include "process_runner.h"
 #include "test_support.h"
 #include "utf8.h"
 
@@ -61,8 +64,13 @@ class PipeReader {
           char buffer[65536];
           DWORD got = 0;
           while (::ReadFile(pipe_, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) {
+            const std::lock_guard<std::mutex> lock(mutex_);
             text_.append(buffer, got);
+            changed_.notify_all();
           }
+          const std::lock_guard<std::mutex> lock(mutex_);
+          ended_ = true;
+          changed_.notify_all();
         }) {}
   ~PipeReader() {
     if (thread_.joinable()) {
@@ -73,13 +81,25 @@ class PipeReader {
   PipeReader(const PipeReader&) = delete;
   PipeReader& operator=(const PipeReader&) = delete;
 
+  // The text so far, once it holds `text` or the pipe has ended.
+  std::string Until(const std::string& text) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return ended_ || text_.find(text) != std::string::npos; });
+    return text_;
+  }
+
   std::string Take() {
-    thread_.join();
+    if (thread_.joinable()) {
+      thread_.join();
+    }
     return std::move(text_);
   }
 
  private:
   HANDLE pipe_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ended_ = false;
   std::string text_;
   std::thread thread_;
 };
@@ -93,9 +113,37 @@ void MakePipe(HANDLE& read_end, HANDLE& write_end) {
   ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
 }
 
+HANDLE NullDevice() {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  return ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+DWORD ConsoleFlags(ConsoleFor console) {
+  switch (console) {
+    case ConsoleFor::kOwn:
+      return CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP;
+    case ConsoleFor::kNone:
+      return DETACHED_PROCESS;
+    case ConsoleFor::kHidden:
+      break;
+  }
+  return CREATE_NO_WINDOW;
+}
+
 }  // namespace
 
-ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const ProcessOptions& options) {
+struct Process::Handles {
+  HANDLE process = nullptr;
+  DWORD id = 0;
+  std::optional<PipeReader> out;
+  std::optional<PipeReader> err;
+  bool waited = false;
+  ProcessResult result;
+};
+
+Process::Process(const std::vector<std::string>& argv, const ProcessOptions& options)
+    : argv_(argv), handles_(std::make_unique<Handles>()) {
   std::u16string command = WindowsCommandLine(argv);
   std::wstring environment = EnvironmentBlock(options.variables);
   const std::wstring folder = options.working_folder.native();
@@ -106,41 +154,70 @@ ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const Process
   HANDLE err_write = nullptr;
   MakePipe(out_read, out_write);
   MakePipe(err_read, err_write);
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  const HANDLE null_device = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           &inherit, OPEN_EXISTING, 0, nullptr);
+  const HANDLE null_device = NullDevice();
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_device;
-  startup.hStdOutput = out_write;
-  startup.hStdError = err_write;
+  startup.hStdOutput = options.output == OutputTo::kPipe ? out_write : null_device;
+  startup.hStdError = options.error == OutputTo::kPipe ? err_write : null_device;
   PROCESS_INFORMATION info = {};
   // The program is looked up as a shell would: a bare name ("cmd") on the search path.
-  const BOOL started =
-      ::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(command.data()), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
-                       folder.empty() ? nullptr : folder.c_str(), &startup, &info);
+  const BOOL started = ::CreateProcessW(
+      nullptr, reinterpret_cast<wchar_t*>(command.data()), nullptr, nullptr, TRUE,
+      CREATE_UNICODE_ENVIRONMENT | ConsoleFlags(options.console), environment.data(),
+      folder.empty() ? nullptr : folder.c_str(), &startup, &info);
   const DWORD start_error = ::GetLastError();
   ::CloseHandle(out_write);
   ::CloseHandle(err_write);
   ::CloseHandle(null_device);
-  PipeReader out(out_read);
-  PipeReader err(err_read);
+  handles_->out.emplace(out_read);
+  handles_->err.emplace(err_read);
   if (started == 0) {
+    handles_->waited = true;
     throw std::runtime_error("CreateProcessW failed for " + argv.front() + ": " +
                              std::to_string(start_error));
   }
   ::CloseHandle(info.hThread);
-  ProcessResult result;
-  result.out = out.Take();
-  result.err = err.Take();
-  ::WaitForSingleObject(info.hProcess, INFINITE);
-  DWORD code = 0;
-  ::GetExitCodeProcess(info.hProcess, &code);
-  ::CloseHandle(info.hProcess);
-  result.exit_status = static_cast<int>(code);
-  return result;
+  handles_->process = info.hProcess;
+  handles_->id = info.dwProcessId;
+}
+
+Process::~Process() {
+  if (!handles_->waited) {
+    ::TerminateProcess(handles_->process, 1);
+    Wait();
+  }
+}
+
+std::string Process::ReadUntil(const std::string& text) {
+  return handles_->out->Until(text);
+}
+
+bool Process::RequestStop(int request) {
+  // Sent by a helper of no console of its own that attaches to the child's, so that this
+  // process keeps its console: the child's program, as "send-stop PID EVENT".
+  ProcessOptions detached;
+  detached.console = ConsoleFor::kNone;
+  return RunProcessOnce(
+             {argv_.front(), "send-stop", std::to_string(handles_->id), std::to_string(request)},
+             detached)
+             .exit_status == 0;
+}
+
+ProcessResult Process::Wait() {
+  Handles& handles = *handles_;
+  if (!handles.waited) {
+    handles.result.out = handles.out->Take();
+    handles.result.err = handles.err->Take();
+    ::WaitForSingleObject(handles.process, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(handles.process, &code);
+    ::CloseHandle(handles.process);
+    handles.waited = true;
+    handles.result.exit_status = static_cast<int>(code);
+  }
+  return handles.result;
 }
 
 std::string AsWrittenToAPipe(const std::string& text) {
