@@ -1,11 +1,12 @@
 #include "child_process.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 #include <string_view>
 
 #include "path_text.h"
+#include "process_runner.h"
 #include "skip_policy.h"
 #include "utf8.h"
 
@@ -13,7 +14,6 @@
 #include <windows.h>
 #else
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,32 +31,10 @@ std::map<std::string, ChildMain>& Children() {
 }
 
 #ifdef _WIN32
-std::wstring Wide(const std::string& text) {
-  const std::u16string wide = Utf16FromUtf8(text).value_or(u"?");
-  return {wide.begin(), wide.end()};
-}
-
-// One argument as the C runtime's parser of a command line reads it back.
-std::wstring Quoted(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
-std::wstring SelfPath() {
+std::string SelfPath() {
   std::wstring path(32768, L'\0');
   path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path;
+  return Utf8FromUtf16(std::u16string(path.begin(), path.end()));
 }
 
 // The arguments as UTF-8, from the wide command line: those main gets are in the ANSI code page.
@@ -71,7 +49,15 @@ std::vector<std::string> Arguments(int /*argc*/, char** /*argv*/) {
   ::LocalFree(wide);
   return arguments;
 }
+
+// What KillSelf ends the process with: TerminateProcess gives no signal.
+constexpr int kKilledStatus = 0xDEAD;
 #else
+std::string SelfPath() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
 std::vector<std::string> Arguments(int argc, char** argv) {
   return {argv, argv + argc};
 }
@@ -83,34 +69,34 @@ ChildRegistration::ChildRegistration(const char* name, ChildMain main) {
   Children()[name] = main;
 }
 
-#ifdef _WIN32
 ChildOutcome RunChild(const std::string& name, const std::vector<std::string>& args) {
-  const std::wstring self = SelfPath();
-  std::wstring command = Quoted(self) + L" " + Quoted(Wide(std::string(kChildFlag) + name));
-  for (const std::string& arg : args) {
-    command += L" " + Quoted(Wide(arg));
-  }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
+  std::vector<std::string> argv = {SelfPath(), std::string(kChildFlag) + name};
+  argv.insert(argv.end(), args.begin(), args.end());
+  // The child writes where the test does, and shares its console.
+  ProcessOptions options;
+  options.output = OutputTo::kInherited;
+  options.error = OutputTo::kInherited;
+  options.console = ConsoleFor::kShared;
   ChildOutcome outcome;
-  if (!::CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    return outcome;
+  try {
+    const ProcessResult result = RunProcessOnce(argv, options);
+    outcome.started = true;
+#ifdef _WIN32
+    outcome.killed = result.exit_status == kKilledStatus;
+#else
+    outcome.killed = result.end_signal != 0;
+#endif
+    outcome.exit_status = result.exit_status;
+  } catch (const std::runtime_error&) {
+    // A child that could not be started counts as one that never ran, which every caller takes
+    // for a failure.
   }
-  outcome.started = true;
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 0;
-  ::GetExitCodeProcess(process.hProcess, &status);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  outcome.killed = status == 0xDEAD;
-  outcome.exit_status = static_cast<int>(status);
   return outcome;
 }
 
+#ifdef _WIN32
 void KillSelf() {
-  ::TerminateProcess(::GetCurrentProcess(), 0xDEAD);
+  ::TerminateProcess(::GetCurrentProcess(), kKilledStatus);
   std::abort();
 }
 
@@ -119,41 +105,6 @@ void ExitNow(int status) {
   std::abort();
 }
 #else
-ChildOutcome RunChild(const std::string& name, const std::vector<std::string>& args) {
-  std::error_code error;
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  std::vector<std::string> words = {self, std::string(kChildFlag) + name};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  ChildOutcome outcome;
-  const pid_t child = ::fork();
-  if (child < 0) {
-    return outcome;
-  }
-  if (child == 0) {
-    ::execv(self.c_str(), argv.data());
-    ::_exit(127);
-  }
-  outcome.started = true;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      // The child's end cannot be known: it counts as a child that never ran, which every
-      // caller takes for a failure.
-      outcome.started = false;
-      return outcome;
-    }
-  }
-  outcome.killed = WIFSIGNALED(status);
-  outcome.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
 void KillSelf() {
   ::raise(SIGKILL);
   std::abort();

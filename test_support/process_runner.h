@@ -20,12 +20,12 @@ struct ProcessResult {
 
 // Where the program's standard output or error goes: a pipe the test reads, the null device, or
 // on Linux a device that takes nothing, or nowhere (on Windows, which has neither, the null
-// device).
-enum class OutputTo { kPipe, kNullDevice, kFullDevice, kClosed };
+// device), or where the test's own goes.
+enum class OutputTo { kPipe, kNullDevice, kFullDevice, kClosed, kInherited };
 
 // The console a program gets on Windows (nothing on Linux): a hidden one, one of its own in a
-// process group of its own (so that a console event reaches it alone), or none.
-enum class ConsoleFor { kHidden, kOwn, kNone };
+// process group of its own (so that a console event reaches it alone), none, or the test's.
+enum class ConsoleFor { kHidden, kOwn, kNone, kShared };
 
 struct ProcessOptions {
   std::filesystem::path working_folder;          // empty: the test's own
@@ -37,7 +37,9 @@ struct ProcessOptions {
 
 // A program running beside the test, its standard input the null device. It is looked up as a
 // shell would: a bare name ("cmd", "strace") on the search path. One that has not been waited for
-// is killed when the test lets it go.
+// is killed when the test lets it go. On Windows, one whose output and error both go where the
+// test's own go is given no handles at all: it has the test's standard streams as its console
+// gives them.
 class Process {
  public:
   Process(const std::vector<std::string>& argv, const ProcessOptions& options = {});

@@ -42,6 +42,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 // In the child, between fork and exec: `stream` as `to` says, `pipe_end` being its pipe's.
 void Direct(int stream, OutputTo to, int pipe_end) {
+  if (to == OutputTo::kInherited) {
+    return;
+  }
   if (to == OutputTo::kPipe) {
     ::dup2(pipe_end, stream);
   } else if (to == OutputTo::kClosed) {

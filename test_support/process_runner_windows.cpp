@@ -119,12 +119,23 @@ HANDLE NullDevice() {
                        &inherit, OPEN_EXISTING, 0, nullptr);
 }
 
+// The handle a program's standard output or error gets: its pipe's end, the null device, or the
+// test's own (inheritable as it is when the test's is).
+HANDLE Handle(OutputTo to, HANDLE pipe_end, HANDLE null_device, DWORD own) {
+  if (to == OutputTo::kPipe) {
+    return pipe_end;
+  }
+  return to == OutputTo::kInherited ? ::GetStdHandle(own) : null_device;
+}
+
 DWORD ConsoleFlags(ConsoleFor console) {
   switch (console) {
     case ConsoleFor::kOwn:
       return CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP;
     case ConsoleFor::kNone:
       return DETACHED_PROCESS;
+    case ConsoleFor::kShared:
+      return 0;
     case ConsoleFor::kHidden:
       break;
   }
@@ -159,12 +170,17 @@ Process::Process(const std::vector<std::string>& argv, const ProcessOptions& opt
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_device;
-  startup.hStdOutput = options.output == OutputTo::kPipe ? out_write : null_device;
-  startup.hStdError = options.error == OutputTo::kPipe ? err_write : null_device;
+  startup.hStdOutput = Handle(options.output, out_write, null_device, STD_OUTPUT_HANDLE);
+  startup.hStdError = Handle(options.error, err_write, null_device, STD_ERROR_HANDLE);
+  const bool own_handles =
+      options.output != OutputTo::kInherited || options.error != OutputTo::kInherited;
+  if (!own_handles) {
+    startup.dwFlags = 0;
+  }
   PROCESS_INFORMATION info = {};
   // The program is looked up as a shell would: a bare name ("cmd") on the search path.
   const BOOL started = ::CreateProcessW(
-      nullptr, reinterpret_cast<wchar_t*>(command.data()), nullptr, nullptr, TRUE,
+      nullptr, reinterpret_cast<wchar_t*>(command.data()), nullptr, nullptr, own_handles,
       CREATE_UNICODE_ENVIRONMENT | ConsoleFlags(options.console), environment.data(),
       folder.empty() ? nullptr : folder.c_str(), &startup, &info);
   const DWORD start_error = ::GetLastError();
