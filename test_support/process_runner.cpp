@@ -36,6 +36,13 @@ bool EndedBeforeItRan(const ProcessResult& result) {
 
 }  // namespace
 
+std::optional<std::chrono::steady_clock::time_point> EndOfWait(std::chrono::milliseconds bound) {
+  if (bound == std::chrono::milliseconds::max()) {
+    return std::nullopt;
+  }
+  return std::chrono::steady_clock::now() + bound;
+}
+
 ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const ProcessOptions& options) {
   return Process(argv, options).Wait();
 }

@@ -3,9 +3,11 @@
 // Starts a program the way a user's shell would, without a shell in between, and collects what it
 // prints: to its end, or while it runs in the background until the test waits for it or ends it.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,12 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
-  // Reads until the standard output so far holds `text`, or ends; the output so far.
-  std::string ReadUntil(const std::string& text);
+  enum class Stream { kOutput, kError };
+
+  // Reads until `stream` (a pipe) so far holds `text`, or ends, or `bound` has passed (a program
+  // that hangs fails its test instead of holding it); that stream so far.
+  std::string ReadUntil(const std::string& text, Stream stream = Stream::kOutput,
+                        std::chrono::milliseconds bound = std::chrono::milliseconds::max());
 
   // Asks the program to stop: a signal's number on Linux, a console event on Windows
   // (CTRL_C_EVENT, CTRL_BREAK_EVENT) for a program with a console of its own; false when it
@@ -58,6 +64,9 @@ class Process {
 
   // Reads the rest of the output and waits for the program to end.
   ProcessResult Wait();
+
+  // As Wait, for up to `bound`: nothing when the program has not ended by then.
+  std::optional<ProcessResult> WaitFor(std::chrono::milliseconds bound);
 
  private:
   struct Handles;
@@ -70,6 +79,9 @@ class Process {
 // SIGQUIT: its server went away while it started) is run once more, and the test's output says
 // so; any other outcome is the first run's.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// The end of a wait of `bound` from now; nothing for a bound of milliseconds::max(), no end.
+std::optional<std::chrono::steady_clock::time_point> EndOfWait(std::chrono::milliseconds bound);
 
 // The one run, as the system starts it.
 ProcessResult RunProcessOnce(const std::vector<std::string>& argv, const ProcessOptions& options);

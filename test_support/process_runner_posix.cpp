@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 #include "process_runner.h"
@@ -56,6 +58,20 @@ void Direct(int stream, OutputTo to, int pipe_end) {
   }
 }
 
+// What poll takes for a wait until `end`: milliseconds, or -1 for no end.
+int PollTimeout(const std::optional<std::chrono::steady_clock::time_point>& end) {
+  if (!end) {
+    return -1;
+  }
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*end - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1 << 30));
+}
+
+bool Passed(const std::optional<std::chrono::steady_clock::time_point>& end) {
+  return end && std::chrono::steady_clock::now() >= *end;
+}
+
 }  // namespace
 
 struct Process::Handles {
@@ -66,12 +82,13 @@ struct Process::Handles {
   bool waited = false;
   ProcessResult result;
 
-  // Waits for output or the program's end and reads what came; false once both pipes are done.
-  bool ReadSome() {
+  // Waits up to `timeout` milliseconds (-1: for as long as it takes) for output or the program's
+  // end and reads what came; false once both pipes are done.
+  bool ReadSome(int timeout) {
     if (fds[0].fd < 0 && fds[1].fd < 0) {
       return false;
     }
-    if (!exited && ::poll(fds, fds[2].fd >= 0 ? 3 : 2, -1) < 0) {
+    if (!exited && ::poll(fds, fds[2].fd >= 0 ? 3 : 2, timeout) < 0) {
       if (errno == EINTR) {
         return true;
       }
@@ -149,10 +166,14 @@ Process::~Process() {
   }
 }
 
-std::string Process::ReadUntil(const std::string& text) {
-  while (handles_->result.out.find(text) == std::string::npos && handles_->ReadSome()) {
+std::string Process::ReadUntil(const std::string& text, Stream stream,
+                               std::chrono::milliseconds bound) {
+  const auto end = EndOfWait(bound);
+  const std::string& sink = stream == Stream::kOutput ? handles_->result.out : handles_->result.err;
+  while (sink.find(text) == std::string::npos && !Passed(end) &&
+         handles_->ReadSome(PollTimeout(end))) {
   }
-  return handles_->result.out;
+  return sink;
 }
 
 bool Process::RequestStop(int request) {
@@ -162,7 +183,7 @@ bool Process::RequestStop(int request) {
 ProcessResult Process::Wait() {
   Handles& handles = *handles_;
   if (!handles.waited) {
-    while (handles.ReadSome()) {
+    while (handles.ReadSome(-1)) {
     }
     if (handles.fds[2].fd >= 0) {
       ::close(handles.fds[2].fd);
@@ -175,6 +196,23 @@ ProcessResult Process::Wait() {
     handles.result.end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   return handles.result;
+}
+
+std::optional<ProcessResult> Process::WaitFor(std::chrono::milliseconds bound) {
+  const auto end = EndOfWait(bound);
+  Handles& handles = *handles_;
+  // Without a pidfd the end cannot be waited for in a bound: the wait is Wait's.
+  while (!handles.waited && !handles.exited && handles.fds[2].fd >= 0 && !Passed(end)) {
+    if (!handles.ReadSome(PollTimeout(end))) {
+      // The pipes are done before the program: its end alone is waited for.
+      pollfd ended = handles.fds[2];
+      handles.exited = ::poll(&ended, 1, PollTimeout(end)) > 0;
+    }
+  }
+  if (!handles.waited && !handles.exited && handles.fds[2].fd >= 0) {
+    return std::nullopt;
+  }
+  return Wait();
 }
 
 std::string TextFromPipe(const std::string& bytes) {

@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cwctype>
 #include <map>
@@ -81,10 +83,16 @@ class PipeReader {
   PipeReader(const PipeReader&) = delete;
   PipeReader& operator=(const PipeReader&) = delete;
 
-  // The text so far, once it holds `text` or the pipe has ended.
-  std::string Until(const std::string& text) {
+  // The text so far, once it holds `text`, or the pipe has ended, or `end` (if any) has come.
+  std::string Until(const std::string& text,
+                    const std::optional<std::chrono::steady_clock::time_point>& end) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return ended_ || text_.find(text) != std::string::npos; });
+    const auto done = [&] { return ended_ || text_.find(text) != std::string::npos; };
+    if (end) {
+      changed_.wait_until(lock, *end, done);
+    } else {
+      changed_.wait(lock, done);
+    }
     return text_;
   }
 
@@ -206,8 +214,10 @@ Process::~Process() {
   }
 }
 
-std::string Process::ReadUntil(const std::string& text) {
-  return handles_->out->Until(text);
+std::string Process::ReadUntil(const std::string& text, Stream stream,
+                               std::chrono::milliseconds bound) {
+  PipeReader& reader = stream == Stream::kOutput ? *handles_->out : *handles_->err;
+  return reader.Until(text, EndOfWait(bound));
 }
 
 bool Process::RequestStop(int request) {
@@ -234,6 +244,16 @@ ProcessResult Process::Wait() {
     handles.result.exit_status = static_cast<int>(code);
   }
   return handles.result;
+}
+
+std::optional<ProcessResult> Process::WaitFor(std::chrono::milliseconds bound) {
+  const DWORD wait = bound == std::chrono::milliseconds::max()
+                         ? INFINITE
+                         : static_cast<DWORD>(std::clamp<std::int64_t>(bound.count(), 0, 1 << 30));
+  if (!handles_->waited && ::WaitForSingleObject(handles_->process, wait) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  return Wait();
 }
 
 std::string AsWrittenToAPipe(const std::string& text) {

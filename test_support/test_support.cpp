@@ -15,7 +15,6 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -31,6 +30,7 @@
 
 #include "file_system.h"
 #include "path_text.h"
+#include "process_runner.h"
 #include "utf8.h"
 
 namespace orindel::testing {
@@ -334,31 +334,12 @@ int RunAsNobody(const std::vector<std::string>& argv, const std::filesystem::pat
   std::vector<std::string> words = {"setpriv", "--reuid=nobody", "--regid=nogroup",
                                     "--clear-groups"};
   words.insert(words.end(), argv.begin(), argv.end());
-  std::vector<char*> pointers;
-  pointers.reserve(words.size() + 1);
-  for (std::string& word : words) {
-    pointers.push_back(word.data());
-  }
-  pointers.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    return -1;
-  }
-  if (child == 0) {
-    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::dup2(quiet, STDERR_FILENO);
-    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-      ::_exit(127);
-    }
-    ::execvp(pointers[0], pointers.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    return -1;
-  }
-  return WEXITSTATUS(status);
+  ProcessOptions quiet;
+  quiet.working_folder = folder;
+  quiet.output = OutputTo::kNullDevice;
+  quiet.error = OutputTo::kNullDevice;
+  const ProcessResult result = RunProcessOnce(words, quiet);
+  return result.end_signal != 0 ? -1 : result.exit_status;
 }
 #endif
 
