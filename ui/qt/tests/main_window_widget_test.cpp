@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -28,14 +27,15 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "active_window.h"
 #include "headless/headless.h"
+#include "process_runner.h"
 #include "recording_application.h"
 #include "test_support.h"
 #include "xp_button_widget.h"
@@ -730,36 +730,21 @@ TEST(InstanceLockTest, IsHeldByOneProcessAtATimeAndNeverGoesStale) {
   ::close(ready[1]);
 }
 
-// The program itself, started again with `extra_env`: its exit status, or nothing when it has not
-// ended within ten seconds (it is then killed).
-std::optional<int> RunProgram(const fs::path& program, const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    env.emplace_back(*e);
-  }
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
-  std::vector<char*> envp;
-  for (auto& e : env) {
-    envp.push_back(e.data());
-  }
-  envp.push_back(nullptr);
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+// The program itself, started again with `variables` added: its exit status (128 and the signal
+// for one that a signal ended), or nothing when it has not ended within ten seconds (it is then
+// killed).
+std::optional<int> RunProgram(const fs::path& program,
+                              const std::map<std::string, std::string>& variables) {
+  orindel::testing::ProcessOptions options;
+  options.variables = variables;
+  options.output = orindel::testing::OutputTo::kInherited;
+  options.error = orindel::testing::OutputTo::kInherited;
+  orindel::testing::Process run({program.string()}, options);
+  const auto result = run.WaitFor(std::chrono::seconds(10));
+  if (!result) {
     return std::nullopt;
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > until) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result->end_signal != 0 ? 128 + result->end_signal : result->exit_status;
 }
 
 // The first instance as the program runs it, under its real name and lock, with its settings in
@@ -800,8 +785,8 @@ class SecondStartTest : public ::testing::Test {
   }
 
   std::optional<int> StartAgain() {
-    return RunProgram(program_ / "orindel",
-                      {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime_.path().string()});
+    return RunProgram(program_ / "orindel", {{"QT_QPA_PLATFORM", "offscreen"},
+                                             {"XDG_RUNTIME_DIR", runtime_.path().string()}});
   }
 
   // A second start neither reads nor writes the settings beside it; at least it changes nothing.
