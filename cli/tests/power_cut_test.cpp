@@ -347,28 +347,28 @@ TEST_P(PowerCutAfterTheNameTest, ARunThatSaysItIsDoneKeepsWhatItNamed) {
   argv.insert(argv.end(), args.begin(), args.end());
   ProcessOptions options;
   options.variables["LC_ALL"] = "C";
-  std::optional<ProcessResult> run;
-  std::thread running([&] { run = RunProcessOnce(argv, options); });
+  // The run goes on beside the test, which cuts the power as soon as the name is there.
+  Process running(argv, options);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(named) && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const bool appeared = fs::exists(named);
   const bool cut = disk.CutPower();
-  running.join();
-  ASSERT_TRUE(appeared) << "the run never gave " << named << " its name: " << run->err;
+  const ProcessResult run = running.Wait();
+  ASSERT_TRUE(appeared) << "the run never gave " << named << " its name: " << run.err;
   ASSERT_TRUE(cut);
   SCOPED_TRACE(std::string("the cut after the name of the ") + row.label +
-               (run->exit_status == 0 ? ", which said it was done" : "") + ": " + run->err);
+               (run.exit_status == 0 ? ", which said it was done" : "") + ": " + run.err);
   ASSERT_TRUE(disk.Remount()) << disk.problem();
   if (row.join) {
-    if (run->exit_status == 0) {
+    if (run.exit_status == 0) {
       ASSERT_TRUE(fs::exists(named)) << "a join that said it was done left no file";
       EXPECT_TRUE(ReadFile(named) == source.bytes);
     }
   } else {
     ExpectNoScriptBesideBadPieces(folder, row.checksums, {&source},
-                                  run->exit_status == 0 ? &source : nullptr);
+                                  run.exit_status == 0 ? &source : nullptr);
   }
 }
 
