@@ -59,7 +59,7 @@ class Process {
   // Asks the program to stop: a signal's number on Linux, a console event on Windows
   // (CTRL_C_EVENT, CTRL_BREAK_EVENT) for a program with a console of its own; false when it
   // could not be sent. On Windows a helper sends the event, the program itself started as
-  // "send-stop PID EVENT".
+  // "send-stop PID EVENT". False for a program already waited for.
   bool RequestStop(int request);
 
   // Reads the rest of the output and waits for the program to end.

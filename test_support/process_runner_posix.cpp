@@ -28,13 +28,16 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& v
     }
   }
   for (const auto& [key, value] : variables) {
-    entries.push_back(key + "=" + value);
+    entries.push_back(key);
+    entries.back() += '=';
+    entries.back() += value;
   }
   return entries;
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (std::string& text : texts) {
     pointers.push_back(text.data());
   }
@@ -177,6 +180,10 @@ std::string Process::ReadUntil(const std::string& text, Stream stream,
 }
 
 bool Process::RequestStop(int request) {
+  // Once waited for, its process id may be another's.
+  if (handles_->waited) {
+    return false;
+  }
   return ::kill(handles_->pid, request) == 0;
 }
 

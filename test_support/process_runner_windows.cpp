@@ -221,6 +221,9 @@ std::string Process::ReadUntil(const std::string& text, Stream stream,
 }
 
 bool Process::RequestStop(int request) {
+  if (handles_->waited) {
+    return false;
+  }
   // Sent by a helper of no console of its own that attaches to the child's, so that this
   // process keeps its console: the child's program, as "send-stop PID EVENT".
   ProcessOptions detached;

@@ -4,8 +4,6 @@
 // the client reads is the split at a known piece.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,22 +24,22 @@
 
 #include "headless/headless.h"
 #include "main_window_widget.h"
+#include "process_runner.h"
 #include "recording_application.h"
 #include "skip_policy.h"
-#include "spawned_process.h"
 #include "test_support.h"
 
 namespace orindel::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using orindel::testing::OutputTo;
 using orindel::testing::PatternBytes;
+using orindel::testing::Process;
+using orindel::testing::ProcessOptions;
 using orindel::testing::ReadFile;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
-using testing::End;
-using testing::Start;
-using testing::WaitFor;
 
 constexpr char kApplication[] = "orindel-screen-reader-test";
 
@@ -109,10 +108,30 @@ bool Available(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// A program of the desktop beside the test, with `variables` added, writing where the test does.
+void Start(std::optional<Process>& program, const std::vector<std::string>& argv,
+           const std::map<std::string, std::string>& variables = {}) {
+  ProcessOptions options;
+  options.variables = variables;
+  options.output = OutputTo::kInherited;
+  options.error = OutputTo::kInherited;
+  program.emplace(argv, options);
+}
+
+// Ends a program as a session ends it, and for good (as the runner ends one it lets go) when it
+// does not go within five seconds.
+void End(std::optional<Process>& program) {
+  if (program) {
+    program->RequestStop(SIGTERM);
+    (void)program->WaitFor(std::chrono::seconds(5));
+    program.reset();
+  }
+}
+
 // A program that prints one line on the descriptor it is given once it is ready (the X server's
 // display, the bus's address); the line, or empty when it ends first.
 std::string StartAndReadLine(std::vector<std::string> argv, const std::string& fd_option,
-                             pid_t& pid) {
+                             std::optional<Process>& program) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) {
     return {};
@@ -124,11 +143,11 @@ std::string StartAndReadLine(std::vector<std::string> argv, const std::string& f
     argv.push_back(fd_option);
     argv.push_back(std::to_string(pipe_ends[1]));
   }
-  pid = Start(argv, {});
+  Start(program, argv);
   ::close(pipe_ends[1]);
   std::string line;
   char c = 0;
-  while (pid > 0 && ::read(pipe_ends[0], &c, 1) == 1 && c != '\n') {
+  while (::read(pipe_ends[0], &c, 1) == 1 && c != '\n') {
     line += c;
   }
   ::close(pipe_ends[0]);
@@ -151,21 +170,20 @@ class ScreenReaderTest : public ::testing::Test {
     bus_ = StartAndReadLine({"dbus-daemon", "--session", "--nofork", "--nopidfile"},
                             "--print-address=", bus_daemon_);
     ASSERT_FALSE(bus_.empty()) << "the session bus did not start";
-    launcher_ = Start({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
-                      {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + bus_});
-    ASSERT_GT(launcher_, 0);
+    Start(launcher_, {"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+          {{"DISPLAY", display_}, {"DBUS_SESSION_BUS_ADDRESS", bus_}});
   }
 
   void TearDown() override {
-    for (const pid_t pid : {window_, launcher_, bus_daemon_, server_}) {
-      End(pid);
+    for (std::optional<Process>* program : {&window_, &launcher_, &bus_daemon_, &server_}) {
+      End(*program);
     }
   }
 
-  pid_t server_ = -1;
-  pid_t bus_daemon_ = -1;
-  pid_t launcher_ = -1;
-  pid_t window_ = -1;
+  std::optional<Process> server_;
+  std::optional<Process> bus_daemon_;
+  std::optional<Process> launcher_;
+  std::optional<Process> window_;
   std::string display_;
   std::string bus_;
 };
@@ -194,14 +212,17 @@ TEST_F(ScreenReaderTest, ASplitIsFollowedAsAProgressBarOfABusyWindow) {
   fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  window_ = Start({self.string(), "--window", program.path().string(), data.path().string()},
-                  {"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + bus_, "QT_QPA_PLATFORM=xcb",
-                   "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "HOME=" + home.path().string(),
-                   "XDG_RUNTIME_DIR=" + (home / "runtime").string()});
-  ASSERT_GT(window_, 0);
-  const std::optional<int> status = WaitFor(window_, 120);
-  window_ = status ? -1 : window_;
-  ASSERT_EQ(status, 0);
+  Start(window_, {self.string(), "--window", program.path().string(), data.path().string()},
+        {{"DISPLAY", display_},
+         {"DBUS_SESSION_BUS_ADDRESS", bus_},
+         {"QT_QPA_PLATFORM", "xcb"},
+         {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+         {"HOME", home.path().string()},
+         {"XDG_RUNTIME_DIR", (home / "runtime").string()}});
+  const std::optional<orindel::testing::ProcessResult> ended =
+      window_->WaitFor(std::chrono::seconds(120));
+  ASSERT_TRUE(ended) << "the window did not end";
+  ASSERT_EQ(ended->exit_status, 0);
 
   const std::vector<std::string> during = Lines(data / "during.txt");
   EXPECT_EQ(during, (std::vector<std::string>{"told=75", "window=frame|Orindel|busy=True",
