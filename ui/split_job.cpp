@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "errors.h"
 #include "path_text.h"
@@ -127,10 +128,16 @@ void SplitJob::Run() {
 
   last_events_ = std::chrono::steady_clock::now();
   const SplitRequest request{PathFromUtf8(source), PathFromUtf8(folder), count};
-  worker_ = std::thread([this, request] {
-    outcome_ = RunOnItsThread(request);
-    window_.app.Post([this] { finished_ = true; });
-  });
+  try {
+    worker_ = std::thread([this, request] {
+      outcome_ = RunOnItsThread(request);
+      window_.app.Post([this] { finished_ = true; });
+    });
+  } catch (const std::system_error& failure) {
+    // No thread to run it on: nothing of the run has touched the folder.
+    outcome_ = SplitError{SplitFailure::kWriteFailed, request.folder, failure.code()};
+    finished_ = true;
+  }
   app.RunEventsUntil([this] { return finished_; });
   WaitUntilStopped();
 
