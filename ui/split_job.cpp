@@ -49,7 +49,11 @@ class SplitJob::Progress : public SplitObserver {
         job_.Tell(shown_);
       }
     }
-    return ShowWhenDue(shown_);
+    const bool on = ShowWhenDue(shown_);
+    if (on && job_.options_.before_sync) {
+      job_.options_.before_sync(index);
+    }
+    return on;
   }
 
  private:
