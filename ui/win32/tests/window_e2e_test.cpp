@@ -525,6 +525,25 @@ TEST_F(WindowTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
   std::printf("hidden %.3f s after the click\n", SecondsSince(clicked));
   EXPECT_EQ(Ended(0), std::nullopt) << "the process ended before the sync returned";
 
+  // A start meanwhile shows a window of its own, which the hidden one, held for as long as its
+  // sync is, must not keep from showing.
+  const PROCESS_INFORMATION& second = Start();
+  HWND second_window = nullptr;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        const auto found = WindowsOf(second.dwProcessId, L"Orindel.MainWindow");
+        second_window = found.empty() ? nullptr : found.front();
+        return second_window != nullptr;
+      },
+      20000))
+      << "a start during the wait showed no window";
+  if (second_window != nullptr) {
+    ::PostMessageW(second_window, WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(::WaitForSingleObject(second.hProcess, 20000), WAIT_OBJECT_0)
+      << "the second start did not end";
+  EXPECT_EQ(Ended(0), std::nullopt) << "the process ended before the sync returned";
+
   fs::remove(hold);
   EXPECT_EQ(Ended(60000), 0u) << "the program did not end once the sync returned";
   EXPECT_EQ(ListFolder(out), (std::vector<std::string>{"a.bin[01].bun", "a.bin[02].bun",
