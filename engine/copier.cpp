@@ -52,12 +52,7 @@ Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int6
   const std::int64_t out_base = offset - out_offset;
   std::int64_t position = offset;
   bool holes_allowed = false;
-  // The facts the end of the last range found, where this range goes on from it in the same
-  // file, as a split's pieces do: what could change between the two is found at this one's end.
-  // A range from the start is never taken for one that goes on, whatever file the handle now is.
-  const bool goes_on = finished_ && finished_->in == in && finished_->end == offset && offset > 0;
-  const Result<FileFacts> in_facts = goes_on ? Result<FileFacts>(finished_->facts) : FactsOf(in);
-  finished_.reset();
+  const Result<FileFacts> in_facts = SourceFactsAt(in, offset);
   if (!in_facts.ok()) {
     return Failed(CopySide::kSource, in_facts.error());
   }
@@ -96,6 +91,16 @@ Result<void> RangeCopier::CopyTo(NativeHandle in, std::int64_t offset, std::int6
   // length that is no multiple of a block, has XFS write the piece back and wait, at every piece.
   return FinishRange(in, end, out,
                      ends_in_data ? std::nullopt : std::optional(out_offset + length));
+}
+
+Result<FileFacts> RangeCopier::SourceFactsAt(NativeHandle in, std::int64_t offset) {
+  // The facts the end of the last range found, where this range goes on from it in the same
+  // file, as a split's pieces do: what could change between the two is found at this one's end.
+  // A range from the start is never taken for one that goes on, whatever file the handle now is.
+  const bool goes_on = finished_ && finished_->in == in && finished_->end == offset && offset > 0;
+  Result<FileFacts> facts = goes_on ? Result<FileFacts>(finished_->facts) : FactsOf(in);
+  finished_.reset();
+  return facts;
 }
 
 Result<void> RangeCopier::FinishRange(NativeHandle in, std::int64_t end, NativeHandle out,

@@ -78,6 +78,9 @@ class RangeCopier {
   // every piece.
   Result<DataStretch> FindData(NativeHandle in, const FileFacts& facts, std::int64_t from,
                                std::int64_t horizon);
+  // The source's facts for a range from `offset`: those the last range found at its end where
+  // this one goes on from it, the system's otherwise.
+  Result<FileFacts> SourceFactsAt(NativeHandle in, std::int64_t offset);
   // Once the data of a range up to `end` of `in` is copied: fails for a source that has become
   // shorter than that, and gives `out` its length, `out_end`, where the range ends in a hole
   // (elsewhere the last write gave it that length).

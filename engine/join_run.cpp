@@ -453,6 +453,155 @@ void MarkPiecesChangedSince(const Folder& pieces, const std::vector<std::string>
   }
 }
 
+// The pieces that a check reads, opened first, so that the progress knows the whole length. A
+// piece that cannot be opened is missing.
+struct OpenedPieces {
+  std::vector<PieceToCheck> files;
+  std::vector<PieceCheck> checks;
+  std::int64_t total = 0;
+};
+
+OpenedPieces OpenPiecesToCheck(const Folder& pieces, const fs::path& pieces_path,
+                               const std::vector<std::string>& names) {
+  OpenedPieces opened;
+  for (const std::string& name : names) {
+    PieceCheck check{pieces_path / PathFromUtf8(name), PieceState::kGood, {}};
+    PieceToCheck file;
+    if (auto open = OpenPieceToCheck(pieces, name); open.ok()) {
+      opened.total += open->facts.size;
+      file = std::move(open.value());
+    } else {
+      check.state = PieceState::kMissing;
+      check.error = open.error();
+    }
+    opened.checks.push_back(std::move(check));
+    opened.files.push_back(std::move(file));
+  }
+  return opened;
+}
+
+// Each piece's digest and the whole file's on threads of their own, as a join takes them: the
+// pieces are read twice, the second time from the system's cache, which costs less than one
+// thread hashing every byte twice. A piece that cannot be read is damaged, the whole file then
+// unknown, and the pieces after it are hashed afresh, in a round of their own.
+class PieceHashing {
+ public:
+  PieceHashing(OpenedPieces& pieces, const ChecksumList& checksums, const fs::path& checksums_path,
+               const VerifyProgress& progress)
+      : pieces_(pieces),
+        checksums_(checksums),
+        checksums_path_(checksums_path),
+        progress_(progress) {
+    for (std::size_t i = 0; i < pieces_.files.size(); ++i) {
+      if (pieces_.checks[i].state == PieceState::kMissing) {
+        whole_read_ = false;
+      } else {
+        pending_.push_back(i);
+      }
+    }
+  }
+
+  // Marks the damaged pieces; the whole file's digest where every piece was read.
+  Result<std::optional<Sha256Digest>, JoinError> Run() {
+    while (!pending_.empty()) {
+      auto finished = Round();
+      if (!finished.ok()) {
+        return finished.error();
+      }
+      if (finished.value()) {
+        break;
+      }
+    }
+    return whole_read_ ? whole_ : std::nullopt;
+  }
+
+ private:
+  JoinError Cancelled(std::size_t k) const {
+    return Failed(JoinFailure::kCancelled, pieces_.checks[pending_[k]].path,
+                  EngineErrc::kCancelled);
+  }
+
+  // One hasher over the pieces pending; whether that was the last round.
+  Result<bool, JoinError> Round() {
+    TrailingHasher hasher;
+    for (const std::size_t i : pending_) {
+      hasher.Begin(pieces_.files[i].file.get(), 0, pieces_.files[i].facts.size);
+      hasher.Written(pieces_.files[i].facts.size);
+    }
+    // A piece hashed afresh is counted again: the count stops at the total.
+    const auto go_on = [&] {
+      return !progress_ ||
+             progress_(std::min(done_ + hasher.Hashed(), pieces_.total), pieces_.total);
+    };
+    // Told at every piece, and now and then within one. The last is hashed whole only once
+    // Finish tells that no more is to come: one that ends early might otherwise still grow.
+    for (std::size_t k = 0; k + 1 < pending_.size(); ++k) {
+      if (!hasher.AwaitStretches(k + 1, go_on) || (hasher.DigestsSoFar().size() > k && !go_on())) {
+        hasher.Stop();
+        return Cancelled(k);
+      }
+    }
+    const auto digests = hasher.Finish(go_on);
+    const std::vector<Sha256Digest> kept =
+        digests.ok() ? digests->stretches : hasher.DigestsSoFar();
+    Compare(kept);
+    if (digests.ok()) {
+      whole_ = digests->whole;
+      if (!go_on()) {
+        return Cancelled(pending_.size() - 1);
+      }
+      return true;
+    }
+    return AfterAPieceFailed(hasher, kept.size(), digests.error());
+  }
+
+  // The digests of the first pieces pending, against their lines.
+  void Compare(const std::vector<Sha256Digest>& kept) {
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      if (kept[k] != checksums_.pieces[pending_[k]].digest) {
+        PieceCheck& check = pieces_.checks[pending_[k]];
+        check.state = PieceState::kDamaged;
+        check.error = EngineErrc::kChecksumMismatch;
+      }
+    }
+  }
+
+  // The round ended early, with `kept` pieces hashed: the piece that could not be read is
+  // damaged, and the pieces after it are left for the next round.
+  Result<bool, JoinError> AfterAPieceFailed(const TrailingHasher& hasher, std::size_t kept,
+                                            const std::error_code& error) {
+    if (error == EngineErrc::kCancelled) {
+      return Cancelled(std::min(kept, pending_.size() - 1));
+    }
+    const std::optional<std::size_t> failed = hasher.Failed();
+    if (!failed || *failed >= pending_.size()) {
+      return Failed(JoinFailure::kReadFailed, checksums_path_, error);  // the hash itself failed
+    }
+    whole_read_ = false;
+    done_ += hasher.Hashed();
+    std::vector<std::size_t> rest(pending_.begin() + static_cast<std::ptrdiff_t>(kept),
+                                  pending_.end());
+    if (*failed >= kept) {
+      // The piece that could not be read, as far as the digest of each piece had come.
+      PieceCheck& check = pieces_.checks[pending_[*failed]];
+      check.state = PieceState::kDamaged;
+      check.error = error;
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*failed - kept));
+    }
+    pending_ = std::move(rest);
+    return false;
+  }
+
+  OpenedPieces& pieces_;
+  const ChecksumList& checksums_;
+  const fs::path& checksums_path_;
+  const VerifyProgress& progress_;
+  std::vector<std::size_t> pending_;  // the pieces left to hash, by their place
+  bool whole_read_ = true;
+  std::optional<Sha256Digest> whole_;
+  std::int64_t done_ = 0;  // bytes hashed in the rounds before this one
+};
+
 }  // namespace
 
 Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
@@ -477,104 +626,16 @@ Result<VerifyResult, JoinError> VerifyPieces(const fs::path& script,
                   std::make_error_code(std::errc::no_such_file_or_directory));
   }
   const ChecksumList& checksums = *read.value();
-
-  // Every piece opened first, so that the progress knows the whole length.
-  std::vector<PieceToCheck> files;
-  std::int64_t total = 0;
-  for (const std::string& name : contents->pieces) {
-    PieceCheck check{folders->pieces_path / PathFromUtf8(name), PieceState::kGood, {}};
-    PieceToCheck file;
-    if (auto opened = OpenPieceToCheck(folders->pieces, name); opened.ok()) {
-      total += opened->facts.size;
-      file = std::move(opened.value());
-    } else {
-      check.state = PieceState::kMissing;
-      check.error = opened.error();
-    }
-    result.pieces.push_back(std::move(check));
-    files.push_back(std::move(file));
+  OpenedPieces pieces = OpenPiecesToCheck(folders->pieces, folders->pieces_path, contents->pieces);
+  auto whole = PieceHashing(pieces, checksums, result.checksums, progress).Run();
+  if (!whole.ok()) {
+    return whole.error();
   }
-
-  // Each piece's digest and the whole file's on threads of their own, as a join takes them: the
-  // pieces are read twice, the second time from the system's cache, which costs less than one
-  // thread hashing every byte twice. A piece that cannot be read is damaged, the whole file then
-  // unknown, and the pieces after it are hashed afresh.
-  std::vector<std::size_t> pending;  // the pieces left to hash, by their place
-  bool whole_read = true;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (result.pieces[i].state == PieceState::kMissing) {
-      whole_read = false;
-    } else {
-      pending.push_back(i);
-    }
+  if (whole.value()) {
+    result.whole_good = *whole.value() == checksums.whole;
   }
-  std::optional<Sha256Digest> whole;
-  std::int64_t done = 0;  // bytes hashed by the hashers before this one
-  while (!pending.empty()) {
-    TrailingHasher hasher;
-    for (const std::size_t i : pending) {
-      hasher.Begin(files[i].file.get(), 0, files[i].facts.size);
-      hasher.Written(files[i].facts.size);
-    }
-    // A piece hashed afresh is counted again: the count stops at the total.
-    const auto go_on = [&] {
-      return !progress || progress(std::min(done + hasher.Hashed(), total), total);
-    };
-    // Told at every piece, and now and then within one. The last is hashed whole only once
-    // Finish tells that no more is to come: one that ends early might otherwise still grow.
-    for (std::size_t k = 0; k + 1 < pending.size(); ++k) {
-      if (!hasher.AwaitStretches(k + 1, go_on) || (hasher.DigestsSoFar().size() > k && !go_on())) {
-        hasher.Stop();
-        return Failed(JoinFailure::kCancelled, result.pieces[pending[k]].path,
-                      EngineErrc::kCancelled);
-      }
-    }
-    const auto digests = hasher.Finish(go_on);
-    const std::vector<Sha256Digest> kept =
-        digests.ok() ? digests->stretches : hasher.DigestsSoFar();
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-      PieceCheck& check = result.pieces[pending[k]];
-      if (kept[k] != checksums.pieces[pending[k]].digest) {
-        check.state = PieceState::kDamaged;
-        check.error = EngineErrc::kChecksumMismatch;
-      }
-    }
-    if (digests.ok()) {
-      if (whole_read) {
-        whole = digests->whole;
-      }
-      if (!go_on()) {
-        return Failed(JoinFailure::kCancelled, result.pieces[pending.back()].path,
-                      EngineErrc::kCancelled);
-      }
-      break;
-    }
-    const std::error_code error = digests.error();
-    const std::size_t at = std::min(kept.size(), pending.size() - 1);
-    if (error == EngineErrc::kCancelled) {
-      return Failed(JoinFailure::kCancelled, result.pieces[pending[at]].path, error);
-    }
-    const std::optional<std::size_t> failed = hasher.Failed();
-    if (!failed || *failed >= pending.size()) {
-      return Failed(JoinFailure::kReadFailed, result.checksums, error);  // the hash itself failed
-    }
-    whole_read = false;
-    done += hasher.Hashed();
-    std::vector<std::size_t> rest(pending.begin() + static_cast<std::ptrdiff_t>(kept.size()),
-                                  pending.end());
-    if (*failed >= kept.size()) {
-      // The piece that could not be read, as far as the digest of each piece had come.
-      PieceCheck& check = result.pieces[pending[*failed]];
-      check.state = PieceState::kDamaged;
-      check.error = error;
-      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*failed - kept.size()));
-    }
-    pending = std::move(rest);
-  }
-  if (whole_read && whole) {
-    result.whole_good = *whole == checksums.whole;
-  }
-  MarkPiecesChangedSince(folders->pieces, contents->pieces, files, result.pieces);
+  MarkPiecesChangedSince(folders->pieces, contents->pieces, pieces.files, pieces.checks);
+  result.pieces = std::move(pieces.checks);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "file_system.h"
@@ -30,14 +31,18 @@ bool FolderExists(std::string path) {
     std::optional<bool> listed;
   };
   const auto answer = std::make_shared<Answer>();
-  std::thread([answer, folder = PathFromUtf8(WithTrailingSeparator(std::move(path)))] {
-    const bool listed = CanListFolder(folder);
-    {
-      const std::lock_guard lock(answer->mutex);
-      answer->listed = listed;
-    }
-    answer->given.notify_all();
-  }).detach();
+  try {
+    std::thread([answer, folder = PathFromUtf8(WithTrailingSeparator(std::move(path)))] {
+      const bool listed = CanListFolder(folder);
+      {
+        const std::lock_guard lock(answer->mutex);
+        answer->listed = listed;
+      }
+      answer->given.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;  // no thread to ask with: the folder counts as one that has not answered
+  }
   std::unique_lock lock(answer->mutex);
   answer->given.wait_for(lock, kFolderAnswerTime, [&] { return answer->listed.has_value(); });
   return answer->listed.value_or(false);

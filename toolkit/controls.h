@@ -135,6 +135,9 @@ class Application {
   // The folder that holds the program file.
   virtual std::string ProgramFolder() const = 0;
   virtual Size ScreenSize() const = 0;
+  // For a process that has taken its window off the screen and must still wait before it ends: a
+  // start from now on no longer finds this one running, and shows a window of its own.
+  virtual void LeaveToTheNextStart() = 0;
   // Ends the process at once; whatever was written by then stays.
   virtual void EndProcess() = 0;
 };

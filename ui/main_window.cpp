@@ -273,6 +273,9 @@ void MainWindow::OnCloseRequested() {
   settings::SaveSettings(w.app.ProgramFolder(), settings_.last_source_folder,
                          w.save_folder_label.Caption(), w.count_bar.Value());
   if (splitting) {
+    // The call in flight may never return (a mount that went away): a start meanwhile shows a
+    // window of its own, with the settings just saved.
+    w.app.LeaveToTheNextStart();
     split_.WaitUntilStopped();
     w.app.EndProcess();
   }

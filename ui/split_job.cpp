@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "errors.h"
 #include "path_text.h"
@@ -49,7 +50,11 @@ class SplitJob::Progress : public SplitObserver {
         job_.Tell(shown_);
       }
     }
-    return ShowWhenDue(shown_);
+    const bool on = ShowWhenDue(shown_);
+    if (on && job_.options_.before_sync) {
+      job_.options_.before_sync(index);
+    }
+    return on;
   }
 
  private:
@@ -129,10 +134,16 @@ void SplitJob::Run() {
 
   last_events_ = std::chrono::steady_clock::now();
   const SplitRequest request{PathFromUtf8(source), PathFromUtf8(folder), count};
-  worker_ = std::thread([this, request] {
-    outcome_ = RunOnItsThread(request);
-    window_.app.Post([this] { finished_ = true; });
-  });
+  try {
+    worker_ = std::thread([this, request] {
+      outcome_ = RunOnItsThread(request);
+      window_.app.Post([this] { finished_ = true; });
+    });
+  } catch (const std::system_error& failure) {
+    // No thread to run it on: nothing of the run has touched the folder.
+    outcome_ = SplitError{SplitFailure::kWriteFailed, request.folder, failure.code()};
+    finished_ = true;
+  }
   app.RunEventsUntil([this] { return finished_; });
   WaitUntilStopped();
 

@@ -22,6 +22,10 @@ struct SplitJobOptions {
   // Longest stretch of a piece during which the labels show no new percentage; zero shows one
   // after every chunk. The window's events run all the while.
   std::chrono::milliseconds event_interval{100};
+  // Called on the run's thread as each piece's sync is about to start, once the labels say that
+  // the pieces go to the disk. The window's own tests hold the sync here, as a slow stick holds
+  // it, where no tracer can; the program gives none.
+  std::function<void(int index)> before_sync = {};
 };
 
 // What the progress labels show while a run is under way; all empty when none is.

@@ -181,6 +181,8 @@ class Application : public toolkit::Application {
   void BringPreviousInstanceForward() override { ++forward_requests_; }
   std::string ProgramFolder() const override { return program_folder; }
   toolkit::Size ScreenSize() const override { return screen_size; }
+  // No other start to leave to: the test plays one window.
+  void LeaveToTheNextStart() override {}
   // Records the end; on_end_process may then end the test's own process, as the real one would.
   void EndProcess() override;
 

@@ -413,14 +413,20 @@ toolkit::Size QtApplication::ScreenSize() const {
   return {size.width(), size.height()};
 }
 
-void QtApplication::EndProcess() {
-  // Nothing else runs after this, so the socket is removed here, with the lock still held. The
-  // lock goes with it: a thread of this process held in a call to a mount that never answers
+void QtApplication::LeaveToTheNextStart() {
+  // With the lock still held, so that a start meanwhile finds neither a socket nobody answers nor
+  // a lock nobody gives up. A thread of this process held in a call to a mount that never answers
   // keeps the process from ending, and must not keep the next start from showing its window.
   listener_.reset();
   if (lock_fd_ >= 0) {
     ::close(lock_fd_);
+    lock_fd_ = -1;
   }
+}
+
+void QtApplication::EndProcess() {
+  // Nothing else runs after this.
+  LeaveToTheNextStart();
   std::_Exit(0);
 }
 

@@ -127,6 +127,8 @@ class QtApplication : public toolkit::Application {
   void BringPreviousInstanceForward() override;
   std::string ProgramFolder() const override;
   toolkit::Size ScreenSize() const override;
+  // The socket goes first, then the lock.
+  void LeaveToTheNextStart() override;
   void EndProcess() override;
 
   // The owner of the message boxes.

@@ -740,13 +740,21 @@ toolkit::Size Win32Application::ScreenSize() const {
   return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
-void Win32Application::EndProcess() {
+void Win32Application::LeaveToTheNextStart() {
   // A thread held in a call to a disk that does not answer may keep the process from ending; the
-  // next start must not take it for a running window.
+  // next start must not take it for a running window, nor a later start bring this hidden one
+  // forward in place of that start's window.
   if (instance_mutex_ != nullptr) {
     ::CloseHandle(instance_mutex_);
     instance_mutex_ = nullptr;
   }
+  if (HWND window = main_window_.load(); window != nullptr) {
+    ::RemovePropW(window, instance_mark_.c_str());
+  }
+}
+
+void Win32Application::EndProcess() {
+  LeaveToTheNextStart();
   std::_Exit(0);
 }
 

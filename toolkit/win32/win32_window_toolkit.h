@@ -205,6 +205,7 @@ class Win32Application : public toolkit::Application {
   void BringPreviousInstanceForward() override;
   std::string ProgramFolder() const override;
   toolkit::Size ScreenSize() const override;
+  void LeaveToTheNextStart() override;
   void EndProcess() override;
 
   // The window that owns the message boxes, shows the busy pointer, and that a later start

@@ -233,10 +233,13 @@ class DesktopTest : public ::testing::Test {
 };
 
 // A session bus with the accessibility bus on it, as a desktop with a screen reader has them, and
-// what the program needs to reach it; empty when the tools are not there.
+// what the program needs to reach it; empty when the tools are not there. Both are the test's
+// own: the accessibility bus's socket goes into the runtime folder given, where the launcher
+// would otherwise put it into one folder of the user's that every test running at the same time,
+// in this build or another, shares, and take another's bus for its own.
 class AccessibilityBus {
  public:
-  explicit AccessibilityBus(const fs::path& home) {
+  AccessibilityBus(const fs::path& home, const fs::path& runtime) {
     const char* launcher = "/usr/libexec/at-spi-bus-launcher";
     if (!OnPath("dbus-launch") || !fs::exists(launcher) ||
         std::system("/usr/bin/python3 -c 'import pyatspi' 2>/dev/null") != 0) {
@@ -262,7 +265,8 @@ class AccessibilityBus {
     const std::string pid = value("DBUS_SESSION_BUS_PID");
     bus_ = pid.empty() ? -1 : std::stoi(pid);
     launcher_ = Start({launcher, "--launch-immediately"},
-                      {"DBUS_SESSION_BUS_ADDRESS=" + address_, "HOME=" + home.string()});
+                      {"DBUS_SESSION_BUS_ADDRESS=" + address_, "HOME=" + home.string(),
+                       "XDG_RUNTIME_DIR=" + runtime.string()});
   }
   ~AccessibilityBus() {
     for (const pid_t pid : {launcher_, bus_}) {
@@ -365,15 +369,45 @@ std::vector<std::string> HeldSyncs(pid_t process) {
   return held;
 }
 
-// The process a tracer runs, once it has started it.
-pid_t TracedChild(pid_t tracer) {
-  pid_t child = -1;
-  Eventually([&] {
-    std::ifstream in("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
-                     "/children");
-    return static_cast<bool>(in >> child);
-  });
-  return child;
+// What each thread of the process is doing, one line each: its name, its state, the call it is in
+// and where the kernel holds it; for a test that finds the process elsewhere than it expected.
+std::string ThreadsOf(pid_t process) {
+  std::string threads;
+  std::error_code error;
+  for (const auto& task :
+       fs::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+    const auto line = [&](const char* file) {
+      std::ifstream in(task.path() / file);
+      std::string text;
+      std::getline(in, text);
+      return text;
+    };
+    threads += task.path().filename().string() + " " + line("stat") + " | " + line("syscall") +
+               " | " + line("wchan") + "\n";
+  }
+  return threads;
+}
+
+// The process of `program` that a tracer runs, once it has started it. The tracer's first child
+// is not always the one: strace starts and ends some children of its own first, to learn what the
+// kernel lets it do, and on a loaded machine the one seen first may be one of those.
+pid_t TracedChild(pid_t tracer, const fs::path& program) {
+  pid_t found = -1;
+  Eventually(
+      [&] {
+        std::ifstream in("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
+                         "/children");
+        for (pid_t child = -1; in >> child;) {
+          std::error_code error;
+          if (fs::equivalent("/proc/" + std::to_string(child) + "/exe", program, error)) {
+            found = child;
+            return true;
+          }
+        }
+        return false;
+      },
+      60);
+  return found;
 }
 
 // The client places of the commands: the frame at (12, 12) and the buttons inside it.
@@ -544,7 +578,7 @@ TEST_F(DesktopTest, ASecondStartMakesTheRunningWindowTheActiveOne) {
 // once. The process ends when the sync it waits for returns, leaving the whole pieces and no
 // script. Each step is made within one held sync, from its start.
 TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
-  AccessibilityBus bus(dir_.path());
+  AccessibilityBus bus(dir_.path(), dir_ / "runtime");
   if (!OnPath("strace") || !bus.up()) {
     GTEST_SKIP() << "needs strace, dbus-launch, at-spi2-core and python3-pyatspi";
   }
@@ -563,7 +597,7 @@ TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
                    "inject=fsync:delay_enter=10000000", program_.string()},
                   environment);
   ASSERT_GT(window_, 0);
-  const pid_t program = TracedChild(window_);
+  const pid_t program = TracedChild(window_, program_);
   ASSERT_GT(program, 0);
   id_ = WindowNamed("Orindel");
   ASSERT_FALSE(id_.empty()) << "no window";
@@ -576,7 +610,7 @@ TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
   std::string held;
   const auto next_sync = [&] {
     const std::string before = held;
-    return Eventually(
+    const bool started = Eventually(
         [&] {
           for (const std::string& sync : HeldSyncs(program)) {
             if (sync != before) {
@@ -587,6 +621,10 @@ TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
           return false;
         },
         60);
+    if (!started) {
+      std::printf("no new sync; the program's threads:\n%s", ThreadsOf(program).c_str());
+    }
+    return started;
   };
   const auto still_held = [&] {
     const std::vector<std::string> now = HeldSyncs(program);
@@ -614,8 +652,9 @@ TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
             names->first.end());
   std::printf("the screen reader's reading took %.3f s\n", names->second);
 
-  // Another window covers the window's commands and goes; the window paints them again.
-  ASSERT_TRUE(next_sync());
+  // Another window covers the window's commands, and goes once the next sync is held; the
+  // window paints them again. Only what is to happen during the sync waits for it, so that a
+  // loaded machine leaves it all the sync's time.
   qputenv("DISPLAY", display_.c_str());
   qputenv("QT_QPA_PLATFORM", "xcb");
   int argc = 1;
@@ -645,19 +684,27 @@ TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
           const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
           return screen.pixelColor(quit_x + 38, quit_y + 12) == QColor(255, 0, 255);
         },
-        10));
+        60));
+    ASSERT_TRUE(next_sync());
   }
   QCoreApplication::processEvents();
   const auto uncovered = std::chrono::steady_clock::now();
-  EXPECT_TRUE(Eventually(quit_shown, 5)) << "the window did not paint what was covered";
+  EXPECT_TRUE(Eventually(quit_shown, 30)) << "the window did not paint what was covered";
   std::printf("painted again %.3f s after the cover went\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - uncovered).count());
   EXPECT_TRUE(still_held()) << "the window painted only once the sync had returned";
 
-  // The quit command hides the window at once; the process waits for the sync to return.
+  // The quit command hides the window at once; the process waits for the sync to return. The
+  // pointer is over the command before the sync starts, and the click alone waits for it.
+  Run("mousemove " + std::to_string(quit_x + 38 - 8) + " " + std::to_string(quit_y + 12) +
+      " sleep 0.2 mousemove " + std::to_string(quit_x + 38) + " " + std::to_string(quit_y + 12) +
+      " sleep 0.2");
   ASSERT_TRUE(next_sync());
-  ClickAt(kQuitX + 38, kQuitY + 12);
-  EXPECT_TRUE(Eventually([&] { return !WindowShown("Orindel"); }, 5)) << "the window stayed";
+  const auto clicked = std::chrono::steady_clock::now();
+  Run("click 1");
+  EXPECT_TRUE(Eventually([&] { return !WindowShown("Orindel"); }, 30)) << "the window stayed";
+  std::printf("hidden %.3f s after the click\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
   EXPECT_TRUE(still_held()) << "the window went only once the sync had returned";
   ASSERT_EQ(WaitFor(window_, 90), 0) << "the program did not end";
   window_ = -1;

@@ -6,8 +6,12 @@
 //
 #include <commctrl.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +50,7 @@ constexpr int kFrame = 12;
 constexpr int kChooseFileX = kFrame + 12 + 56, kChooseFileY = kFrame + 12 + 12;
 constexpr int kChooseFolderX = kFrame + 12 + 56, kChooseFolderY = kFrame + 48 + 12;
 constexpr int kCountUpX = kFrame + 60 + 10, kCountUpY = kFrame + 84 + 4;
+constexpr int kSplitX = kFrame + 12 + 56, kSplitY = kFrame + 136 + 32;
 constexpr int kQuitX = kFrame + 428, kQuitY = kFrame + 240;
 
 // The top-level windows of a process of a class, visible ones only.
@@ -383,6 +388,172 @@ TEST_F(WindowTest, SplitsAFileChosenThroughTheSystemsDialogs) {
   EXPECT_EQ(Setting(L"分割ファィルパス"), Utf8FromPath(data));
   EXPECT_EQ(Setting(L"分割保存フォルダ"), Utf8FromPath(out));
   EXPECT_EQ(Setting(L"分割数"), "5");
+}
+
+// A window of the test's own over part of the screen, all magenta, for as long as it lives: what
+// another program's window does to the one beneath.
+class Cover {
+ public:
+  explicit Cover(const RECT& where) {
+    WNDCLASSW type{};
+    type.lpfnWndProc = ::DefWindowProcW;
+    type.hInstance = ::GetModuleHandleW(nullptr);
+    type.hbrBackground = ::CreateSolidBrush(kMagenta);
+    type.lpszClassName = L"Orindel.Test.Cover";
+    ::RegisterClassW(&type);
+    window_ =
+        ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, type.lpszClassName,
+                          L"", WS_POPUP, where.left, where.top, where.right - where.left,
+                          where.bottom - where.top, nullptr, nullptr, type.hInstance, nullptr);
+    ::ShowWindow(window_, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(window_);
+  }
+  ~Cover() { ::DestroyWindow(window_); }
+  Cover(const Cover&) = delete;
+  Cover& operator=(const Cover&) = delete;
+
+  static constexpr std::uint32_t kMagenta = 0xFF00FF;
+
+ private:
+  HWND window_ = nullptr;
+};
+
+// Lets the test's own windows take their messages while `done` is waited for.
+bool EventuallyPumping(const std::function<bool()>& done, int milliseconds) {
+  return Eventually(
+      [&] {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+          ::DispatchMessageW(&message);
+        }
+        return done();
+      },
+      milliseconds);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// While the pieces go to the disk the window answers: with each piece's sync held for as long as
+// the test keeps a file (the test build's hook in Orindel.exe, as strace holds it on Linux), the
+// busy label says so, a message and a screen reader's question sent to the window are answered,
+// the window paints again what another window covered, and the quit command hides it at once.
+// The process ends once the sync returns, leaving the whole pieces and no script.
+TEST_F(WindowTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
+  const fs::path data = dir_ / "data";
+  const fs::path out = dir_ / "out";
+  const fs::path hold = dir_ / "hold-syncs";
+  fs::create_directories(data);
+  fs::create_directories(out);
+  const std::string bytes = PatternBytes(1 << 20, 5);
+  WriteFile(data / "a.bin", bytes);
+  WriteSettings(data, out, 4);
+  std::ofstream(hold).put('h');
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"ORINDEL_TEST_HOLD_SYNCS", Wide(hold).c_str()));
+  StartWindow();
+  ::SetEnvironmentVariableW(L"ORINDEL_TEST_HOLD_SYNCS", nullptr);
+  ASSERT_FALSE(HasFatalFailure());
+
+  ClickAt(kChooseFileX, kChooseFileY);
+  ASSERT_NE(Dialog(), nullptr) << "the open-file dialog did not open";
+  TypeText(L"a.bin");
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NoDialog());
+  ASSERT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(data / "a.bin")); }));
+  ASSERT_TRUE(Eventually([&] { return ::GetForegroundWindow() == window_; }));
+  ClickAt(kSplitX, kSplitY);
+
+  // Every piece written, and the first sync held: the busy label says what the window waits for.
+  // GetWindowText reads another process's label without asking its thread.
+  ASSERT_TRUE(Eventually([&] { return HasLabel(window_, "ディスク保存中…"); }, 60000))
+      << "the pieces did not go to the disk";
+
+  // A message sent to the window is answered: the limit is generous, and the sync stays held
+  // whatever it takes, so that only a window's thread that waits on the disk fails here.
+  auto asked = std::chrono::steady_clock::now();
+  wchar_t title[64] = {};
+  DWORD_PTR copied = 0;
+  // A window that did not answer would not answer the screen reader either, which waits on it
+  // without a limit.
+  ASSERT_NE(::SendMessageTimeoutW(window_, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(title),
+                                  SMTO_ABORTIFHUNG, 20000, &copied),
+            0)
+      << "the window did not answer a message";
+  EXPECT_EQ(std::wstring_view(title), L"Orindel");
+  std::printf("the window answered WM_GETTEXT in %.3f s\n", SecondsSince(asked));
+
+  // So is a screen reader, whose questions the window's thread answers.
+  asked = std::chrono::steady_clock::now();
+  {
+    win32::ComScope com;
+    const win32::testing::Object object = win32::testing::ObjectOf(window_);
+    ASSERT_NE(object, nullptr) << "the window gave a screen reader no object";
+    EXPECT_EQ(win32::testing::TextOf(&IAccessible::get_accName, object.get()), "Orindel");
+  }
+  std::printf("the screen reader's reading took %.3f s\n", SecondsSince(asked));
+
+  // Another window covers the window's quit command and goes; the window paints it again.
+  POINT origin{0, 0};
+  ::ClientToScreen(window_, &origin);
+  const int quit_x = origin.x + kQuitX, quit_y = origin.y + kQuitY;
+  surface::Surface quit(77, 25);
+  controls::PaintBody(quit, controls::ButtonState::kNormal);
+  const auto quit_shown = [&] {
+    return ScreenPixel(quit_x + 38, quit_y + 24) == quit.GetPixel(38, 24) &&
+           ScreenPixel(quit_x + 1, quit_y + 1) == quit.GetPixel(1, 1);
+  };
+  ASSERT_TRUE(Eventually(quit_shown, 20000)) << "the quit command is not on the screen";
+  {
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    ::MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const Cover cover(client);
+    ASSERT_TRUE(EventuallyPumping(
+        [&] { return ScreenPixel(quit_x + 38, quit_y + 24) == Cover::kMagenta; }, 20000))
+        << "the cover did not show";
+  }
+  const auto uncovered = std::chrono::steady_clock::now();
+  EXPECT_TRUE(EventuallyPumping(quit_shown, 20000)) << "the window did not paint what was covered";
+  std::printf("painted again %.3f s after the cover went\n", SecondsSince(uncovered));
+
+  // The quit command hides the window at once; the process waits for the sync, held still.
+  const auto clicked = std::chrono::steady_clock::now();
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  EXPECT_TRUE(Eventually([&] { return ::IsWindowVisible(window_) == FALSE; }, 20000))
+      << "the window stayed";
+  std::printf("hidden %.3f s after the click\n", SecondsSince(clicked));
+  EXPECT_EQ(Ended(0), std::nullopt) << "the process ended before the sync returned";
+
+  // A start meanwhile shows a window of its own, which the hidden one, held for as long as its
+  // sync is, must not keep from showing.
+  const PROCESS_INFORMATION& second = Start();
+  HWND second_window = nullptr;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        const auto found = WindowsOf(second.dwProcessId, L"Orindel.MainWindow");
+        second_window = found.empty() ? nullptr : found.front();
+        return second_window != nullptr;
+      },
+      20000))
+      << "a start during the wait showed no window";
+  if (second_window != nullptr) {
+    ::PostMessageW(second_window, WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(::WaitForSingleObject(second.hProcess, 20000), WAIT_OBJECT_0)
+      << "the second start did not end";
+  EXPECT_EQ(Ended(0), std::nullopt) << "the process ended before the sync returned";
+
+  fs::remove(hold);
+  EXPECT_EQ(Ended(60000), 0u) << "the program did not end once the sync returned";
+  EXPECT_EQ(ListFolder(out), (std::vector<std::string>{"a.bin[01].bun", "a.bin[02].bun",
+                                                       "a.bin[03].bun", "a.bin[04].bun"}));
+  std::string joined;
+  for (int i = 1; i <= 4; ++i) {
+    joined += ReadFile(out / ("a.bin[0" + std::to_string(i) + "].bun"));
+  }
+  EXPECT_TRUE(joined == bytes) << "the pieces do not make the file";
+  EXPECT_EQ(Setting(L"分割数"), "4");
 }
 
 // A second start while the window runs, minimised meanwhile: the window comes back and is the
