@@ -182,8 +182,7 @@ Result<Pieces, JoinError> OpenPieces(const Folders& folders, const JoinScriptCon
   return pieces;
 }
 
-// Writes the pieces one after the other into a temporary file, which is on disk at the end, with
-// the permissions of a new file less those any piece lacks; a failure or a stop removes it. With
+// Writes the pieces one after the other into a temporary file; a failure or a stop removes it. With
 // checksums, each piece is hashed as it is written, read back from the file, and the file as a
 // whole too. What killed joins left in the folder goes first. Every failure of the file names the
 // rebuilt one: the temporary one is no name the user knows.
@@ -224,13 +223,6 @@ class TemporaryWriter {
     }
     if (!GoOn()) {
       return Abandon(JoinFailure::kCancelled, target_, EngineErrc::kCancelled);
-    }
-    const NativeHandle out = temporary_.file.file.get();
-    if (auto set = SetPermissions(out, NewFilePermissions() & opened_.permissions); !set.ok()) {
-      return Abandon(JoinFailure::kWriteFailed, target_, set.error());
-    }
-    if (auto synced = SyncFile(out); !synced.ok()) {
-      return Abandon(JoinFailure::kWriteFailed, target_, synced.error());
     }
     return std::move(temporary_);
   }
@@ -340,19 +332,14 @@ class TemporaryWriter {
   std::optional<TrailingHasher> hasher_;
 };
 
-// The whole file takes its name, which must still be free. It is closed only then: a file that
-// goes on close would go, and the lock of one under a name of its own, which goes with it, is
-// what keeps another join from taking it for a killed join's.
+// The whole file takes its name, which must still be free, with the permissions of the pieces
+// (none beyond a new file's). It is closed only then: a file that goes on close would go, and the
+// lock of one under a name of its own, which goes with it, is what keeps another join from taking
+// it for a killed join's.
 Result<JoinResult, JoinError> Publish(const Folders& folders, Temporary& temporary,
-                                      const JoinScriptContents& contents) {
+                                      const JoinScriptContents& contents,
+                                      std::uint32_t permissions) {
   const fs::path target = folders.out_path / PathFromUtf8(contents.name);
-  if (auto renamed = PublishTemporary(folders.out, temporary.file, contents.name); !renamed.ok()) {
-    DiscardTemporary(folders.out, temporary.file);
-    const std::error_code error = renamed.error();
-    return Failed(
-        error == std::errc::file_exists ? JoinFailure::kTargetExists : JoinFailure::kWriteFailed,
-        target, error);
-  }
   // What took the name goes again when it cannot be counted on: the failure is the reason.
   const auto take_back = [&] {
     if (const auto entry = EntryFacts(folders.out, contents.name);
@@ -360,15 +347,25 @@ Result<JoinResult, JoinError> Publish(const Folders& folders, Temporary& tempora
       (void)RemoveEntry(folders.out, contents.name);
     }
   };
+  // A folder that cannot be synced may lose the name in a power cut.
+  if (auto placed = PublishTemporary(folders.out, temporary.file, contents.name,
+                                     NewFilePermissions() & permissions, Durability::kOnDisk);
+      !placed.ok()) {
+    const std::error_code error = placed.error().error;
+    if (placed.error().named()) {
+      take_back();
+      return Failed(JoinFailure::kWriteFailed, target, error);
+    }
+    DiscardTemporary(folders.out, temporary.file);
+    return Failed(
+        error == std::errc::file_exists ? JoinFailure::kTargetExists : JoinFailure::kWriteFailed,
+        target, error);
+  }
   // A write the system could not finish shows up at the close at the latest: the file is not
-  // whole. A folder that cannot be synced may lose the name in a power cut.
+  // whole.
   if (auto closed = temporary.file.file.Close(); !closed.ok()) {
     take_back();
     return Failed(JoinFailure::kWriteFailed, target, closed.error());
-  }
-  if (auto synced = SyncFolder(folders.out); !synced.ok()) {
-    take_back();
-    return Failed(JoinFailure::kWriteFailed, target, synced.error());
   }
   return JoinResult{target, temporary.length};
 }
@@ -404,7 +401,7 @@ Result<JoinResult, JoinError> JoinPieces(const fs::path& script, const fs::path&
   if (!temporary.ok()) {
     return temporary.error();
   }
-  return Publish(folders.value(), temporary.value(), contents.value());
+  return Publish(folders.value(), temporary.value(), contents.value(), pieces->permissions);
 }
 
 bool VerifyResult::all_good() const {

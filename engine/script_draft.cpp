@@ -91,29 +91,18 @@ Result<void> ScriptDraft::Write(std::string_view bytes) {
 }
 
 Result<void> ScriptDraft::Publish(Durability durability) {
-  if (auto done = SetPermissions(file_.get(), NewFilePermissions()); !done.ok()) {
-    return done;
-  }
-  if (durability == Durability::kOnDisk) {
-    if (auto done = SyncFile(file_.get()); !done.ok()) {
-      return done;
-    }
-  }
-  if (auto done = RenameNoReplace(*folder_, JoinScriptDraftName(bare_name_),
-                                  JoinScriptFileName(bare_name_));
-      !done.ok()) {
-    return done;
-  }
-  if (durability == Durability::kOnDisk) {
-    if (auto synced = SyncFolder(*folder_); !synced.ok()) {
-      // The name may not outlive a power cut: the split has not ended well, and a script that
-      // does not stand for good is taken away with the run's other files.
-      const std::string name = JoinScriptFileName(bare_name_);
+  const std::string name = JoinScriptFileName(bare_name_);
+  const auto placed = PutInPlace(*folder_, {file_.get(), JoinScriptDraftName(bare_name_)}, name,
+                                 NewFilePermissions(), durability, Replacing::kNever);
+  if (!placed.ok()) {
+    // A name that may not outlive a power cut: the split has not ended well, and a script that
+    // does not stand for good is taken away with the run's other files.
+    if (placed.error().named()) {
       if (const auto now = EntryFacts(*folder_, name); now && now->id == identity_) {
         (void)RemoveEntry(*folder_, name);  // the failed sync is the reason
       }
-      return synced;
     }
+    return placed.error().error;
   }
   ours_ = false;
   file_.reset();  // and with it the lock: the split of this name is over

@@ -4,13 +4,9 @@
 #include <string_view>
 
 #include "file_system.h"
+#include "put_in_place.h"
 
 namespace orindel {
-
-// Whether a split counts as done only once its files are on the disk, as it does unless asked:
-// a user moves the pieces to a stick or a share as soon as the split says it is done, and after a
-// power cut a script must never stand beside pieces that are short or empty.
-enum class Durability { kOnDisk, kInCache };
 
 // The join script of a split under way: NAME.bat.tmp in the save folder, which becomes NAME.bat
 // only once every piece is whole, so that no script ever lists a piece that is missing or cut

@@ -569,27 +569,18 @@ Result<void, SplitError> SplitRun::PublishChecksums(const TrailingHasher::Digest
     return Fail(SplitFailure::kWriteFailed, InFolder(name), made.error());
   }
   checksums_draft_ = std::move(made.value());
-  const NativeHandle file = checksums_draft_->file.get();
-  Result<void> written = WriteAllAt(file, ChecksumFileBytes(list), 0);
-  if (written.ok()) {
-    written = SetPermissions(file, NewFilePermissions());
-  }
-  if (written.ok() && request_.durability == Durability::kOnDisk) {
-    written = SyncFile(file);
-  }
-  if (written.ok()) {
-    written = PublishTemporary(folder_, *checksums_draft_, name);
-  }
-  if (written.ok()) {
-    checksums_published_ = checksums_draft_->id;
-    // Its name on the disk before the script's: a file system need not keep two renames in
-    // the order they were made.
-    if (request_.durability == Durability::kOnDisk) {
-      written = SyncFolder(folder_);
-    }
-  }
-  if (!written.ok()) {
+  if (auto written = WriteAllAt(checksums_draft_->file.get(), ChecksumFileBytes(list), 0);
+      !written.ok()) {
     return Fail(SplitFailure::kWriteFailed, InFolder(name), written.error());
+  }
+  // Its name on the disk before the script's, which a failed run takes away with its files.
+  auto published =
+      PublishTemporary(folder_, *checksums_draft_, name, NewFilePermissions(), request_.durability);
+  if (published.ok() || published.error().named()) {
+    checksums_published_ = checksums_draft_->id;
+  }
+  if (!published.ok()) {
+    return Fail(SplitFailure::kWriteFailed, InFolder(name), published.error().error);
   }
   // Its lock goes with it: the file has its own name now. A write the system could not finish
   // may show only here.

@@ -32,6 +32,9 @@ struct SplitRequest {
   // In place of `count`: the smallest count from 2 to 99 whose largest piece holds at most this
   // many bytes, for the length the run measures (the one it splits).
   std::optional<std::int64_t> max_piece_size = std::nullopt;
+  // Whether the split counts as done only once its files are on the disk, as it does unless
+  // asked: a user moves the pieces to a stick or a share as soon as the split says it is done,
+  // and after a power cut a script must never stand beside pieces that are short or empty.
   Durability durability = Durability::kOnDisk;
   Checksums checksums = Checksums::kNone;
 };

@@ -94,22 +94,21 @@ Result<TemporaryFile> MakeTemporaryFile(const Folder& folder) {
   return std::make_error_code(std::errc::file_exists);
 }
 
-Result<void> PublishTemporary(const Folder& folder, TemporaryFile& temporary,
-                              const std::string& to) {
-  if (temporary.goes_on_close) {
-    if (auto kept = KeepFile(folder, temporary.file.get(), temporary.name, to); !kept.ok()) {
-      return kept;
-    }
-    temporary.goes_on_close = false;
-  } else {
-    if (auto renamed = RenameNoReplace(folder, temporary.name, to); !renamed.ok()) {
-      return renamed;
-    }
+Result<void, PlaceError> PublishTemporary(const Folder& folder, TemporaryFile& temporary,
+                                          const std::string& to, std::uint32_t permissions,
+                                          Durability durability) {
+  auto placed = PutInPlace(folder, {temporary.file.get(), temporary.name, temporary.goes_on_close},
+                           to, permissions, durability, Replacing::kNever);
+  if (!placed.ok() && !placed.error().named()) {
+    return placed;
+  }
+  if (!temporary.goes_on_close) {
     // Under its own name the file is the user's: nothing of it may later pass for a leftover.
     RemoveOwnMark(temporary.file.get());
   }
+  temporary.goes_on_close = false;
   temporary.name = to;
-  return {};
+  return placed;
 }
 
 void RemoveStaleTemporaries(const Folder& folder, std::span<const FileId> keep) {

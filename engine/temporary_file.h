@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <system_error>
 
 #include "file_system.h"
+#include "put_in_place.h"
 #include "result.h"
 
 namespace orindel {
@@ -26,10 +28,13 @@ struct TemporaryFile {
 // Makes a new temporary file in `folder`.
 Result<TemporaryFile> MakeTemporaryFile(const Folder& folder);
 
-// Gives the temporary file the name `to` in `folder`, which must be free (errc::file_exists when
-// it is not); from then on it is an ordinary file, and stays when closed.
-Result<void> PublishTemporary(const Folder& folder, TemporaryFile& temporary,
-                              const std::string& to);
+// Gives the temporary file `permissions` and the name `to` in `folder`, which must be free
+// (errc::file_exists when it is not), as PutInPlace does; from then on it is an ordinary file,
+// and stays when closed. PlaceError::named() when it has the name, but its folder could not be
+// synced: the caller takes it away again.
+Result<void, PlaceError> PublishTemporary(const Folder& folder, TemporaryFile& temporary,
+                                          const std::string& to, std::uint32_t permissions,
+                                          Durability durability);
 
 // Removes what runs that were killed (a power cut, or SIGKILL where a temporary must have a name)
 // left in `folder`: their temporary files, and only those that prove it. A file goes only when it

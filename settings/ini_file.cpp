@@ -12,6 +12,7 @@
 #include "file_system.h"
 #include "ini_text.h"
 #include "path_text.h"
+#include "put_in_place.h"
 
 namespace orindel::settings {
 
@@ -137,12 +138,16 @@ void KeepIniInMemory(const std::string& path, std::string contents) {
   kept.contents.emplace(path, std::move(contents));
 }
 
-// Writes `bytes` to a new file of a name of its own beside `target`, with `permissions` or, when
-// there are none, those of any new file (which no permissions given here go beyond), and puts it
-// on disk; its name, or nothing when that failed (and it is gone again).
-std::optional<std::string> WriteBeside(const Folder& folder, const std::string& target,
-                                       std::string_view bytes,
-                                       std::optional<std::uint32_t> permissions) {
+// A new copy of the settings file, still open, under a name of its own.
+struct Written {
+  FileHandle file;
+  std::string name;
+};
+
+// Writes `bytes` to a new file of a name of its own beside `target`, which has no permission bit
+// beyond `permissions` from the start; nothing when that failed (and it is gone again).
+std::optional<Written> WriteBeside(const Folder& folder, const std::string& target,
+                                   std::string_view bytes, std::uint32_t permissions) {
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[6] = {};
@@ -153,21 +158,19 @@ std::optional<std::string> WriteBeside(const Folder& folder, const std::string& 
     for (const unsigned char byte : random) {
       name += kLetters[byte % (sizeof kLetters - 1)];
     }
-    auto made = CreateNewFile(folder, name);
+    auto made = CreateNewFile(folder, name, NewFileAccess::kAsACopy, permissions);
     if (!made.ok() && made.error() == std::errc::file_exists) {
       continue;
     }
     if (!made.ok()) {
       return std::nullopt;
     }
-    FileHandle& file = made.value();
-    const bool written = (!permissions || SetPermissions(file.get(), *permissions).ok()) &&
-                         WriteAllAt(file.get(), bytes, 0).ok() && SyncFile(file.get()).ok();
-    if (!file.Close().ok() || !written) {
+    if (!WriteAllAt(made->get(), bytes, 0).ok()) {
+      made->reset();
       (void)RemoveEntry(folder, name);  // a write that is not kept is not reported either
       return std::nullopt;
     }
-    return name;
+    return Written{std::move(made.value()), std::move(name)};
   }
   return std::nullopt;
 }
@@ -226,23 +229,28 @@ void WriteIniString(const std::string& section, const std::string& key, const st
   // Our own file keeps who may read and write it, and nothing more; a file of our own where there
   // was none or a link is made as any new file is, whatever the link pointed at.
   constexpr std::uint32_t kReadAndWrite = 0666;
-  const auto permissions = found.kind == Found::Kind::kFile
-                               ? std::optional(found.permissions & kReadAndWrite)
-                               : std::nullopt;
-  const auto written = WriteBeside(folder, name, *bytes, permissions);
+  const std::uint32_t permissions =
+      found.kind == Found::Kind::kFile ? found.permissions & kReadAndWrite : NewFilePermissions();
+  auto written = WriteBeside(folder, name, *bytes, permissions);
   if (!written) {
     return;
   }
-  if (RenameReplacing(folder, *written, name).ok()) {
-    return;
-  }
+  const DraftFile draft{written->file.get(), written->name};
+  auto placed =
+      PutInPlace(folder, draft, name, permissions, Durability::kOnDisk, Replacing::kAllowed);
   // No file can be renamed over a link to a folder on Windows; with the link gone, the name is
   // free.
-  if (found.kind == Found::Kind::kLink && RemoveLink(folder, name).ok() &&
-      RenameNoReplace(folder, *written, name).ok()) {
-    return;
+  if (!placed.ok() && placed.error().step == PlaceError::Step::kName &&
+      found.kind == Found::Kind::kLink && RemoveLink(folder, name).ok()) {
+    placed = PutInPlace(folder, draft, name, permissions, Durability::kOnDisk, Replacing::kNever);
   }
-  (void)RemoveEntry(folder, *written);  // the settings of this run are not kept, unreported
+  // Whatever fails is not reported: the settings of this run are not kept, or are kept where the
+  // old ones were, which a folder that cannot be synced may lose again.
+  const bool named = placed.ok() || placed.error().named();
+  written->file.reset();
+  if (!named) {
+    (void)RemoveEntry(folder, written->name);
+  }
 }
 
 void KeepIniInMemory(const std::string& path) {

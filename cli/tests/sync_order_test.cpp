@@ -309,7 +309,8 @@ TEST(SyncOrderTest, ASplitWithoutSyncsSyncsNothing) {
   EXPECT_EQ(traced.SyncCount(), 0u) << traced.trace;
 }
 
-// The settings file's new copy is on the disk before it takes the old one's place.
+// The settings file's new copy is on the disk before it takes the old one's place, and its name
+// after.
 TEST(SyncOrderTest, TheSettingsFileIsKeptBeforeItReplacesTheOldOne) {
   TempDir dir;
   const fs::path ini = fs::canonical(dir.path()) / "Orindel.ini";
@@ -321,6 +322,8 @@ TEST(SyncOrderTest, TheSettingsFileIsKeptBeforeItReplacesTheOldOne) {
   const auto placed = traced.Placing(ini);
   ASSERT_TRUE(placed) << "no rename gave the settings file its name:\n" << traced.trace;
   EXPECT_TRUE(traced.SyncedBefore(*placed)) << "the new settings are named before they are synced";
+  EXPECT_TRUE(traced.FolderSyncedBetween(ini.parent_path(), *placed))
+      << "the settings file's name is not synced";
 }
 
 }  // namespace
