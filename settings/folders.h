@@ -18,8 +18,10 @@ std::string WithTrailingSeparator(std::string path);
 // True when the path names a folder that can be listed; false for a file, a missing path, a
 // folder that may not be listed, or one on a mount that has not answered within
 // kFolderAnswerTime. Never fails. The listing runs on a thread of its own, which is left to end
-// by itself when the mount never answers, so that the window starts all the same.
-inline constexpr std::chrono::milliseconds kFolderAnswerTime{2000};
+// by itself when the mount never answers, so that the window starts all the same. The time is
+// long enough for a folder on a busy machine (under Wine on two busy cores, listing one took more
+// than two seconds), so that only a mount that hangs runs out of it.
+inline constexpr std::chrono::milliseconds kFolderAnswerTime{10000};
 bool FolderExists(std::string path);
 
 // The folder part of a file's path: everything before the last separator, without a trailing
