@@ -187,11 +187,24 @@ Process::Process(const std::vector<std::string>& argv, const ProcessOptions& opt
   }
   PROCESS_INFORMATION info = {};
   // The program is looked up as a shell would: a bare name ("cmd") on the search path.
-  const BOOL started = ::CreateProcessW(
-      nullptr, reinterpret_cast<wchar_t*>(command.data()), nullptr, nullptr, own_handles,
-      CREATE_UNICODE_ENVIRONMENT | ConsoleFlags(options.console), environment.data(),
-      folder.empty() ? nullptr : folder.c_str(), &startup, &info);
-  const DWORD start_error = ::GetLastError();
+  const auto start = [&] {
+    return ::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(command.data()), nullptr, nullptr,
+                            own_handles, CREATE_UNICODE_ENVIRONMENT | ConsoleFlags(options.console),
+                            environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup,
+                            &info);
+  };
+  BOOL started = start();
+  DWORD start_error = ::GetLastError();
+  // Wine on a busy machine now and then fails a start with its internal error before the program
+  // runs, as it ends some programs while they start (RunProcess): no program can cause it, so
+  // the start is tried once more, and the test's output says so.
+  if (started == 0 && start_error == ERROR_INTERNAL_ERROR) {
+    std::fprintf(stderr,
+                 "Process: the system could not start %s (error %lu); starting it once more\n",
+                 argv.front().c_str(), start_error);
+    started = start();
+    start_error = ::GetLastError();
+  }
   ::CloseHandle(out_write);
   ::CloseHandle(err_write);
   ::CloseHandle(null_device);
