@@ -173,11 +173,30 @@ class DesktopTest : public ::testing::Test {
             {"XDG_CONFIG_HOME", (dir_ / "config").string()}};
   }
 
-  // Starts the program and waits for its window.
-  void StartWindow() {
-    Start(window_, {program_.string()}, Environment());
+  // Starts the program, with `arguments` after its name, and waits for its window.
+  void StartWindow(const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> argv = {program_.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Start(window_, argv, Environment());
     id_ = WindowNamed("Orindel");
     ASSERT_FALSE(id_.empty()) << "no window";
+  }
+
+  // The visible windows of that title, as they are now.
+  std::vector<std::string> WindowsNamed(const std::string& title) {
+    std::vector<std::string> ids;
+    std::istringstream lines(
+        Output(x_ + "xdotool search --onlyvisible --name '^" + title + "$'").value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+      ids.push_back(line);
+    }
+    return ids;
+  }
+
+  // Whether the window `id` is the active one, as the window manager says.
+  bool IsActiveWindow(const std::string& id) {
+    const auto active = Output(x_ + "xdotool getactivewindow 2>/dev/null");
+    return active && active->substr(0, active->find('\n')) == id;
   }
 
   // The first visible window of that title, waited for; empty when none comes.
@@ -206,11 +225,8 @@ class DesktopTest : public ::testing::Test {
            std::stoul(location->substr(window + 7)) == std::stoul(frame, nullptr, 16);
   }
 
-  // Whether the program's window is the active one, as the window manager says.
-  bool IsActive() {
-    const auto active = Output(x_ + "xdotool getactivewindow 2>/dev/null");
-    return active && active->substr(0, active->find('\n')) == id_;
-  }
+  // Whether the program's window is the active one.
+  bool IsActive() { return IsActiveWindow(id_); }
 
   bool WindowShown(const std::string& title) {
     const auto ids = Output(x_ + "xdotool search --onlyvisible --name '^" + title + "$'");
@@ -591,6 +607,110 @@ TEST_F(DesktopTest, ASecondStartMakesTheRunningWindowTheActiveOne) {
   EXPECT_EQ(EndedWith(second, 10), 0) << "the second start did not end";
   EXPECT_TRUE(Eventually([&] { return IsActive(); }, 10)) << "the running window did not come back";
   EXPECT_FALSE(fs::exists(dir_ / "Orindel.ini")) << "the second start wrote the settings";
+}
+
+// A file to split, of real bytes, in the test's data folder, and the save folder beside it, kept
+// in the settings with the test's own folder as the last file's.
+struct SplitFolders {
+  fs::path data;
+  fs::path out;
+};
+
+SplitFolders MakeSplitFolders(const fs::path& dir, const std::vector<std::string>& files) {
+  const SplitFolders folders{dir / "data", dir / "out"};
+  fs::create_directories(folders.data);
+  fs::create_directories(folders.out);
+  for (const std::string& file : files) {
+    testing::WriteFile(folders.data / file, PatternBytes(3000, static_cast<int>(file.size())));
+  }
+  std::ofstream(dir / "Orindel.ini", std::ios::binary) << Settings(dir, folders.out, 2);
+  return folders;
+}
+
+// The program started on a file, as a file manager's "Open With" starts it: the file is chosen,
+// a click on the split command splits it into the save folder, and its folder is the one kept.
+TEST_F(DesktopTest, StartedWithAFileSplitsItAtTheFirstClick) {
+  const SplitFolders folders = MakeSplitFolders(dir_.path(), {"movie.avi"});
+  ASSERT_NO_FATAL_FAILURE(StartWindow({(folders.data / "movie.avi").string()}));
+  ASSERT_TRUE(Eventually([&] { return IsActive(); }, 10)) << "the new window was not made active";
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(folders.out / "movie.avi.bat"); }, 60))
+      << "the click split nothing";
+  EXPECT_EQ(ListFolder(folders.out),
+            (std::vector<std::string>{"movie.avi.bat", "movie.avi[01].bun", "movie.avi[02].bun"}));
+  EXPECT_EQ(
+      ReadFile(folders.out / "movie.avi[01].bun") + ReadFile(folders.out / "movie.avi[02].bun"),
+      ReadFile(folders.data / "movie.avi"));
+  window_->RequestStop(SIGTERM);
+  ASSERT_EQ(EndedWith(window_, 10), 0) << "the window did not close";
+  EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), Settings(folders.data, folders.out, 2));
+}
+
+// A second start on another file while the window runs with one, by a name from its own current
+// folder: it ends at once, and the running window, minimised meanwhile, comes back with the other
+// file chosen, which the next click splits.
+TEST_F(DesktopTest, ASecondStartWithAFileHandsItToTheRunningWindow) {
+  const SplitFolders folders = MakeSplitFolders(dir_.path(), {"first.bin", "second.bin"});
+  ASSERT_NO_FATAL_FAILURE(StartWindow({(folders.data / "first.bin").string()}));
+  ASSERT_TRUE(Eventually([&] { return IsActive(); }, 10)) << "the new window was not made active";
+  const Rect placed = Geometry(id_);
+  Run("windowminimize --sync " + id_);
+  ASSERT_TRUE(Eventually([&] { return !IsActive(); }, 10)) << "the window stayed active";
+
+  ProcessOptions options;
+  options.variables = Environment();
+  options.output = OutputTo::kInherited;
+  options.error = OutputTo::kInherited;
+  options.working_folder = folders.data;
+  std::optional<Process> second;
+  second.emplace(std::vector<std::string>{program_.string(), "second.bin"}, options);
+  EXPECT_EQ(EndedWith(second, 10), 0) << "the second start did not end";
+  // The window comes forward once it has taken the file, before its next event: the click. The
+  // window manager shows it coming back from below the screen to where it was.
+  ASSERT_TRUE(Eventually(
+      [&] {
+        const Rect now = Geometry(id_);
+        return IsActive() && now.left == placed.left && now.top == placed.top;
+      },
+      10))
+      << "the running window did not come back";
+  EXPECT_EQ(WindowsNamed("Orindel"), std::vector<std::string>{id_}) << "a second window opened";
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(folders.out / "second.bin.bat"); }, 60))
+      << "the click did not split the handed file";
+  EXPECT_EQ(
+      ListFolder(folders.out),
+      (std::vector<std::string>{"second.bin.bat", "second.bin[01].bun", "second.bin[02].bun"}));
+}
+
+// A folder given on the command line: the window starts as without it, with a message over it
+// that says why, and once the message is dismissed a file chosen by hand splits.
+TEST_F(DesktopTest, AFolderGivenIsRefusedOverAWindowThatWorks) {
+  const SplitFolders folders = MakeSplitFolders(dir_.path(), {"a.bin"});
+  std::ofstream(dir_ / "Orindel.ini", std::ios::binary) << Settings(folders.data, folders.out, 2);
+  ASSERT_NO_FATAL_FAILURE(StartWindow({folders.data.string()}));
+  // The message box has the window's title; the window is the one of the window's width.
+  std::vector<std::string> shown;
+  ASSERT_TRUE(Eventually([&] {
+    shown = WindowsNamed("Orindel");
+    return shown.size() == 2;
+  })) << "no message over the window";
+  const auto window = std::find_if(
+      shown.begin(), shown.end(), [&](const std::string& id) { return Geometry(id).width == 545; });
+  ASSERT_NE(window, shown.end());
+  id_ = *window;
+  const std::string box = shown[window == shown.begin() ? 1 : 0];
+  EXPECT_GT(Geometry(box).width, 0);
+  ASSERT_TRUE(Eventually([&] { return IsActiveWindow(box); }, 10)) << "the message is not active";
+  Run("key Return");
+  ASSERT_TRUE(Eventually([&] { return WindowsNamed("Orindel").size() == 1 && IsActive(); }))
+      << "the message did not go";
+  EXPECT_TRUE(ListFolder(folders.out).empty());
+
+  ASSERT_NO_FATAL_FAILURE(ChooseByName("a.bin"));
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(folders.out / "a.bin.bat"); }, 60))
+      << "the window did not split a file chosen after the message";
 }
 
 // While the pieces go to the disk the window answers: with each fsync of the split held for ten
