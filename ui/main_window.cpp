@@ -18,7 +18,6 @@ namespace orindel::ui {
 MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& count_bar,
                             toolkit::ListView& preview, toolkit::Form& form,
                             toolkit::FileDialogs& dialogs, toolkit::Application& app) {
-  RequireBindingsMatch(MainWindowLayout());
   const auto command = [&](CommandHandler handler) -> toolkit::Command& {
     return find.command(std::string(CommandControl(handler)));
   };

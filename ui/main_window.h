@@ -28,8 +28,8 @@ struct ControlsByName {
 };
 
 // The window's parts, each of its controls found by the name the bindings give it in the layout
-// table: what every builder binds the handlers to. The bindings are held against the layout
-// first, and a mismatch stops the start (RequireBindingsMatch).
+// table: what every builder binds the handlers to. The bindings' test holds them against the
+// layout.
 MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& count_bar,
                             toolkit::ListView& preview, toolkit::Form& form,
                             toolkit::FileDialogs& dialogs, toolkit::Application& app);
