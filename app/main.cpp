@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <csignal>
 
+#include "main_window.h"
 #include "main_window_widget.h"
 #include "paint_times.h"
 #include "qt_window_toolkit.h"
