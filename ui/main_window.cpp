@@ -11,31 +11,8 @@
 #include "source_file.h"
 #include "split_messages.h"
 #include "twips.h"
-#include "window_bindings.h"
 
 namespace orindel::ui {
-
-MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& count_bar,
-                            toolkit::ListView& preview, toolkit::Form& form,
-                            toolkit::FileDialogs& dialogs, toolkit::Application& app) {
-  RequireBindingsMatch(MainWindowLayout());
-  const auto command = [&](CommandHandler handler) -> toolkit::Command& {
-    return find.command(std::string(CommandControl(handler)));
-  };
-  const auto label = [&](WindowLabel which) -> toolkit::Label& {
-    return find.label(std::string(LabelControl(which)));
-  };
-  toolkit::Command& split = command(&MainWindow::OnSplitClicked);
-  toolkit::Command& choose_file = command(&MainWindow::OnChooseFileClicked);
-  toolkit::Command& choose_folder = command(&MainWindow::OnChooseFolderClicked);
-  return {{label(WindowLabel::kSource), label(WindowLabel::kSaveFolder), count_bar,
-           label(WindowLabel::kCount), label(WindowLabel::kProgress), label(WindowLabel::kBusy),
-           preview, split, app},
-          choose_file,
-          choose_folder,
-          form,
-          dialogs};
-}
 
 namespace {
 
@@ -90,8 +67,11 @@ int ThirdTop(double screen_height, double window_height) {
   return RoundHalfToEven(screen_height - window_height) / 3;
 }
 
-MainWindow::MainWindow(MainWindowParts parts, SplitJobOptions split_options)
-    : parts_(parts), split_(parts_.controls, std::move(split_options)) {}
+MainWindow::MainWindow(MainWindowParts parts) : parts_(parts), split_(parts_.controls) {}
+
+void MainWindow::SetSplitOptions(SplitJobOptions options) {
+  split_.SetOptions(std::move(options));
+}
 
 bool MainWindow::OnLoad(const std::vector<std::string>& start_arguments) {
   WindowControls& w = parts_.controls;

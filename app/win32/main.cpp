@@ -4,8 +4,10 @@
 #include <string>
 
 #include "common_controls.h"
+#include "main_window.h"
 #include "message_pump.h"
 #include "resources.h"
+#include "split_job.h"
 #include "system_library.h"
 #include "win32_main_window.h"
 #include "win32_window_toolkit.h"
@@ -39,7 +41,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   orindel::win32::InitCommonControlsEx(&classes);
   orindel::win32::Win32Application app("orindel");
   HICON icon = ::LoadIconW(instance, MAKEINTRESOURCEW(ORINDEL_ICON));
-  orindel::ui::Win32MainWindow window(app, nullptr, icon, SplitOptions());
+  orindel::ui::Win32MainWindow window(app, nullptr, icon);
+  window.behaviour().SetSplitOptions(SplitOptions());
   if (!window.behaviour().OnLoad()) {
     return 0;  // another instance runs
   }

@@ -15,6 +15,7 @@
 #include "com_scope.h"
 #include "commands_at_start.h"
 #include "headless/headless.h"
+#include "main_window.h"
 #include "message_pump.h"
 #include "path_text.h"
 #include "recording_application.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device_scale.h"
+#include "main_window.h"
 #include "path_text.h"
 #include "recording_application.h"
 #include "test_desktop.h"
