@@ -9,9 +9,10 @@
 #include "path_text.h"
 #include "refresh_part_preview.h"
 #include "source_file.h"
-#include "split_messages.h"
+#include "split_words.h"
 #include "twips.h"
 #include "window_bindings.h"
+#include "window_words.h"
 
 namespace orindel::ui {
 
@@ -166,15 +167,16 @@ bool MainWindow::OnDropped(const std::vector<DraggedPath>& paths) {
       Choose(paths.front().path);
       return true;
     case DropVerdict::kSeveral:
-      w.app.ShowMessage(kDropSeveralMessage, toolkit::MessageStyle::kInformation, kMessageTitle);
+      w.app.ShowMessage(words::kDropSeveralMessage, toolkit::MessageStyle::kInformation,
+                        words::kMessageTitle);
       break;
     case DropVerdict::kNotLocal:
-      w.app.ShowMessage(DropNotLocalMessage(paths.front().path),
-                        toolkit::MessageStyle::kInformation, kMessageTitle);
+      w.app.ShowMessage(words::DropNotLocalMessage(paths.front().path),
+                        toolkit::MessageStyle::kInformation, words::kMessageTitle);
       break;
     case DropVerdict::kFolder:
-      w.app.ShowMessage(DropFolderMessage(paths.front().path), toolkit::MessageStyle::kInformation,
-                        kMessageTitle);
+      w.app.ShowMessage(words::DropFolderMessage(paths.front().path),
+                        toolkit::MessageStyle::kInformation, words::kMessageTitle);
       break;
     case DropVerdict::kNothing:
     case DropVerdict::kBusy:
@@ -197,8 +199,8 @@ void MainWindow::Choose(const std::string& path) {
   w.split_command.SetEnabled(!refused);
   RefreshPartPreview(w);
   if (refused) {
-    w.app.ShowMessage(FailureMessage(*refused, w.app.GroupSeparator()),
-                      toolkit::MessageStyle::kWarning, kMessageTitle);
+    w.app.ShowMessage(words::SplitFailureBox(*refused, w.app.GroupSeparator()),
+                      toolkit::MessageStyle::kWarning, words::kMessageTitle);
   }
 }
 

@@ -18,7 +18,7 @@
 #include "headless_window.h"
 #include "path_text.h"
 #include "split_job.h"
-#include "split_messages.h"
+#include "split_words.h"
 #include "test_support.h"
 
 #ifdef _WIN32
@@ -311,7 +311,7 @@ TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
     const auto checked = CheckScriptName(name);
     ASSERT_FALSE(checked.ok());
     refused.name_problem = checked.error().problem;
-    EXPECT_EQ(shown.text, FailureMessage(refused, w.app.GroupSeparator()));
+    EXPECT_EQ(shown.text, words::SplitFailureBox(refused, w.app.GroupSeparator()));
     EXPECT_FALSE(w.split_command.Enabled());
     EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / name));
   }
