@@ -159,7 +159,7 @@ Phrase JoinFailureLine(const JoinError& error, PiecesCommand command) {
 }
 
 Phrase PieceCheckLine(const PieceCheck& check) {
-  const Phrase name = Same(TerminalText(Utf8FileName(check.path)));
+  Phrase name = Same(TerminalText(Utf8FileName(check.path)));
   switch (check.state) {
     case PieceState::kGood:
       return name + Say(": good", ": 正常");

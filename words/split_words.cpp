@@ -446,47 +446,48 @@ Worded ChecksumsUnusable(const Facts& f) {
           Then(std::move(line), line_stays)};
 }
 
-Worded ReadFailed(const Facts& f) {
+// Whether a failure once the run was under way says the system's reason for it.
+enum class Cause { kUnsaid, kSaid };
+
+// A failure once the run was under way: what failed, then what became of the files.
+Worded UnderWay(const Facts& f, std::string_view headline, Phrase what, Cause cause,
+                bool names_path = true) {
   Aftermath after = AftermathOf(f.error);
-  return {
-      "分割するファイルを読み込めませんでした。",
-      {f.reason, std::move(after.box)},
-      Then(WithReason(Say("cannot read " + f.path, f.path + " を読み込めません"), f.error.error),
-           after.line)};
+  std::vector<std::string> details;
+  if (cause == Cause::kSaid) {
+    details.push_back(f.reason);
+    what = WithReason(std::move(what), f.error.error);
+  }
+  details.push_back(std::move(after.box));
+  return {std::string(headline), std::move(details), Then(std::move(what), after.line), names_path};
+}
+
+Worded ReadFailed(const Facts& f) {
+  return UnderWay(f, "分割するファイルを読み込めませんでした。",
+                  Say("cannot read " + f.path, f.path + " を読み込めません"), Cause::kSaid);
 }
 
 Worded SourceShrunk(const Facts& f) {
-  Aftermath after = AftermathOf(f.error);
-  return {
-      "分割中にファイルが短くなりました。",
-      {std::move(after.box)},
-      Then(Say(f.path + " became shorter during the split", f.path + " が分割中に短くなりました"),
-           after.line)};
+  return UnderWay(
+      f, "分割中にファイルが短くなりました。",
+      Say(f.path + " became shorter during the split", f.path + " が分割中に短くなりました"),
+      Cause::kUnsaid);
 }
 
 Worded SourceChanged(const Facts& f) {
-  Aftermath after = AftermathOf(f.error);
-  return {"分割中にファイルが変更されました。",
-          {std::move(after.box)},
-          Then(Say(f.path + " changed during the split", f.path + " が分割中に変更されました"),
-               after.line)};
+  return UnderWay(f, "分割中にファイルが変更されました。",
+                  Say(f.path + " changed during the split", f.path + " が分割中に変更されました"),
+                  Cause::kUnsaid);
 }
 
 Worded WriteFailed(const Facts& f) {
-  Aftermath after = AftermathOf(f.error);
-  return {
-      "ファイルを書き込めませんでした。",
-      {f.reason, std::move(after.box)},
-      Then(WithReason(Say("cannot write " + f.path, f.path + " に書き込めません"), f.error.error),
-           after.line)};
+  return UnderWay(f, "ファイルを書き込めませんでした。",
+                  Say("cannot write " + f.path, f.path + " に書き込めません"), Cause::kSaid);
 }
 
 Worded Cancelled(const Facts& f) {
-  Aftermath after = AftermathOf(f.error);
-  return {"分割を中止しました。",
-          {std::move(after.box)},
-          Then(Say("stopped", "中止しました"), after.line),
-          false};
+  // The box names no file: the user stopped the run.
+  return UnderWay(f, "分割を中止しました。", Say("stopped", "中止しました"), Cause::kUnsaid, false);
 }
 
 // The words of last resort, for a failure that has none of its own.
