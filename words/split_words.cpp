@@ -475,7 +475,8 @@ Worded SourceShrunk(const Facts& f) {
 }
 
 Worded SourceChanged(const Facts& f) {
-  return UnderWay(f, "分割中にファイルが変更されました。",
+  // The box's headline is the engine's reason in our words, which says it all.
+  return UnderWay(f, FailureReason(EngineErrc::kSourceChanged, Language::kJapanese),
                   Say(f.path + " changed during the split", f.path + " が分割中に変更されました"),
                   Cause::kUnsaid);
 }
