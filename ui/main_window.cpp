@@ -9,8 +9,9 @@
 #include "path_text.h"
 #include "refresh_part_preview.h"
 #include "source_file.h"
-#include "split_messages.h"
+#include "split_words.h"
 #include "twips.h"
+#include "window_words.h"
 
 namespace orindel::ui {
 
@@ -126,8 +127,8 @@ void MainWindow::TakeStartArguments(const std::vector<std::string>& arguments) {
             : std::nullopt;
     if (refused) {
       WindowControls& w = parts_.controls;
-      w.app.ShowMessage(FailureMessage(*refused, w.app.GroupSeparator()),
-                        toolkit::MessageStyle::kWarning, kMessageTitle);
+      w.app.ShowMessage(words::SplitFailureBox(*refused, w.app.GroupSeparator()),
+                        toolkit::MessageStyle::kWarning, words::kMessageTitle);
       return;
     }
   }
@@ -187,15 +188,16 @@ bool MainWindow::OnDropped(const std::vector<DraggedPath>& paths) {
       Choose(paths.front().path);
       return true;
     case DropVerdict::kSeveral:
-      w.app.ShowMessage(kDropSeveralMessage, toolkit::MessageStyle::kInformation, kMessageTitle);
+      w.app.ShowMessage(words::kDropSeveralMessage, toolkit::MessageStyle::kInformation,
+                        words::kMessageTitle);
       break;
     case DropVerdict::kNotLocal:
-      w.app.ShowMessage(DropNotLocalMessage(paths.front().path),
-                        toolkit::MessageStyle::kInformation, kMessageTitle);
+      w.app.ShowMessage(words::DropNotLocalMessage(paths.front().path),
+                        toolkit::MessageStyle::kInformation, words::kMessageTitle);
       break;
     case DropVerdict::kFolder:
-      w.app.ShowMessage(DropFolderMessage(paths.front().path), toolkit::MessageStyle::kInformation,
-                        kMessageTitle);
+      w.app.ShowMessage(words::DropFolderMessage(paths.front().path),
+                        toolkit::MessageStyle::kInformation, words::kMessageTitle);
       break;
     case DropVerdict::kNothing:
     case DropVerdict::kBusy:
@@ -222,8 +224,8 @@ void MainWindow::Choose(const std::string& path) {
   w.split_command.SetEnabled(!refused);
   RefreshPartPreview(w);
   if (refused) {
-    w.app.ShowMessage(FailureMessage(*refused, w.app.GroupSeparator()),
-                      toolkit::MessageStyle::kWarning, kMessageTitle);
+    w.app.ShowMessage(words::SplitFailureBox(*refused, w.app.GroupSeparator()),
+                      toolkit::MessageStyle::kWarning, words::kMessageTitle);
   }
 }
 
