@@ -199,10 +199,11 @@ class DesktopTest : public ::testing::Test {
     return active && active->substr(0, active->find('\n')) == id;
   }
 
-  // The first visible window of that title, waited for; empty when none comes.
+  // The first visible window of that title, waited for; empty when none comes within a minute
+  // (xdotool's own wait has no end).
   std::string WindowNamed(const std::string& title) {
-    auto id =
-        Output(x_ + "xdotool search --sync --onlyvisible --name '^" + title + "$' | head -n 1");
+    auto id = Output(x_ + "timeout 60 xdotool search --sync --onlyvisible --name '^" + title +
+                     "$' | head -n 1");
     if (!id) {
       return {};
     }
