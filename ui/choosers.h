@@ -8,11 +8,8 @@
 // The file and folder choosers of the main window.
 namespace orindel::ui {
 
-inline constexpr std::string_view kOpenFileTitle = "ﾌｧｲﾙを開く";
-inline constexpr std::string_view kOpenFileFilter = "分割するﾌｧｲﾙ";
 // Every file: a "*.*" here would hide the files whose names have no dot.
 inline constexpr std::string_view kOpenFilePattern = "*";
-inline constexpr std::string_view kChooseFolderTitle = "フォルダを選択してください";
 
 // The open-file dialog, starting in `initial_folder`: the chosen path, or nothing on a cancel.
 std::optional<std::string> ChooseSourceFile(toolkit::FileDialogs& dialogs,

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "window_words.h"
+
 namespace orindel::ui {
 
 std::int32_t HimetricFromTwips(int twips) {
@@ -95,7 +97,8 @@ WindowLayout Build() {
   list.back_colour = kColourWindow;
   w.controls.push_back(list);
 
-  ControlLayout busy = Label("lbl_Cnt2", -1, 180, 3480, 1695, 285, 13, "処理中", kProportional);
+  ControlLayout busy =
+      Label("lbl_Cnt2", -1, 180, 3480, 1695, 285, 13, std::string(words::kBusyText), kProportional);
   busy.fore_colour = 0x000000FF;
   busy.alignment = TextAlignment::kCentre;
   w.controls.push_back(busy);

@@ -97,10 +97,10 @@ bool MainWindow::OnLoad(const std::vector<std::string>& start_arguments) {
   }
   w.count_label.SetCaption(std::to_string(w.count_bar.Value()));
   // The columns' widths are the layout's, in twips.
-  w.preview.AddColumn("File_Name", "分割されるﾌｧｲﾙ名", surface::TwipsToPixels(4000),
-                      toolkit::ColumnAlignment::kLeft);
-  w.preview.AddColumn("File_Size", "ｻｲｽﾞ(KB)", surface::TwipsToPixels(1250),
-                      toolkit::ColumnAlignment::kRight);
+  w.preview.AddColumn("File_Name", std::string(words::kPieceNameHeading),
+                      surface::TwipsToPixels(4000), toolkit::ColumnAlignment::kLeft);
+  w.preview.AddColumn("File_Size", std::string(words::kPieceSizeHeading),
+                      surface::TwipsToPixels(1250), toolkit::ColumnAlignment::kRight);
   w.preview.ClearRows();
   w.split_command.SetEnabled(false);
   if (!start_arguments.empty()) {

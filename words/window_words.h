@@ -13,6 +13,23 @@ namespace orindel::words {
 
 inline constexpr std::string_view kMessageTitle = "Orindel";
 
+// The choosers' titles, and the name of the open-file chooser's one filter.
+inline constexpr std::string_view kOpenFileTitle = "ﾌｧｲﾙを開く";
+inline constexpr std::string_view kOpenFileFilter = "分割するﾌｧｲﾙ";
+inline constexpr std::string_view kChooseFolderTitle = "フォルダを選択してください";
+
+// The preview list's column headings.
+inline constexpr std::string_view kPieceNameHeading = "分割されるﾌｧｲﾙ名";
+inline constexpr std::string_view kPieceSizeHeading = "ｻｲｽﾞ(KB)";
+
+// What a screen reader calls what the window shows with no caption of its own:
+// the count bar by the caption beside it, the preview list by what it lists, and a split's
+// progress, in place of the two labels' changing captions. Labels and commands are read by their
+// captions.
+inline constexpr char kCountBarName[] = "分割数";
+inline constexpr char kPreviewListName[] = "分割ファイル";
+inline constexpr char kProgressName[] = "進行状況";
+
 inline constexpr std::string_view kChooseSourceMessage = "分割するファイルを選択してください。";
 inline constexpr std::string_view kChooseFolderMessage = "保存フォルダを選択してください。";
 inline constexpr std::string_view kBusyText = "処理中";

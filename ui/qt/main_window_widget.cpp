@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "accessible_names.h"
 #include "focus_widgets.h"
 #include "layout.h"
 #include "layout_values.h"
@@ -24,6 +23,7 @@
 #include "surface_qt.h"
 #include "twips.h"
 #include "window_bindings.h"
+#include "window_words.h"
 #include "xp_button_widget.h"
 
 namespace orindel::ui {
@@ -80,7 +80,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
   QWidget* busy = widgets_.at(std::string(LabelControl(WindowLabel::kBusy)));
   run_progress_ = std::make_unique<qt::RunProgress>(this, progress->parentWidget(),
                                                     progress->geometry() | busy->geometry(),
-                                                    QString::fromUtf8(kProgressName));
+                                                    QString::fromUtf8(words::kProgressName));
   app_.SetRunProgress(run_progress_.get());
   app_.SetHandedFileReceiver([this](const std::string& path) { behaviour_->OnHandedFile(path); });
   // The end of the desktop session unloads the window as well.
@@ -171,7 +171,7 @@ QWidget* MainWindowWidget::MakeScrollBar(const ControlLayout& c, QWidget* parent
   auto* bar = new qt::FocusScrollBar(Qt::Vertical, parent);
   bar->setGeometry(PixelsOf(c));
   bar->setFocusPolicy(Qt::StrongFocus);  // in the tab order, moved by the arrow keys
-  bar->setAccessibleName(QString::fromUtf8(kCountBarName));
+  bar->setAccessibleName(QString::fromUtf8(words::kCountBarName));
   count_ = std::make_unique<qt::QtScrollBar>(bar, c.min, c.max, c.value);
   return bar;
 }
@@ -180,7 +180,7 @@ QWidget* MainWindowWidget::MakeListView(const ControlLayout& c, QWidget* parent)
   auto* tree = new qt::FocusTreeWidget(parent);
   tree->setGeometry(PixelsOf(c));
   tree->setFocusPolicy(Qt::StrongFocus);
-  tree->setAccessibleName(QString::fromUtf8(kPreviewListName));
+  tree->setAccessibleName(QString::fromUtf8(words::kPreviewListName));
   if (c.font) {
     tree->setFont(qt::ToQFont(FontOf(*c.font)));
   }

@@ -7,7 +7,6 @@
 #include <utility>
 #include <variant>
 
-#include "accessible_names.h"
 #include "accessible_object.h"
 #include "device_scale.h"
 #include "layout_values.h"
@@ -19,6 +18,7 @@
 #include "twips.h"
 #include "wide_text.h"
 #include "window_bindings.h"
+#include "window_words.h"
 #include "xp_button_window.h"
 
 namespace orindel::ui {
@@ -102,10 +102,11 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
   windows_ = MakeControls<HWND>(MainWindowLayout(), window_, *this);
   // What screen readers call the two controls that show no caption; the count bar reads as the
   // count, which the system's object, given the mirrored position, would not say.
-  win32::Describe(count_->window(), ROLE_SYSTEM_SCROLLBAR, win32::WideFromUtf8(kCountBarName),
+  win32::Describe(count_->window(), ROLE_SYSTEM_SCROLLBAR,
+                  win32::WideFromUtf8(words::kCountBarName),
                   [bar = count_.get()] { return std::to_wstring(bar->Value()); });
-  win32::Describe(list_->window(), ROLE_SYSTEM_LIST, win32::WideFromUtf8(kPreviewListName), {},
-                  {.state = {}, .list_rows = true});
+  win32::Describe(list_->window(), ROLE_SYSTEM_LIST, win32::WideFromUtf8(words::kPreviewListName),
+                  {}, {.state = {}, .list_rows = true});
   // The labels by their text as it stands (an "&" in a path marks no access key), and the frame
   // as the pane that holds every control, with no name of its own.
   for (const auto& [name, label] : labels_) {
@@ -118,7 +119,7 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
   app_.SetMainWindow(window_);
   // A split's progress reads where the two labels show it.
   run_progress_ = std::make_unique<win32::RunProgress>(window_, frame_->window(), ProgressPlace(),
-                                                       win32::WideFromUtf8(kProgressName));
+                                                       win32::WideFromUtf8(words::kProgressName));
   app_.SetRunProgress(run_progress_.get());
   app_.SetMessageFont(
       fonts_.Get(FontOf(MainWindowLayout().font), surface::DeviceScale::FromDpi(dpi_)));
