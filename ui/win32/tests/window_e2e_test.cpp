@@ -12,12 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "com_scope.h"
 #include "path_text.h"
+#include "process_runner.h"
 #include "screen_reader_client.h"
 #include "surface.h"
 #include "test_desktop.h"
@@ -150,54 +153,55 @@ class WindowTest : public ::testing::Test {
     fs::copy_file(PathFromUtf8(ORINDEL_PATH), program_);
   }
 
-  void TearDown() override {
-    for (PROCESS_INFORMATION& p : started_) {
-      if (::WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT) {
-        ::TerminateProcess(p.hProcess, 1);
-        ::WaitForSingleObject(p.hProcess, 5000);
-      }
-      ::CloseHandle(p.hProcess);
-      ::CloseHandle(p.hThread);
-    }
+  // Starts the program in the test's folder with `arguments`, the test's environment with
+  // `variables` added; its process, which ends with the test at the latest.
+  testing::Process& Start(const std::vector<std::string>& arguments = {},
+                          const std::map<std::string, std::string>& variables = {}) {
+    std::vector<std::string> argv = {Utf8FromPath(program_)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testing::ProcessOptions options;
+    options.working_folder = dir_.path();
+    options.variables = variables;
+    options.output = testing::OutputTo::kNullDevice;
+    options.error = testing::OutputTo::kNullDevice;
+    started_.push_back(std::make_unique<testing::Process>(argv, options));
+    return *started_.back();
   }
 
-  // Starts the program; its process.
-  PROCESS_INFORMATION& Start() {
-    std::wstring command = L"\"" + Wide(program_) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 Wide(dir_.path()).c_str(), &startup, &process));
-    started_.push_back(process);
-    return started_.back();
+  // The first visible main window of the process, waited for; null when none comes.
+  static HWND MainWindowOf(const testing::Process& process) {
+    HWND window = nullptr;
+    Eventually(
+        [&] {
+          const auto found = WindowsOf(static_cast<DWORD>(process.Id()), L"Orindel.MainWindow");
+          window = found.empty() ? nullptr : found.front();
+          return window != nullptr;
+        },
+        20000);
+    return window;
   }
 
   // Starts the program and waits for its window.
-  void StartWindow() {
-    const PROCESS_INFORMATION& started = Start();
-    process_ = started.dwProcessId;
-    process_handle_ = started.hProcess;
-    ASSERT_TRUE(Eventually(
-        [&] {
-          const auto found = WindowsOf(process_, L"Orindel.MainWindow");
-          window_ = found.empty() ? nullptr : found.front();
-          return window_ != nullptr;
-        },
-        20000))
-        << "no window";
+  void StartWindow(const std::vector<std::string>& arguments = {},
+                   const std::map<std::string, std::string>& variables = {}) {
+    window_process_ = &Start(arguments, variables);
+    process_ = static_cast<DWORD>(window_process_->Id());
+    window_ = MainWindowOf(*window_process_);
+    ASSERT_NE(window_, nullptr) << "no window";
     ASSERT_EQ(TextOf(window_), "Orindel");
   }
 
-  // The exit code of the program, once it has ended within `milliseconds`.
-  std::optional<DWORD> Ended(int milliseconds) {
-    if (::WaitForSingleObject(process_handle_, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) {
+  // The exit code of a process, once it has ended within `milliseconds`.
+  static std::optional<DWORD> Ended(testing::Process& process, int milliseconds) {
+    const auto result = process.WaitFor(std::chrono::milliseconds(milliseconds));
+    if (!result) {
       return std::nullopt;
     }
-    DWORD code = 0;
-    ::GetExitCodeProcess(process_handle_, &code);
-    return code;
+    return static_cast<DWORD>(result->exit_status);
   }
+
+  // The exit code of the window's process, once it has ended within `milliseconds`.
+  std::optional<DWORD> Ended(int milliseconds) { return Ended(*window_process_, milliseconds); }
 
   // A dialog of the program's, waited for; null when none comes.
   HWND Dialog() {
@@ -245,9 +249,9 @@ class WindowTest : public ::testing::Test {
 
   TempDir dir_;
   const fs::path program_ = dir_ / "Orindel.exe";
-  std::vector<PROCESS_INFORMATION> started_;
-  DWORD process_ = 0;  // the process of the window
-  HANDLE process_handle_ = nullptr;
+  std::vector<std::unique_ptr<testing::Process>> started_;
+  testing::Process* window_process_ = nullptr;  // the process of the window
+  DWORD process_ = 0;                           // and its id
   HWND window_ = nullptr;
 };
 
@@ -450,10 +454,7 @@ TEST_F(WindowTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
   WriteFile(data / "a.bin", bytes);
   WriteSettings(data, out, 4);
   std::ofstream(hold).put('h');
-  ASSERT_TRUE(::SetEnvironmentVariableW(L"ORINDEL_TEST_HOLD_SYNCS", Wide(hold).c_str()));
-  StartWindow();
-  ::SetEnvironmentVariableW(L"ORINDEL_TEST_HOLD_SYNCS", nullptr);
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartWindow({}, {{"ORINDEL_TEST_HOLD_SYNCS", Utf8FromPath(hold)}}));
 
   ClickAt(kChooseFileX, kChooseFileY);
   ASSERT_NE(Dialog(), nullptr) << "the open-file dialog did not open";
@@ -527,21 +528,13 @@ TEST_F(WindowTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
 
   // A start meanwhile shows a window of its own, which the hidden one, held for as long as its
   // sync is, must not keep from showing.
-  const PROCESS_INFORMATION& second = Start();
-  HWND second_window = nullptr;
-  EXPECT_TRUE(Eventually(
-      [&] {
-        const auto found = WindowsOf(second.dwProcessId, L"Orindel.MainWindow");
-        second_window = found.empty() ? nullptr : found.front();
-        return second_window != nullptr;
-      },
-      20000))
-      << "a start during the wait showed no window";
+  testing::Process& second = Start();
+  HWND second_window = MainWindowOf(second);
+  EXPECT_NE(second_window, nullptr) << "a start during the wait showed no window";
   if (second_window != nullptr) {
     ::PostMessageW(second_window, WM_CLOSE, 0, 0);
   }
-  EXPECT_EQ(::WaitForSingleObject(second.hProcess, 20000), WAIT_OBJECT_0)
-      << "the second start did not end";
+  EXPECT_NE(Ended(second, 20000), std::nullopt) << "the second start did not end";
   EXPECT_EQ(Ended(0), std::nullopt) << "the process ended before the sync returned";
 
   fs::remove(hold);
@@ -562,12 +555,8 @@ TEST_F(WindowTest, ASecondStartBringsTheRunningWindowToTheFront) {
   ASSERT_NO_FATAL_FAILURE(StartWindow());
   ::ShowWindow(window_, SW_MINIMIZE);
   ASSERT_TRUE(Eventually([&] { return ::IsIconic(window_) != FALSE; }));
-  PROCESS_INFORMATION& second = Start();
-  EXPECT_EQ(::WaitForSingleObject(second.hProcess, 10000), WAIT_OBJECT_0)
-      << "the second start did not end";
-  DWORD code = 1;
-  ::GetExitCodeProcess(second.hProcess, &code);
-  EXPECT_EQ(code, 0u);
+  testing::Process& second = Start();
+  EXPECT_EQ(Ended(second, 10000), 0u) << "the second start did not end";
   EXPECT_TRUE(Eventually([&] {
     return !::IsIconic(window_) && ::GetForegroundWindow() == window_;
   })) << "the running window did not come back";
