@@ -132,6 +132,10 @@ class Application {
   // Asks that instance to bring its window to the front and activate it. Returns soon whether or
   // not it answers.
   virtual void BringPreviousInstanceForward() = 0;
+  // Hands `path`, absolute and in UTF-8, to that instance, which takes it as a drop of that one
+  // file, and asks it to come forward. False when it could not be handed over in a short time
+  // (nobody there, an instance that hangs, or a path that the handoff cannot carry).
+  virtual bool HandToPreviousInstance(const std::string& path) = 0;
   // The folder that holds the program file.
   virtual std::string ProgramFolder() const = 0;
   virtual Size ScreenSize() const = 0;

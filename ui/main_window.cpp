@@ -72,6 +72,14 @@ std::optional<SplitError> SourceRefusal(const std::filesystem::path& source) {
   return std::nullopt;
 }
 
+// A name given on the command line, made absolute against the current folder, where the shell
+// that gave it meant it; a link in it stays as named, as the chooser would show it.
+std::string AbsoluteName(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(name), error);
+  return error ? name : Utf8FromPath(absolute);
+}
+
 }  // namespace
 
 int CentredLeft(double screen_width, double window_width) {
@@ -85,11 +93,15 @@ int ThirdTop(double screen_height, double window_height) {
 MainWindow::MainWindow(MainWindowParts parts, SplitJobOptions split_options)
     : parts_(parts), split_(parts_.controls, std::move(split_options)) {}
 
-bool MainWindow::OnLoad() {
+bool MainWindow::OnLoad(const std::vector<std::string>& start_arguments) {
   WindowControls& w = parts_.controls;
   if (w.app.PreviousInstanceRunning()) {
-    // Whoever starts the program again is looking for its window.
-    w.app.BringPreviousInstanceForward();
+    // Whoever starts the program again is looking for its window, and for the file they started
+    // it with there. The first instance's current folder may be another, so the name goes whole.
+    const bool one_file = start_arguments.size() == 1 && !start_arguments.front().empty();
+    if (!one_file || !w.app.HandToPreviousInstance(AbsoluteName(start_arguments.front()))) {
+      w.app.BringPreviousInstanceForward();
+    }
     w.app.EndProcess();
     return false;
   }
@@ -110,7 +122,36 @@ bool MainWindow::OnLoad() {
                       toolkit::ColumnAlignment::kRight);
   w.preview.ClearRows();
   w.split_command.SetEnabled(false);
+  if (!start_arguments.empty()) {
+    // Once the window is up: what choosing the file tells belongs over the window, not before it.
+    w.app.Post([this, start_arguments] { TakeStartArguments(start_arguments); });
+  }
   return true;
+}
+
+void MainWindow::TakeStartArguments(const std::vector<std::string>& arguments) {
+  std::vector<DraggedPath> paths;
+  paths.reserve(arguments.size());
+  for (const std::string& argument : arguments) {
+    paths.push_back({AbsoluteName(argument), true});
+  }
+  // A drop or the chooser only ever names a file that is there; a name typed that is not is
+  // refused in the words choosing it gives, and leaves the window as it was.
+  if (paths.size() == 1 && !paths.front().path.empty()) {
+    const std::filesystem::path path = PathFromUtf8(paths.front().path);
+    std::error_code error;
+    const std::optional<SplitError> refused =
+        std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found
+            ? SourceRefusal(path)
+            : std::nullopt;
+    if (refused) {
+      WindowControls& w = parts_.controls;
+      w.app.ShowMessage(FailureMessage(*refused, w.app.GroupSeparator()),
+                        toolkit::MessageStyle::kWarning, kMessageTitle);
+      return;
+    }
+  }
+  OnDropped(paths);
 }
 
 void MainWindow::PlaceWindow() {
@@ -183,6 +224,10 @@ bool MainWindow::OnDropped(const std::vector<DraggedPath>& paths) {
       break;
   }
   return false;
+}
+
+void MainWindow::OnHandedFile(const std::string& path) {
+  OnDropped({{path, true}});
 }
 
 void MainWindow::Choose(const std::string& path) {

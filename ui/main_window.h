@@ -50,10 +50,14 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // The window's Load. A second instance brings the first one's window forward and ends the
-  // process here, before the settings are read; false tells a toolkit whose EndProcess returns
-  // that the window must not be shown.
-  bool OnLoad();
+  // The window's Load, with the program's arguments after its name (UTF-8 text; on Linux a path's
+  // bytes as they are). A second instance hands its one argument to the first one, or else brings
+  // the first one's window forward, and ends the process here, before the settings are read; false
+  // tells a toolkit whose EndProcess returns that the window must not be shown. The first instance
+  // takes its arguments once the window is up, as a drop of those files: one file is chosen,
+  // anything else (several, a folder, a name that is not there) is refused in a message over the
+  // window, which then works as if started without them.
+  bool OnLoad(const std::vector<std::string>& start_arguments = {});
 
   void OnChooseFileClicked();    // choose_file_command
   void OnChooseFolderClicked();  // choose_folder_command
@@ -73,12 +77,17 @@ class MainWindow {
   // drop over, and the user would otherwise see nothing happen. A drop during a split, or of
   // nothing, is refused without a word. Whether the drop was taken.
   bool OnDropped(const std::vector<DraggedPath>& paths);
+  // A file that a later start of the program handed over: taken as a drop of that one local
+  // file, refused during a split as a drop is. The host has brought the window forward first, so
+  // that what the choice tells shows in front.
+  void OnHandedFile(const std::string& path);
   const settings::AppSettings& app_settings() const { return settings_; }
 
  private:
   enum class DropVerdict { kTaken, kNothing, kBusy, kSeveral, kNotLocal, kFolder };
   DropVerdict JudgeDrop(const std::vector<DraggedPath>& paths) const;
   void Choose(const std::string& path);
+  void TakeStartArguments(const std::vector<std::string>& arguments);
   void PlaceWindow();
 
   MainWindowParts parts_;

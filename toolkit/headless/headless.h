@@ -179,6 +179,11 @@ class Application : public toolkit::Application {
   std::string GroupSeparator() const override { return group_separator_; }
   bool PreviousInstanceRunning() override { return previous_instance; }
   void BringPreviousInstanceForward() override { ++forward_requests_; }
+  // Records the path; handed_over says whether the instance took it.
+  bool HandToPreviousInstance(const std::string& path) override {
+    handed_paths_.push_back(path);
+    return handed_over;
+  }
   std::string ProgramFolder() const override { return program_folder; }
   toolkit::Size ScreenSize() const override { return screen_size; }
   // No other start to leave to: the test plays one window.
@@ -190,8 +195,11 @@ class Application : public toolkit::Application {
   bool process_ended() const { return process_ended_; }
   // How often the previous instance was asked to come forward.
   int forward_requests() const { return forward_requests_; }
+  // Every path handed to the previous instance, in order.
+  const std::vector<std::string>& handed_paths() const { return handed_paths_; }
 
   bool previous_instance = false;
+  bool handed_over = true;
   std::string program_folder = "/";
   toolkit::Size screen_size{1024, 768};
   std::function<void()> on_end_process;
@@ -219,6 +227,7 @@ class Application : public toolkit::Application {
   std::string group_separator_ = ",";
   bool process_ended_ = false;
   int forward_requests_ = 0;
+  std::vector<std::string> handed_paths_;
   std::mutex tasks_mutex_;
   std::condition_variable task_posted_;
   std::deque<std::function<void()>> tasks_;

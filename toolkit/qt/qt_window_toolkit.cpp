@@ -35,6 +35,10 @@ namespace orindel::qt {
 
 namespace {
 
+// How long a later start waits for the running instance: long enough for one that is busy,
+// short enough that a start which finds it hung still seems to end at once.
+constexpr std::chrono::milliseconds kAskTimeout{500};
+
 QString ToQ(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -386,20 +390,28 @@ bool QtApplication::PreviousInstanceRunning() {
     return true;
   }
   if (lock_fd_ >= 0) {
-    listener_ =
-        std::make_unique<InstanceListener>(InstanceSocketPath(instance_folder_, program_name_),
-                                           [this] { BringWindowForward(main_window_); });
+    listener_ = std::make_unique<InstanceListener>(
+        InstanceSocketPath(instance_folder_, program_name_),
+        [this] { BringWindowForward(main_window_); },
+        [this](const std::string& path) {
+          BringWindowForward(main_window_);
+          if (handed_file_receiver_) {
+            handed_file_receiver_(path);
+          }
+        });
   }
   return false;
 }
 
 void QtApplication::BringPreviousInstanceForward() {
-  // Long enough for an instance that is busy, short enough that a start which finds it hung
-  // still seems to end at once.
-  constexpr std::chrono::milliseconds kTimeout{500};
   if (!instance_folder_.empty()) {
-    AskToComeForward(InstanceSocketPath(instance_folder_, program_name_), kTimeout);
+    AskToComeForward(InstanceSocketPath(instance_folder_, program_name_), kAskTimeout);
   }
+}
+
+bool QtApplication::HandToPreviousInstance(const std::string& path) {
+  return !instance_folder_.empty() &&
+         HandFileToInstance(InstanceSocketPath(instance_folder_, program_name_), path, kAskTimeout);
 }
 
 std::string QtApplication::ProgramFolder() const {

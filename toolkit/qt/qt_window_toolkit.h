@@ -125,6 +125,7 @@ class QtApplication : public toolkit::Application {
   // The first instance takes the lock and listens beside it for the starts that come after it.
   bool PreviousInstanceRunning() override;
   void BringPreviousInstanceForward() override;
+  bool HandToPreviousInstance(const std::string& path) override;
   std::string ProgramFolder() const override;
   toolkit::Size ScreenSize() const override;
   // The socket goes first, then the lock.
@@ -138,11 +139,17 @@ class QtApplication : public toolkit::Application {
   void SetMessageFont(const QFont& font) { message_font_ = font; }
   // What ShowProgress shows in the main window; none before the window is made.
   void SetRunProgress(RunProgress* progress) { run_progress_ = progress; }
+  // Who takes a file that a later start hands over, once the window has come forward; none
+  // before the window is made.
+  void SetHandedFileReceiver(std::function<void(const std::string&)> receiver) {
+    handed_file_receiver_ = std::move(receiver);
+  }
 
  private:
   std::string program_name_;
   QWidget* main_window_ = nullptr;
   RunProgress* run_progress_ = nullptr;
+  std::function<void(const std::string&)> handed_file_receiver_;
   std::optional<QFont> message_font_;
   bool busy_ = false;
   std::string instance_folder_;

@@ -18,13 +18,19 @@
 #include <filesystem>
 
 #include "file_system.h"
+#include "handoff.h"
 
 namespace orindel::qt {
 
 namespace {
 
-// The one request there is. Its bytes are fixed, so a client that sends anything else is known
-// for what it is from its first byte that differs.
+using toolkit::HandoffMessage;
+using toolkit::kHandoffFirstLine;
+using toolkit::kHandoffMessageLimit;
+using toolkit::ParseHandoff;
+
+// The request without a file. Its bytes are fixed, so a client that sends anything else is known
+// for what it is from its first byte that differs; so is the first line of a handoff.
 constexpr char kComeForward[] = "come forward\n";
 
 // How long a client may take to say what it wants before it is dropped.
@@ -38,6 +44,36 @@ bool SocketFits(const std::string& folder, const std::string& program_name) {
 
 int RemainingMs(const QDeadlineTimer& deadline) {
   return static_cast<int>(deadline.remainingTime());
+}
+
+// Whether `received` may still become a request or a handoff, as far as it has come.
+bool MayBecomeAsk(const QByteArray& received) {
+  const QByteArray handoff_start(kHandoffFirstLine.data(),
+                                 static_cast<qsizetype>(kHandoffFirstLine.size()));
+  return QByteArray(kComeForward).startsWith(received) || handoff_start.startsWith(received) ||
+         (received.startsWith(handoff_start) &&
+          received.size() <= static_cast<qsizetype>(kHandoffMessageLimit));
+}
+
+// Hands `bytes` to the instance at `socket_path`, within `timeout`.
+bool Send(const std::string& socket_path, const std::string& bytes,
+          std::chrono::milliseconds timeout) {
+  const QDeadlineTimer deadline(timeout);
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(socket_path), QIODevice::WriteOnly);
+  if (!socket.waitForConnected(RemainingMs(deadline))) {
+    return false;
+  }
+  socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(RemainingMs(deadline))) {
+      return false;
+    }
+  }
+  // Once written, the bytes wait in the socket for the instance to read them, also after this
+  // process has ended; the close tells the instance that nothing more comes.
+  socket.disconnectFromServer();
+  return true;
 }
 
 }  // namespace
@@ -96,8 +132,11 @@ bool TakeInstanceLock(const std::string& lock_path, int& fd) {
 }
 
 InstanceListener::InstanceListener(const std::string& socket_path,
-                                   std::function<void()> on_come_forward)
-    : server_(std::make_unique<QLocalServer>()), on_come_forward_(std::move(on_come_forward)) {
+                                   std::function<void()> on_come_forward,
+                                   std::function<void(const std::string&)> on_handed_file)
+    : server_(std::make_unique<QLocalServer>()),
+      on_come_forward_(std::move(on_come_forward)),
+      on_handed_file_(std::move(on_handed_file)) {
   struct stat info = {};
   if (::lstat(socket_path.c_str(), &info) == 0 &&
       (!S_ISSOCK(info.st_mode) || ::unlink(socket_path.c_str()) != 0)) {
@@ -123,41 +162,58 @@ bool InstanceListener::listening() const {
 
 void InstanceListener::Serve(QLocalSocket* client) {
   QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-  auto drop = [client] {
+  auto received = std::make_shared<QByteArray>();
+  auto drop = [client, received] {
+    received->clear();
     client->abort();
     client->deleteLater();
   };
   QTimer::singleShot(kPatienceMs, client, drop);
-  auto received = std::make_shared<QByteArray>();
-  QObject::connect(client, &QLocalSocket::readyRead, client, [this, client, received, drop] {
+  // While the bytes may still be the request, no more is read than the request: whatever follows
+  // it is not read. Else no more than the longest message and a byte, which tells it too long.
+  auto read = [client, received] {
     const QByteArray request(kComeForward);
-    received->append(client->read(request.size() - received->size()));
-    if (!request.startsWith(*received)) {
-      drop();
-    } else if (*received == request) {
+    while (client->bytesAvailable() > 0) {
+      const qsizetype most = request.startsWith(*received)
+                                 ? request.size()
+                                 : static_cast<qsizetype>(kHandoffMessageLimit) + 1;
+      if (received->size() >= most) {
+        break;
+      }
+      received->append(client->read(most - received->size()));
+    }
+  };
+  QObject::connect(client, &QLocalSocket::readyRead, client, [this, received, read, drop] {
+    read();
+    if (*received == kComeForward) {
       drop();  // one request per connection; whatever follows it is not read
       on_come_forward_();
+    } else if (!MayBecomeAsk(*received)) {
+      drop();
     }
   });
+  QObject::connect(client, &QLocalSocket::readChannelFinished, client,
+                   [this, received, read, drop] {
+                     read();
+                     const std::optional<std::string> path = ParseHandoff(received->toStdString());
+                     drop();
+                     if (path && on_handed_file_) {
+                       on_handed_file_(*path);
+                     }
+                   });
 }
 
 bool AskToComeForward(const std::string& socket_path, std::chrono::milliseconds timeout) {
-  const QDeadlineTimer deadline(timeout);
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(socket_path), QIODevice::WriteOnly);
-  if (!socket.waitForConnected(RemainingMs(deadline))) {
+  return Send(socket_path, kComeForward, timeout);
+}
+
+bool HandFileToInstance(const std::string& socket_path, const std::string& path,
+                        std::chrono::milliseconds timeout) {
+  std::string message = HandoffMessage(path);
+  if (!ParseHandoff(message)) {
     return false;
   }
-  socket.write(kComeForward, sizeof kComeForward - 1);
-  while (socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(RemainingMs(deadline))) {
-      return false;
-    }
-  }
-  // Once written, the request waits in the socket for the instance to read it, also after this
-  // process has ended.
-  socket.disconnectFromServer();
-  return true;
+  return Send(socket_path, message, timeout);
 }
 
 void BringWindowForward(QWidget* window) {

@@ -709,6 +709,10 @@ void Win32Application::BringPreviousInstanceForward() {
   ::SendMessageTimeoutW(search.found, come_forward_message_, 0, 0, SMTO_ABORTIFHUNG, 500, &answer);
 }
 
+bool Win32Application::HandToPreviousInstance(const std::string&) {
+  return false;  // the start then brings the running window forward without the file
+}
+
 std::string Win32Application::ProgramFolder() const {
   std::vector<wchar_t> path(MAX_PATH);
   for (;;) {

@@ -203,6 +203,7 @@ class Win32Application : public toolkit::Application {
   // another account made is no instance (see ClaimInstance).
   bool PreviousInstanceRunning() override;
   void BringPreviousInstanceForward() override;
+  bool HandToPreviousInstance(const std::string& path) override;
   std::string ProgramFolder() const override;
   toolkit::Size ScreenSize() const override;
   void LeaveToTheNextStart() override;

@@ -101,6 +101,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
                                                     progress->geometry() | busy->geometry(),
                                                     QString::fromUtf8(kProgressName));
   app_.SetRunProgress(run_progress_.get());
+  app_.SetHandedFileReceiver([this](const std::string& path) { behaviour_->OnHandedFile(path); });
 
   // The events the bindings name, and no others.
   for (const CommandBinding& binding : CommandBindings()) {
@@ -113,6 +114,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
 }
 
 MainWindowWidget::~MainWindowWidget() {
+  app_.SetHandedFileReceiver({});
   app_.SetRunProgress(nullptr);
 }
 

@@ -621,5 +621,181 @@ TEST(MainWindowTest, QuittingDuringASplitSavesTheSettingsAndLeavesOnlyWholePiece
             SavedSettings(Utf8FromPath(data.path()), Utf8FromPath(data / "out"), 3));
 }
 
+// Runs what the window has posted to its thread so far, as the event loop does once it is up.
+void RunPosted(Window& w) {
+  bool reached = false;
+  w.app.Post([&] { reached = true; });
+  w.app.RunEventsUntil([&] { return reached; });
+}
+
+// The current folder, changed for as long as this lives.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// A file named on the command line is chosen once the window is up, exactly as the chooser
+// chooses it, and its folder is the one remembered at quit; anything else is refused in a message
+// over the window, in the words a drop or choosing the file gives, and the window is left as it
+// starts without an argument, ready for a file chosen by hand.
+TEST(MainWindowTest, AFileOnTheCommandLineIsChosenOnceTheWindowIsUpAndAnythingElseRefused) {
+  TempDir data;
+  WriteFile(data / "a.bin", PatternBytes(3000));
+  WriteFile(data / "b.bin", PatternBytes(3000));
+  fs::create_directory(data / "folder");
+  fs::create_directory(data / "out");
+  const std::string a = Utf8FromPath(data / "a.bin");
+  // What choosing a file that is not there says, in the split's words.
+  Window chooser_of_missing;
+  chooser_of_missing.Start();
+  chooser_of_missing.ChooseFile(Utf8FromPath(data / "missing.bin"));
+  ASSERT_EQ(chooser_of_missing.app.messages().size(), 1u);
+  const headless::Application::Message missing_told = chooser_of_missing.app.messages().front();
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::optional<std::string> chosen;  // what the chooser would have chosen instead
+    std::vector<headless::Application::Message> told = {};
+  };
+  const auto refusal = [](std::string text) {
+    return std::vector<headless::Application::Message>{
+        {std::move(text), toolkit::MessageStyle::kInformation, "Orindel"}};
+  };
+  const std::vector<Case> cases = {
+      {"one file", {a}, a},
+      {"one file named from the current folder", {"a.bin"}, a},
+      {"two files",
+       {a, Utf8FromPath(data / "b.bin")},
+       std::nullopt,
+       refusal(std::string(kDropSeveralMessage))},
+      {"a folder",
+       {Utf8FromPath(data / "folder")},
+       std::nullopt,
+       refusal(DropFolderMessage(Utf8FromPath(data / "folder")))},
+      {"a name that is not there", {"missing.bin"}, std::nullopt, {missing_told}},
+  };
+  const InFolder in_data(data.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Window w;
+    Window by_hand;  // started without arguments, and the same file chosen through the chooser
+    by_hand.Start();
+    ASSERT_TRUE(w.behaviour.OnLoad(c.arguments));
+    for (Window* window : {&w, &by_hand}) {
+      window->save_folder_label.SetCaption(Utf8FromPath(data / "out"));
+    }
+    // Nothing is chosen or said until the window is up and its events run.
+    EXPECT_EQ(WindowState::Of(w), WindowState::Of(by_hand));
+    EXPECT_TRUE(w.app.messages().empty());
+    RunPosted(w);
+    if (c.chosen) {
+      by_hand.ChooseFile(*c.chosen);
+    }
+    EXPECT_EQ(WindowState::Of(w), WindowState::Of(by_hand));
+    EXPECT_EQ(w.app.messages(), c.told);
+    if (!c.chosen) {
+      // The window works as if started without an argument.
+      w.ChooseFile(a);
+      by_hand.ChooseFile(a);
+      EXPECT_EQ(WindowState::Of(w), WindowState::Of(by_hand));
+      EXPECT_TRUE(w.split_command.Enabled());
+    }
+    w.behaviour.OnSplitClicked();
+    EXPECT_EQ(ListFolder(data / "out").size(), 3u);  // two pieces and the script
+    fs::remove_all(data / "out");
+    fs::create_directory(data / "out");
+    // The chosen file's folder is the one remembered at quit, as after the chooser.
+    w.form.Unload();
+    by_hand.form.Unload();
+    EXPECT_EQ(ReadFile(w.own_program_folder / "Orindel.ini"),
+              ReadFile(by_hand.own_program_folder / "Orindel.ini"));
+  }
+}
+
+// A second start hands its one file to the running instance, by a name that holds whatever the
+// running one's current folder is, and ends; with no file, several, or when the handoff fails, it
+// asks the running one to come forward, as it always has.
+TEST(MainWindowTest, ASecondInstanceHandsItsOneFileByItsWholeNameToTheFirst) {
+  TempDir data;
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    bool handed_over;  // what the running instance answers
+    std::vector<std::string> handed;
+    int forward_requests;
+  };
+  const std::string whole = Utf8FromPath(data / "動画.mp4");
+  const std::vector<Case> cases = {
+      {"a whole name", {whole}, true, {whole}, 0},
+      {"a name from the current folder", {"動画.mp4"}, true, {whole}, 0},
+      {"a name that is not there is the running one's to refuse",
+       {"missing.bin"},
+       true,
+       {Utf8FromPath(data / "missing.bin")},
+       0},
+      {"nobody took it", {whole}, false, {whole}, 1},
+      {"no file", {}, true, {}, 1},
+      {"an empty name", {""}, true, {}, 1},
+      {"two files", {whole, whole}, true, {}, 1},
+  };
+  const InFolder in_data(data.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Window w;
+    w.app.previous_instance = true;
+    w.app.handed_over = c.handed_over;
+    EXPECT_FALSE(w.behaviour.OnLoad(c.arguments));
+    EXPECT_TRUE(w.app.process_ended());
+    EXPECT_EQ(w.app.handed_paths(), c.handed);
+    EXPECT_EQ(w.app.forward_requests(), c.forward_requests);
+    EXPECT_FALSE(w.form.moved());
+    EXPECT_FALSE(fs::exists(w.own_program_folder / "Orindel.ini"));
+  }
+}
+
+// A file handed over by a later start is taken as a drop of it: chosen, or during a split refused
+// without a word, as a drop is then.
+TEST(MainWindowTest, AHandedFileIsTakenAsADropAndRefusedDuringASplit) {
+  TempDir data;
+  WriteFile(data / "a.bin", PatternBytes(3000));
+  WriteFile(data / "b.bin", PatternBytes(3000));
+  fs::create_directory(data / "out");
+  const std::string b = Utf8FromPath(data / "b.bin");
+  Window w;
+  w.Start();
+  w.save_folder_label.SetCaption(Utf8FromPath(data / "out"));
+  w.Drop(Utf8FromPath(data / "a.bin"));
+  std::optional<WindowState> during, after_handing;
+  w.app.on_pending_events = [&] {
+    if (!during) {
+      during = WindowState::Of(w);
+      w.behaviour.OnHandedFile(b);
+      after_handing = WindowState::Of(w);
+    }
+  };
+  w.behaviour.OnSplitClicked();
+  ASSERT_TRUE(during);
+  EXPECT_EQ(after_handing, during);
+  EXPECT_EQ(ListFolder(data / "out").size(), 3u);
+  EXPECT_EQ(w.source_label.Caption(), "");
+  EXPECT_TRUE(w.app.messages().size() == 1u);  // the completion alone
+
+  Window dropped;
+  dropped.Start();
+  dropped.save_folder_label.SetCaption(Utf8FromPath(data / "out"));
+  dropped.Drop(b);
+  w.behaviour.OnHandedFile(b);
+  EXPECT_EQ(WindowState::Of(w), WindowState::Of(dropped));
+  EXPECT_EQ(w.source_label.Caption(), b);
+}
+
 }  // namespace
 }  // namespace orindel::ui

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "handoff.h"
 #include "test_support.h"
 
 namespace orindel::qt {
@@ -300,6 +301,94 @@ TEST_F(InstanceListenerTest, AnswersTheRequestAloneAndWaitsForNoClient) {
         << c.name << ": the client was kept";
     EXPECT_EQ(requests_ - before, c.requests + 1) << c.name;
   }
+}
+
+// A handoff is taken whole, once its sender has closed its end, and only then; the come-forward
+// request is answered as before beside it, and anything else is dropped, without holding up the
+// next start.
+TEST_F(InstanceListenerTest, TakesAWholeHandoffOnceItsSenderHasClosedAndNothingElse) {
+  std::vector<std::string> handed;
+  InstanceListener listener(
+      path_, [this] { ++requests_; }, [&](const std::string& path) { handed.push_back(path); });
+  ASSERT_TRUE(listener.listening());
+  const std::string path = "/home/user/動画/旅行.mp4";
+  const std::string message = "orindel-open 1\n" + std::to_string(path.size()) + "\n" + path;
+  const std::string longest = std::string(toolkit::kHandoffPathLimit, 'a');
+  const struct {
+    const char* name;
+    std::vector<std::string> parts;
+    bool ends_sending;
+    std::vector<std::string> handed;
+    int requests;
+  } cases[] = {
+      {"a handoff", {message}, true, {path}, 0},
+      {"a handoff in pieces",
+       {message.substr(0, 3), message.substr(3, 14), message.substr(17)},
+       true,
+       {path},
+       0},
+      {"the longest handoff",
+       {"orindel-open 1\n" + std::to_string(longest.size()) + "\n" + longest},
+       true,
+       {longest},
+       0},
+      {"a handoff held open", {message}, false, {}, 0},
+      {"a handoff with more after it", {message, "x"}, true, {}, 0},
+      {"two handoffs", {message + message}, true, {}, 0},
+      {"a handoff cut short", {message.substr(0, message.size() - 1)}, true, {}, 0},
+      {"a handoff of a name that is not UTF-8", {"orindel-open 1\n5\n/a/b\xff"}, true, {}, 0},
+      {"a handoff's first line, then a flood",
+       {"orindel-open 1\n" + std::string(1 << 16, '9')},
+       true,
+       {},
+       0},
+      {"the request, then a handoff", {"come forward\n" + message}, true, {}, 1},
+      {"a handoff's first line, then the request", {"orindel-open 1\ncome forward\n"}, true, {}, 0},
+  };
+  for (const auto& c : cases) {
+    handed.clear();
+    const int before = requests_;
+    RawClient client(path_);
+    ASSERT_TRUE(client.connected()) << c.name;
+    for (const std::string& part : c.parts) {
+      client.Send(part);
+      QCoreApplication::processEvents();
+    }
+    RawClient next(path_);
+    next.Send("come forward\n");
+    next.EndSending();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next.HungUp(); }, 10000)) << c.name;
+    if (c.ends_sending) {
+      client.EndSending();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.HungUp(); }, 10000))
+        << c.name << ": the client was kept";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handed, c.handed) << c.name;
+    EXPECT_EQ(requests_ - before, c.requests + 1) << c.name;
+  }
+}
+
+// A second start's handoff reaches the listener whole; a name that a handoff cannot carry is not
+// sent, and with nobody listening the start is told so.
+TEST_F(InstanceListenerTest, ASecondStartHandsItsFileOverOrSaysItCouldNot) {
+  std::vector<std::string> handed;
+  const auto timeout = std::chrono::milliseconds(1000);
+  EXPECT_FALSE(HandFileToInstance(path_, "/home/user/a.bin", timeout)) << "nobody listens";
+  InstanceListener listener(
+      path_, [this] { ++requests_; }, [&](const std::string& path) { handed.push_back(path); });
+  ASSERT_TRUE(listener.listening());
+  for (const std::string& refused :
+       {std::string(), std::string("/tmp/caf\xe9"), std::string("/a\0b", 4),
+        std::string(toolkit::kHandoffPathLimit + 1, 'a')}) {
+    EXPECT_FALSE(HandFileToInstance(path_, refused, timeout));
+  }
+  const std::string path = "/home/user/ダウンロード/a b.iso";
+  EXPECT_TRUE(HandFileToInstance(path_, path, timeout));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !handed.empty(); }, 10000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(handed, std::vector<std::string>{path});
+  EXPECT_EQ(requests_, 0);
 }
 
 // The lock tells the instance that a socket at its path is left over from one that was killed,
