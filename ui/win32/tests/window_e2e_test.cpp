@@ -6,6 +6,7 @@
 //
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -561,6 +562,145 @@ TEST_F(WindowTest, ASecondStartBringsTheRunningWindowToTheFront) {
     return !::IsIconic(window_) && ::GetForegroundWindow() == window_;
   })) << "the running window did not come back";
   EXPECT_FALSE(fs::exists(dir_ / "Orindel.ini")) << "the second start wrote the settings";
+}
+
+// The short 8.3 form of an existing path, as Explorer gives it at times.
+std::string ShortForm(const fs::path& path) {
+  std::wstring room(32768, L'\0');
+  room.resize(::GetShortPathNameW(path.c_str(), room.data(), static_cast<DWORD>(room.size())));
+  return Utf8FromPath(fs::path(room));
+}
+
+// The pieces of `name` in a folder, with its script, as the folder lists them.
+std::vector<std::string> PiecesOf(const std::string& name, int count) {
+  std::vector<std::string> pieces = {name + ".bat"};
+  for (int i = 1; i <= count; ++i) {
+    pieces.push_back(name + "[0" + std::to_string(i) + "].bun");
+  }
+  std::sort(pieces.begin(), pieces.end());
+  return pieces;
+}
+
+// Started on a file, as Explorer starts it on one dropped onto its icon or sent to it: the file
+// is chosen as the file system holds it, whichever form of its name was given, a click on the
+// split command splits it into the save folder, and its folder is the last file's at the quit.
+TEST_F(WindowTest, StartedOnAFileSplitsItOnAClick) {
+  const fs::path data = dir_.path() / PathFromUtf8("長いフォルダの名前");
+  const fs::path out = dir_ / "out";
+  fs::create_directories(data);
+  fs::create_directories(out);
+  const std::string name = "分割する長い名前のファイル.bin";
+  const fs::path file = data / PathFromUtf8(name);
+  const std::string bytes = PatternBytes(200001, 3);
+  WriteFile(file, bytes);
+  WriteSettings(dir_.path(), out, 3);
+  ASSERT_NE(ShortForm(file), Utf8FromPath(file)) << "the system made no short name";
+
+  // The long name in quotes as Explorer gives it, its short form, and a relative name typed in
+  // another case.
+  for (const std::string& given :
+       {Utf8FromPath(file), ShortForm(file),
+        Utf8FromPath(data.filename()) + "\\分割する長い名前のファイル.BIN"}) {
+    ASSERT_NO_FATAL_FAILURE(StartWindow({given}));
+    EXPECT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(file)); }))
+        << "the file is not chosen as the file system holds it: " << given;
+    ::PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_EQ(Ended(10000), 0u) << "the window did not close";
+  }
+
+  ASSERT_NO_FATAL_FAILURE(StartWindow({ShortForm(file)}));
+  ASSERT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(file)); }));
+  ASSERT_TRUE(Eventually([&] { return ::GetForegroundWindow() == window_; }));
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_NE(Dialog(), nullptr) << "no message closed the split";
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NoDialog());
+  EXPECT_EQ(ListFolder(out), PiecesOf(name, 3));
+  std::string joined;
+  for (int i = 1; i <= 3; ++i) {
+    joined += ReadFile(out / PathFromUtf8(name + "[0" + std::to_string(i) + "].bun"));
+  }
+  EXPECT_TRUE(joined == bytes) << "the pieces do not make the file";
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  EXPECT_EQ(Ended(10000), 0u) << "the window did not close";
+  EXPECT_EQ(Setting(L"分割ファィルパス"), Utf8FromPath(data));
+}
+
+// A second start on another file while the window runs, minimised meanwhile, hands the file to
+// the running window and ends at once; the window comes back, is the active one, and its split
+// command splits the file it was handed.
+TEST_F(WindowTest, ASecondStartHandsItsFileToTheRunningWindow) {
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  const fs::path first = dir_ / "first.bin";
+  const std::string name = "二つ目の長い名前.bin";
+  const fs::path other = dir_.path() / PathFromUtf8(name);
+  WriteFile(first, PatternBytes(1000, 1));
+  const std::string bytes = PatternBytes(100001, 2);
+  WriteFile(other, bytes);
+  WriteSettings(dir_.path(), out, 2);
+  ASSERT_NO_FATAL_FAILURE(StartWindow({Utf8FromPath(first)}));
+  ASSERT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(first)); }));
+  ::ShowWindow(window_, SW_MINIMIZE);
+  ASSERT_TRUE(Eventually([&] { return ::IsIconic(window_) != FALSE; }));
+
+  testing::Process& second = Start({ShortForm(other)});
+  EXPECT_EQ(Ended(second, 10000), 0u) << "the second start did not end";
+  EXPECT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(other)); }))
+      << "the running window did not take the file";
+  EXPECT_TRUE(Eventually([&] {
+    return !::IsIconic(window_) && ::GetForegroundWindow() == window_;
+  })) << "the running window did not come back";
+  EXPECT_TRUE(WindowsOf(static_cast<DWORD>(second.Id()), L"Orindel.MainWindow").empty());
+
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_NE(Dialog(), nullptr) << "no message closed the split";
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NoDialog());
+  EXPECT_EQ(ListFolder(out), PiecesOf(name, 2));
+  EXPECT_TRUE(ReadFile(out / PathFromUtf8(name + "[01].bun")) +
+                  ReadFile(out / PathFromUtf8(name + "[02].bun")) ==
+              bytes)
+      << "the pieces do not make the file";
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  EXPECT_EQ(Ended(10000), 0u) << "the window did not close";
+}
+
+// Started on what it cannot split: the message a drop of it gives, once the window is up, and a
+// window that works as one started on nothing, with no file chosen.
+TEST_F(WindowTest, StartedOnWhatItCannotSplitSaysSoAndWorks) {
+  const fs::path folder = dir_ / "folder";
+  fs::create_directories(folder);
+  WriteFile(dir_ / "a.bin", "a");
+  WriteFile(dir_ / "b.bin", "b");
+  const struct {
+    std::vector<std::string> given;
+    std::string said;
+  } rows[] = {
+      {{Utf8FromPath(folder)},
+       "フォルダは分割できません。分割するファイルをドロップしてください。\n\n" +
+           Utf8FromPath(folder)},
+      {{"a.bin", "b.bin"},
+       "分割できるのは 1 つのファイルです。ファイルを 1 つだけドロップしてください。"},
+  };
+  for (const auto& row : rows) {
+    fs::remove(dir_ / "Orindel.ini");
+    ASSERT_NO_FATAL_FAILURE(StartWindow(row.given));
+    HWND message = Dialog();
+    ASSERT_NE(message, nullptr) << "no message for " << row.given.front();
+    EXPECT_TRUE(HasLabel(message, row.said)) << ::testing::PrintToString(LabelTexts(message));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(NoDialog());
+    for (const std::string& given : row.given) {
+      EXPECT_FALSE(HasLabel(window_, Utf8FromPath(dir_.path() / PathFromUtf8(given)))) << "chosen";
+    }
+    ASSERT_TRUE(Eventually([&] { return ::GetForegroundWindow() == window_; }));
+    ClickAt(kCountUpX, kCountUpY);
+    EXPECT_TRUE(Eventually([&] { return HasLabel(window_, "3"); })) << "the count did not rise";
+    ClickAt(kQuitX + 38, kQuitY + 12);
+    EXPECT_EQ(Ended(10000), 0u) << "the window did not close";
+    EXPECT_EQ(Setting(L"分割数"), "3");
+  }
 }
 
 // Wine's order for some libraries of Orindel.exe while this lives: a library of the program's
