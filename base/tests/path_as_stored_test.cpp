@@ -12,25 +12,12 @@
 #include "file_system.h"
 #include "path_text.h"
 #include "temp_folder.h"
+#include "test_support.h"
 
 namespace orindel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Stands in `folder` while it lives, as a program started there does.
-class InFolder {
- public:
-  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ~InFolder() { fs::current_path(before_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  fs::path before_;
-};
 
 #ifdef _WIN32
 // The short 8.3 form of an existing path, as Explorer may give it.
@@ -54,7 +41,7 @@ TEST(PathAsStoredTest, TakesAPathAsTheFileSystemHoldsIt) {
   ASSERT_NE(ShortForm(japanese), Utf8FromPath(japanese)) << "the system made no short name";
   ASSERT_NE(ShortForm(folder), Utf8FromPath(folder)) << "the system made no short name";
 
-  const InFolder in(folder);
+  const testing::ScopedCurrentFolder in(folder);
   struct Row {
     std::string given;
     fs::path stored;
@@ -80,7 +67,7 @@ TEST(PathAsStoredTest, TakesAPathAsTheFileSystemHoldsIt) {
 TEST(PathAsStoredTest, MakesARelativePathAbsolute) {
   const testing::TempFolder temp;
   std::ofstream(temp.path() / "Data.Bin").put('d');
-  const InFolder in(temp.path());
+  const testing::ScopedCurrentFolder in(temp.path());
   EXPECT_EQ(PathAsStored("Data.Bin"), temp.path() / "Data.Bin");
   EXPECT_EQ(PathAsStored("DATA.BIN"), temp.path() / "DATA.BIN");
   EXPECT_EQ(PathAsStored(temp.path() / "missing"), temp.path() / "missing");
