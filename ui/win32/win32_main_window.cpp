@@ -340,9 +340,11 @@ void Win32MainWindow::Dropped(HDROP drop) {
 }
 
 LRESULT Win32MainWindow::HandedOver(const COPYDATASTRUCT* data) {
-  // Any program of the desktop may send this; only a whole handoff is taken.
+  // Any program of the desktop may send this; only a whole handoff is taken. A window that a
+  // message box or a chooser of its own has disabled takes no drop either: the later start then
+  // only brings it forward.
   if (data == nullptr || data->dwData != win32::kHandoffTag ||
-      (data->lpData == nullptr && data->cbData != 0)) {
+      (data->lpData == nullptr && data->cbData != 0) || !::IsWindowEnabled(window_)) {
     return FALSE;
   }
   std::optional<std::string> path =

@@ -106,8 +106,8 @@ TEST(Win32MainWindow, ADropChoosesOneFileAndNothingElse) {
 
 // What another program sends the window in a WM_COPYDATA: only a whole handoff under the
 // toolkit's tag is answered TRUE and taken, and only after the sender, which waits for the answer,
-// has it; it is taken as a drop of that one path. Anything else is answered FALSE and changes
-// nothing.
+// has it; it is taken as a drop of that one path. Anything else, or anything while a dialog of
+// the window's has it disabled, is answered FALSE and changes nothing.
 TEST(Win32MainWindow, TakesAHandedFileOnlyFromAWholeHandoff) {
   ORINDEL_REQUIRE_DESKTOP();
   TempDir dir;
@@ -122,6 +122,7 @@ TEST(Win32MainWindow, TakesAHandedFileOnlyFromAWholeHandoff) {
     LRESULT answer;
     std::string chosen;  // the source label afterwards
     std::vector<std::string> said;
+    bool under_a_dialog = false;  // the window disabled, as a dialog of its own leaves it
   };
   const ULONG_PTR tag = win32::kHandoffTag;
   const Row rows[] = {
@@ -141,6 +142,7 @@ TEST(Win32MainWindow, TakesAHandedFileOnlyFromAWholeHandoff) {
        "",
        {"フォルダは分割できません。分割するファイルをドロップしてください。\n\n" +
         Utf8FromPath(dir / "folder")}},
+      {"a file under a dialog", tag, good, FALSE, "", {}, true},
       {"a file", tag, good, TRUE, file, {}},
   };
   for (const Row& row : rows) {
@@ -151,6 +153,7 @@ TEST(Win32MainWindow, TakesAHandedFileOnlyFromAWholeHandoff) {
     ASSERT_TRUE(window.behaviour().OnLoad());
     window.Show(SW_SHOWNOACTIVATE);
     Pump(20);
+    ::EnableWindow(window.window(), row.under_a_dialog ? FALSE : TRUE);
     COPYDATASTRUCT data{row.tag, row.bytes ? static_cast<DWORD>(row.bytes->size()) : 5u,
                         row.bytes ? const_cast<char*>(row.bytes->data()) : nullptr};
     EXPECT_EQ(::SendMessageW(window.window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)),
