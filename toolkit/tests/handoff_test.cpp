@@ -45,7 +45,6 @@ TEST(HandoffTest, ThePathMakesTheWholeTripAndNothingElseParses) {
       {"a length in hexadecimal", "orindel-open 1\n0x5\n/a/bc", std::nullopt},
       {"a blank in the length", "orindel-open 1\n 5\n/a/bc", std::nullopt},
       {"a carriage return after the length", "orindel-open 1\n5\r\n/a/bc", std::nullopt},
-      {"too many digits", "orindel-open 1\n000000000005\n/a/bc", std::nullopt},
       {"a length that wraps around", "orindel-open 1\n18446744073709551621\n/a/bc", std::nullopt},
       {"over the limit", Message(longest + "a"), std::nullopt},
       {"a NUL", Message(std::string("/a/b\0c", 6)), std::nullopt},

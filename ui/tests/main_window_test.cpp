@@ -179,16 +179,21 @@ TEST(MainWindowTest, ChoosingAFileFillsThePreviewAtOnceAndACancelChangesNothing)
   EXPECT_EQ(w.preview.Rows().front().front(), "other.bin[01].bun");
 }
 
+// What a drop is made of: two files a.bin and b.bin, a folder, and the save folder out.
+void MakeDropFolder(const TempDir& data) {
+  WriteFile(data / "a.bin", PatternBytes(3000));
+  WriteFile(data / "b.bin", PatternBytes(3000));
+  fs::create_directory(data / "folder");
+  fs::create_directory(data / "out");
+}
+
 // A drop takes one local file that is not a folder, while no split runs, and chooses it as the
 // file chooser would, telling at once what the split would refuse about it; anything else leaves
 // the window as it was, saying why (several files, a folder, a remote address), or without a word
 // for a drop of nothing or one during a split.
 TEST(MainWindowTest, ADropChoosesOneLocalFileAsTheChooserWouldAndRefusesAnythingElse) {
   TempDir data;
-  WriteFile(data / "a.bin", PatternBytes(3000));
-  WriteFile(data / "b.bin", PatternBytes(3000));
-  fs::create_directory(data / "folder");
-  fs::create_directory(data / "out");
+  MakeDropFolder(data);
   const std::string a = Utf8FromPath(data / "a.bin");
   const std::string b = Utf8FromPath(data / "b.bin");
   const std::string missing = Utf8FromPath(data / "missing.bin");
@@ -648,10 +653,7 @@ class InFolder {
 // starts without an argument, ready for a file chosen by hand.
 TEST(MainWindowTest, AFileOnTheCommandLineIsChosenOnceTheWindowIsUpAndAnythingElseRefused) {
   TempDir data;
-  WriteFile(data / "a.bin", PatternBytes(3000));
-  WriteFile(data / "b.bin", PatternBytes(3000));
-  fs::create_directory(data / "folder");
-  fs::create_directory(data / "out");
+  MakeDropFolder(data);
   const std::string a = Utf8FromPath(data / "a.bin");
   // What choosing a file that is not there says, in the split's words.
   Window chooser_of_missing;

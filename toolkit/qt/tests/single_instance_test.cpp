@@ -254,6 +254,31 @@ class InstanceListenerTest : public ::testing::Test {
  protected:
   void SetUp() override { ::chmod(dir_.path().c_str(), 0700); }
 
+  // A client that sends `parts`, and then closes its end when `ends_sending`, while another start
+  // is served all the same; the instance must hang up on it. How many come-forward requests the
+  // two made.
+  int ServeBesideAnotherStart(const char* name, const std::vector<std::string>& parts,
+                              bool ends_sending) {
+    const int before = requests_;
+    RawClient client(path_);
+    EXPECT_TRUE(client.connected()) << name;
+    for (const std::string& part : parts) {
+      client.Send(part);
+      QCoreApplication::processEvents();
+    }
+    RawClient next(path_);
+    next.Send("come forward\n");
+    next.EndSending();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next.HungUp(); }, 10000)) << name;
+    if (ends_sending) {
+      client.EndSending();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.HungUp(); }, 10000))
+        << name << ": the client was kept";
+    QCoreApplication::processEvents();
+    return requests_ - before;
+  }
+
   TempDir dir_;
   const std::string path_ = (dir_ / "orindel-test.socket").string();
   int requests_ = 0;
@@ -282,24 +307,7 @@ TEST_F(InstanceListenerTest, AnswersTheRequestAloneAndWaitsForNoClient) {
       {"a flood", {std::string(1 << 16, 'x')}, true, 0},
   };
   for (const auto& c : cases) {
-    const int before = requests_;
-    RawClient client(path_);
-    ASSERT_TRUE(client.connected()) << c.name;
-    for (const std::string& part : c.parts) {
-      client.Send(part);
-      QCoreApplication::processEvents();
-    }
-    // Another start meanwhile is served all the same.
-    RawClient next(path_);
-    next.Send("come forward\n");
-    next.EndSending();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next.HungUp(); }, 10000)) << c.name;
-    if (c.ends_sending) {
-      client.EndSending();
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client.HungUp(); }, 10000))
-        << c.name << ": the client was kept";
-    EXPECT_EQ(requests_ - before, c.requests + 1) << c.name;
+    EXPECT_EQ(ServeBesideAnotherStart(c.name, c.parts, c.ends_sending), c.requests + 1) << c.name;
   }
 }
 
@@ -347,25 +355,8 @@ TEST_F(InstanceListenerTest, TakesAWholeHandoffOnceItsSenderHasClosedAndNothingE
   };
   for (const auto& c : cases) {
     handed.clear();
-    const int before = requests_;
-    RawClient client(path_);
-    ASSERT_TRUE(client.connected()) << c.name;
-    for (const std::string& part : c.parts) {
-      client.Send(part);
-      QCoreApplication::processEvents();
-    }
-    RawClient next(path_);
-    next.Send("come forward\n");
-    next.EndSending();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next.HungUp(); }, 10000)) << c.name;
-    if (c.ends_sending) {
-      client.EndSending();
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client.HungUp(); }, 10000))
-        << c.name << ": the client was kept";
-    QCoreApplication::processEvents();
+    EXPECT_EQ(ServeBesideAnotherStart(c.name, c.parts, c.ends_sending), c.requests + 1) << c.name;
     EXPECT_EQ(handed, c.handed) << c.name;
-    EXPECT_EQ(requests_ - before, c.requests + 1) << c.name;
   }
 }
 

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -20,13 +18,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "spawned_process.h"
+#include "process_runner.h"
 #include "surface.h"
 #include "test_support.h"
 #include "xp_button_painter.h"
@@ -36,12 +35,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ListFolder;
+using testing::OutputTo;
 using testing::PatternBytes;
+using testing::Process;
+using testing::ProcessOptions;
 using testing::ReadFile;
 using testing::TempDir;
-using ui::testing::End;
-using ui::testing::Start;
-using ui::testing::WaitFor;
+using Variables = std::map<std::string, std::string>;
 
 bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -59,6 +59,37 @@ std::optional<std::string> Output(const std::string& command) {
     text += buffer;
   }
   return ::pclose(pipe) == 0 ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// A program of the desktop beside the test, with `variables` added, writing where the test writes.
+void Start(std::optional<Process>& program, const std::vector<std::string>& argv,
+           const Variables& variables) {
+  ProcessOptions options;
+  options.variables = variables;
+  options.output = OutputTo::kInherited;
+  options.error = OutputTo::kInherited;
+  program.emplace(argv, options);
+}
+
+// How the program ended, when it has within `seconds`: its exit code, or 128 and the signal that
+// ended it; nothing while it runs.
+std::optional<int> EndedWith(std::optional<Process>& program, int seconds) {
+  const std::optional<testing::ProcessResult> result =
+      program->WaitFor(std::chrono::seconds(seconds));
+  if (!result) {
+    return std::nullopt;
+  }
+  return result->end_signal != 0 ? 128 + result->end_signal : result->exit_status;
+}
+
+// Ends a program as a session ends it, and for good (as the runner ends one it lets go) when it
+// does not go within five seconds.
+void End(std::optional<Process>& program) {
+  if (program) {
+    program->RequestStop(SIGTERM);
+    (void)program->WaitFor(std::chrono::seconds(5));
+    program.reset();
+  }
 }
 
 // Waits until `done` holds, up to `seconds`.
@@ -101,10 +132,10 @@ class DesktopTest : public ::testing::Test {
     // The X server picks a free display and tells its number.
     int display_pipe[2];
     ASSERT_EQ(::pipe(display_pipe), 0);
-    server_ = Start({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
-                     "1024x768x24", "-nolisten", "tcp"},
-                    {});
-    ASSERT_GT(server_, 0);
+    Start(server_,
+          {"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1024x768x24",
+           "-nolisten", "tcp"},
+          {});
     ::close(display_pipe[1]);
     std::string number;
     char c = 0;
@@ -118,34 +149,54 @@ class DesktopTest : public ::testing::Test {
 
     // The window manager keeps whatever it writes in the test's folder, and says when it is up.
     const fs::path ready = dir_ / "window-manager-ready";
-    manager_ = Start({"openbox", "--sm-disable", "--startup", "touch " + ready.string()},
-                     {"DISPLAY=" + display_, "HOME=" + dir_.path().string(),
-                      "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
-                      "XDG_CACHE_HOME=" + (dir_ / "cache").string()});
-    ASSERT_GT(manager_, 0);
+    Start(manager_, {"openbox", "--sm-disable", "--startup", "touch " + ready.string()},
+          {{"DISPLAY", display_},
+           {"HOME", dir_.path().string()},
+           {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+           {"XDG_CACHE_HOME", (dir_ / "cache").string()}});
     ASSERT_TRUE(Eventually([&] { return fs::exists(ready); })) << "openbox did not start";
   }
 
   void TearDown() override {
-    for (const pid_t pid : {window_, manager_, server_}) {
-      End(pid);
+    for (std::optional<Process>* program : {&window_, &manager_, &server_}) {
+      End(*program);
     }
   }
 
   // What the program runs with: the test's display and a runtime folder of the test's own, where
   // the lock of the one running instance lives.
-  std::vector<std::string> Environment() const {
-    return {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
-            "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string(), "HOME=" + dir_.path().string(),
-            "XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+  Variables Environment() const {
+    return {{"DISPLAY", display_},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"XDG_RUNTIME_DIR", (dir_ / "runtime").string()},
+            {"HOME", dir_.path().string()},
+            {"XDG_CONFIG_HOME", (dir_ / "config").string()}};
   }
 
-  // Starts the program and waits for its window.
-  void StartWindow() {
-    window_ = Start({program_.string()}, Environment());
-    ASSERT_GT(window_, 0);
+  // Starts the program, with `arguments` after its name, and waits for its window.
+  void StartWindow(const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> argv = {program_.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Start(window_, argv, Environment());
     id_ = WindowNamed("Orindel");
     ASSERT_FALSE(id_.empty()) << "no window";
+  }
+
+  // The visible windows of that title, as they are now.
+  std::vector<std::string> WindowsNamed(const std::string& title) {
+    std::vector<std::string> ids;
+    std::istringstream lines(
+        Output(x_ + "xdotool search --onlyvisible --name '^" + title + "$'").value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+      ids.push_back(line);
+    }
+    return ids;
+  }
+
+  // Whether the window `id` is the active one, as the window manager says.
+  bool IsActiveWindow(const std::string& id) {
+    const auto active = Output(x_ + "xdotool getactivewindow 2>/dev/null");
+    return active && active->substr(0, active->find('\n')) == id;
   }
 
   // The first visible window of that title, waited for; empty when none comes.
@@ -174,11 +225,8 @@ class DesktopTest : public ::testing::Test {
            std::stoul(location->substr(window + 7)) == std::stoul(frame, nullptr, 16);
   }
 
-  // Whether the program's window is the active one, as the window manager says.
-  bool IsActive() {
-    const auto active = Output(x_ + "xdotool getactivewindow 2>/dev/null");
-    return active && active->substr(0, active->find('\n')) == id_;
-  }
+  // Whether the program's window is the active one.
+  bool IsActive() { return IsActiveWindow(id_); }
 
   bool WindowShown(const std::string& title) {
     const auto ids = Output(x_ + "xdotool search --onlyvisible --name '^" + title + "$'");
@@ -226,9 +274,9 @@ class DesktopTest : public ::testing::Test {
   const fs::path program_ = dir_ / "orindel";
   std::string display_;
   std::string x_;  // "DISPLAY=:N " for commands run on the test's display
-  pid_t server_ = -1;
-  pid_t manager_ = -1;
-  pid_t window_ = -1;
+  std::optional<Process> server_;
+  std::optional<Process> manager_;
+  std::optional<Process> window_;
   std::string id_;
 };
 
@@ -264,26 +312,24 @@ class AccessibilityBus {
     address_ = value("DBUS_SESSION_BUS_ADDRESS");
     const std::string pid = value("DBUS_SESSION_BUS_PID");
     bus_ = pid.empty() ? -1 : std::stoi(pid);
-    launcher_ = Start({launcher, "--launch-immediately"},
-                      {"DBUS_SESSION_BUS_ADDRESS=" + address_, "HOME=" + home.string(),
-                       "XDG_RUNTIME_DIR=" + runtime.string()});
+    Start(launcher_, {launcher, "--launch-immediately"},
+          {{"DBUS_SESSION_BUS_ADDRESS", address_},
+           {"HOME", home.string()},
+           {"XDG_RUNTIME_DIR", runtime.string()}});
   }
   ~AccessibilityBus() {
-    for (const pid_t pid : {launcher_, bus_}) {
-      if (pid > 0) {
-        ::kill(pid, SIGTERM);
-      }
-    }
-    if (launcher_ > 0) {
-      ::waitpid(launcher_, nullptr, 0);
+    End(launcher_);
+    // The bus daemon is dbus-launch's child, not the test's: it is asked to go, and goes.
+    if (bus_ > 0) {
+      ::kill(bus_, SIGTERM);
     }
   }
   AccessibilityBus(const AccessibilityBus&) = delete;
   AccessibilityBus& operator=(const AccessibilityBus&) = delete;
 
-  bool up() const { return !address_.empty() && launcher_ > 0; }
-  std::vector<std::string> Environment() const {
-    return {"DBUS_SESSION_BUS_ADDRESS=" + address_, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+  bool up() const { return !address_.empty() && launcher_.has_value(); }
+  Variables Environment() const {
+    return {{"DBUS_SESSION_BUS_ADDRESS", address_}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}};
   }
   // The names of the program's objects as a screen reader reads them, and the seconds the
   // reading took; nothing when it got no answer within `seconds`.
@@ -313,7 +359,7 @@ class AccessibilityBus {
  private:
   std::string address_;
   pid_t bus_ = -1;
-  pid_t launcher_ = -1;
+  std::optional<Process> launcher_;
 };
 
 // A FUSE mount whose file system never answers, as a network share that went away or a stick that
@@ -388,19 +434,19 @@ std::string ThreadsOf(pid_t process) {
   return threads;
 }
 
-// The process of `program` that a tracer runs, once it has started it. The tracer's first child
-// is not always the one: strace starts and ends some children of its own first, to learn what the
-// kernel lets it do, and on a loaded machine the one seen first may be one of those.
-pid_t TracedChild(pid_t tracer, const fs::path& program) {
+// The process that runs `program`, once it has started: each test runs a copy of its own, so
+// there is one. A tracer starts it as its child, but its first child is not always the one:
+// strace starts and ends some children of its own first, to learn what the kernel lets it do.
+pid_t RunningProgram(const fs::path& program) {
   pid_t found = -1;
   Eventually(
       [&] {
-        std::ifstream in("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) +
-                         "/children");
-        for (pid_t child = -1; in >> child;) {
-          std::error_code error;
-          if (fs::equivalent("/proc/" + std::to_string(child) + "/exe", program, error)) {
-            found = child;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+          const std::string name = entry.path().filename().string();
+          if (name.find_first_not_of("0123456789") == std::string::npos &&
+              fs::equivalent(entry.path() / "exe", program, error)) {
+            found = std::stoi(name);
             return true;
           }
         }
@@ -474,9 +520,7 @@ TEST_F(DesktopTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
 
   // The quit button, pressed as a user presses it.
   ClickAt(kQuitX + 38, kQuitY + 12);
-  const std::optional<int> status = WaitFor(window_, 10);
-  ASSERT_EQ(status, 0) << "the window did not close";
-  window_ = -1;
+  ASSERT_EQ(EndedWith(window_, 10), 0) << "the window did not close";
   const std::string saved = Settings(dir_.path(), dir_.path(), 2);
   EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), saved);
 
@@ -484,18 +528,16 @@ TEST_F(DesktopTest, OpensAsLaidOutAndQuitsSavingTheSettings) {
   // settings are saved, and the program ends of its own accord.
   fs::remove(dir_ / "Orindel.ini");
   StartWindow();
-  ::kill(window_, SIGTERM);
-  EXPECT_EQ(WaitFor(window_, 10), 0) << "SIGTERM did not close the window";
-  window_ = -1;
+  window_->RequestStop(SIGTERM);
+  EXPECT_EQ(EndedWith(window_, 10), 0) << "SIGTERM did not close the window";
   EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), saved);
 
   // With the file chooser open as well: the chooser goes with the window.
   StartWindow();
   ClickAt(kChooseFileX, kChooseFileY);
   ASSERT_FALSE(WindowNamed("ﾌｧｲﾙを開く").empty()) << "the chooser did not open";
-  ::kill(window_, SIGTERM);
-  EXPECT_EQ(WaitFor(window_, 10), 0) << "SIGTERM left the program running with its chooser open";
-  window_ = -1;
+  window_->RequestStop(SIGTERM);
+  EXPECT_EQ(EndedWith(window_, 10), 0) << "SIGTERM left the program running with its chooser open";
 }
 
 // A chooser cancelled over a still pointer: the very next click on the same button opens it
@@ -543,7 +585,7 @@ TEST_F(DesktopTest, ASecondEnterDuringASplitDoesNotQuit) {
   // The run ends with its message, and the window is still there.
   ASSERT_TRUE(Eventually([&] { return fs::exists(out / "big.bin.bat"); }, 60));
   EXPECT_TRUE(during) << "the split ended before the second Enter";
-  EXPECT_FALSE(WaitFor(window_, 1).has_value()) << "the second Enter ended the program";
+  EXPECT_FALSE(EndedWith(window_, 1).has_value()) << "the second Enter ended the program";
   EXPECT_EQ(ListFolder(out),
             (std::vector<std::string>{"big.bin.bat", "big.bin[01].bun", "big.bin[02].bun",
                                       "big.bin[03].bun", "big.bin[04].bun"}));
@@ -560,16 +602,115 @@ TEST_F(DesktopTest, ASecondStartMakesTheRunningWindowTheActiveOne) {
   Run("windowminimize --sync " + id_);
   ASSERT_TRUE(Eventually([&] { return !IsActive(); }, 10)) << "the window stayed active";
 
-  const pid_t second = Start({program_.string()}, Environment());
-  ASSERT_GT(second, 0);
-  const std::optional<int> second_status = WaitFor(second, 10);
-  if (!second_status) {
-    ::kill(second, SIGKILL);
-    ::waitpid(second, nullptr, 0);
-  }
-  EXPECT_EQ(second_status, 0) << "the second start did not end";
+  std::optional<Process> second;
+  Start(second, {program_.string()}, Environment());
+  EXPECT_EQ(EndedWith(second, 10), 0) << "the second start did not end";
   EXPECT_TRUE(Eventually([&] { return IsActive(); }, 10)) << "the running window did not come back";
   EXPECT_FALSE(fs::exists(dir_ / "Orindel.ini")) << "the second start wrote the settings";
+}
+
+// A file to split, of real bytes, in the test's data folder, and the save folder beside it, kept
+// in the settings with the test's own folder as the last file's.
+struct SplitFolders {
+  fs::path data;
+  fs::path out;
+};
+
+SplitFolders MakeSplitFolders(const fs::path& dir, const std::vector<std::string>& files) {
+  const SplitFolders folders{dir / "data", dir / "out"};
+  fs::create_directories(folders.data);
+  fs::create_directories(folders.out);
+  for (const std::string& file : files) {
+    testing::WriteFile(folders.data / file, PatternBytes(3000, static_cast<int>(file.size())));
+  }
+  std::ofstream(dir / "Orindel.ini", std::ios::binary) << Settings(dir, folders.out, 2);
+  return folders;
+}
+
+// The program started on a file, as a file manager's "Open With" starts it: the file is chosen,
+// a click on the split command splits it into the save folder, and its folder is the one kept.
+TEST_F(DesktopTest, StartedWithAFileSplitsItAtTheFirstClick) {
+  const SplitFolders folders = MakeSplitFolders(dir_.path(), {"movie.avi"});
+  ASSERT_NO_FATAL_FAILURE(StartWindow({(folders.data / "movie.avi").string()}));
+  ASSERT_TRUE(Eventually([&] { return IsActive(); }, 10)) << "the new window was not made active";
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(folders.out / "movie.avi.bat"); }, 60))
+      << "the click split nothing";
+  EXPECT_EQ(ListFolder(folders.out),
+            (std::vector<std::string>{"movie.avi.bat", "movie.avi[01].bun", "movie.avi[02].bun"}));
+  EXPECT_EQ(
+      ReadFile(folders.out / "movie.avi[01].bun") + ReadFile(folders.out / "movie.avi[02].bun"),
+      ReadFile(folders.data / "movie.avi"));
+  window_->RequestStop(SIGTERM);
+  ASSERT_EQ(EndedWith(window_, 10), 0) << "the window did not close";
+  EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), Settings(folders.data, folders.out, 2));
+}
+
+// A second start on another file while the window runs with one, by a name from its own current
+// folder: it ends at once, and the running window, minimised meanwhile, comes back with the other
+// file chosen, which the next click splits.
+TEST_F(DesktopTest, ASecondStartWithAFileHandsItToTheRunningWindow) {
+  const SplitFolders folders = MakeSplitFolders(dir_.path(), {"first.bin", "second.bin"});
+  ASSERT_NO_FATAL_FAILURE(StartWindow({(folders.data / "first.bin").string()}));
+  ASSERT_TRUE(Eventually([&] { return IsActive(); }, 10)) << "the new window was not made active";
+  const Rect placed = Geometry(id_);
+  Run("windowminimize --sync " + id_);
+  ASSERT_TRUE(Eventually([&] { return !IsActive(); }, 10)) << "the window stayed active";
+
+  ProcessOptions options;
+  options.variables = Environment();
+  options.output = OutputTo::kInherited;
+  options.error = OutputTo::kInherited;
+  options.working_folder = folders.data;
+  std::optional<Process> second;
+  second.emplace(std::vector<std::string>{program_.string(), "second.bin"}, options);
+  EXPECT_EQ(EndedWith(second, 10), 0) << "the second start did not end";
+  // The window comes forward once it has taken the file, before its next event: the click. The
+  // window manager shows it coming back from below the screen to where it was.
+  ASSERT_TRUE(Eventually(
+      [&] {
+        const Rect now = Geometry(id_);
+        return IsActive() && now.left == placed.left && now.top == placed.top;
+      },
+      10))
+      << "the running window did not come back";
+  EXPECT_EQ(WindowsNamed("Orindel"), std::vector<std::string>{id_}) << "a second window opened";
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(folders.out / "second.bin.bat"); }, 60))
+      << "the click did not split the handed file";
+  EXPECT_EQ(
+      ListFolder(folders.out),
+      (std::vector<std::string>{"second.bin.bat", "second.bin[01].bun", "second.bin[02].bun"}));
+}
+
+// A folder given on the command line: the window starts as without it, with a message over it
+// that says why, and once the message is dismissed a file chosen by hand splits.
+TEST_F(DesktopTest, AFolderGivenIsRefusedOverAWindowThatWorks) {
+  const SplitFolders folders = MakeSplitFolders(dir_.path(), {"a.bin"});
+  std::ofstream(dir_ / "Orindel.ini", std::ios::binary) << Settings(folders.data, folders.out, 2);
+  ASSERT_NO_FATAL_FAILURE(StartWindow({folders.data.string()}));
+  // The message box has the window's title; the window is the one of the window's width.
+  std::vector<std::string> shown;
+  ASSERT_TRUE(Eventually([&] {
+    shown = WindowsNamed("Orindel");
+    return shown.size() == 2;
+  })) << "no message over the window";
+  const auto window = std::find_if(
+      shown.begin(), shown.end(), [&](const std::string& id) { return Geometry(id).width == 545; });
+  ASSERT_NE(window, shown.end());
+  id_ = *window;
+  const std::string box = shown[window == shown.begin() ? 1 : 0];
+  EXPECT_GT(Geometry(box).width, 0);
+  ASSERT_TRUE(Eventually([&] { return IsActiveWindow(box); }, 10)) << "the message is not active";
+  Run("key Return");
+  ASSERT_TRUE(Eventually([&] { return WindowsNamed("Orindel").size() == 1 && IsActive(); }))
+      << "the message did not go";
+  EXPECT_TRUE(ListFolder(folders.out).empty());
+
+  ASSERT_NO_FATAL_FAILURE(ChooseByName("a.bin"));
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(folders.out / "a.bin.bat"); }, 60))
+      << "the window did not split a file chosen after the message";
 }
 
 // While the pieces go to the disk the window answers: with each fsync of the split held for ten
@@ -589,15 +730,13 @@ TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
   const std::string bytes = PatternBytes(4 << 20, 5);
   testing::WriteFile(source, bytes);
   std::ofstream(dir_ / "Orindel.ini", std::ios::binary) << Settings(source.parent_path(), out, 4);
-  std::vector<std::string> environment = Environment();
-  for (const std::string& variable : bus.Environment()) {
-    environment.push_back(variable);
-  }
-  window_ = Start({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                   "inject=fsync:delay_enter=10000000", program_.string()},
-                  environment);
-  ASSERT_GT(window_, 0);
-  const pid_t program = TracedChild(window_, program_);
+  Variables environment = Environment();
+  environment.merge(bus.Environment());
+  Start(window_,
+        {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+         "inject=fsync:delay_enter=10000000", program_.string()},
+        environment);
+  const pid_t program = RunningProgram(program_);
   ASSERT_GT(program, 0);
   id_ = WindowNamed("Orindel");
   ASSERT_FALSE(id_.empty()) << "no window";
@@ -706,8 +845,7 @@ TEST_F(DesktopTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
   std::printf("hidden %.3f s after the click\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
   EXPECT_TRUE(still_held()) << "the window went only once the sync had returned";
-  ASSERT_EQ(WaitFor(window_, 90), 0) << "the program did not end";
-  window_ = -1;
+  ASSERT_EQ(EndedWith(window_, 90), 0) << "the program did not end";
   EXPECT_EQ(ListFolder(out), (std::vector<std::string>{"a.bin[01].bun", "a.bin[02].bun",
                                                        "a.bin[03].bun", "a.bin[04].bun"}));
   std::string joined;
@@ -727,16 +865,11 @@ TEST_F(DesktopTest, ASaveFolderOnAMountThatNeverAnswersStopsNeitherStartNorQuit)
   }
   std::ofstream(dir_ / "Orindel.ini", std::ios::binary)
       << Settings(dir_.path(), dir_ / "hung" / "pieces", 3);
-  window_ = Start({program_.string()}, Environment());
-  ASSERT_GT(window_, 0);
+  Start(window_, {program_.string()}, Environment());
   ASSERT_TRUE(Eventually([&] { return WindowShown("Orindel"); }, 30)) << "the window did not start";
   id_ = WindowNamed("Orindel");
   ClickAt(kQuitX + 38, kQuitY + 12);
-  const std::optional<int> status = WaitFor(window_, 30);
-  EXPECT_EQ(status, 0) << "the window did not quit";
-  if (status) {
-    window_ = -1;
-  }
+  EXPECT_EQ(EndedWith(window_, 30), 0) << "the window did not quit";
   EXPECT_EQ(ReadFile(dir_ / "Orindel.ini"), Settings(dir_.path(), dir_.path(), 3));
 }
 
