@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "main_window.h"
 #include "main_window_widget.h"
 #include "paint_times.h"
 #include "qt_window_toolkit.h"

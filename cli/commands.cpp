@@ -9,34 +9,39 @@
 #include <vector>
 
 #include "arguments.h"
+#include "command_line_words.h"
 #include "errors.h"
 #include "join_run.h"
-#include "messages.h"
+#include "join_words.h"
 #include "os_error.h"
 #include "part_plan.h"
 #include "path_text.h"
 #include "progress_line.h"
 #include "source_file.h"
 #include "split_run.h"
+#include "split_words.h"
 #include "stop_request.h"
+#include "terminal_text.h"
 
 namespace orindel::cli {
 
 namespace fs = std::filesystem;
+using words::PiecesCommand;
+using words::TerminalText;
 
 namespace {
 
 struct SourceLength {
   std::optional<std::int64_t> length;
-  std::string name;     // as the file system holds it, which the split's files would take
-  std::string problem;  // the message when there is no length
+  std::string name;       // as the file system holds it, which the split's files would take
+  words::Phrase problem;  // the message when there is no length
 };
 
 // The length of a source that a split could read, or the message that says why there is none.
 SourceLength ReadSourceLength(const fs::path& path) {
   const auto source = OpenSourceFile(path);
   if (!source.ok()) {
-    return {std::nullopt, {}, CannotOpenMessage(path, source.error())};
+    return {std::nullopt, {}, words::CannotOpenLine(path, source.error())};
   }
   return {source->length, source->name, {}};
 }
@@ -97,6 +102,19 @@ class CommandLineObserver : public SplitObserver {
 
 }  // namespace
 
+Language MessageLanguage() {
+  static const Language language = UserLanguage();
+  return language;
+}
+
+std::string InUserLanguage(const words::Phrase& phrase) {
+  return phrase.In(MessageLanguage());
+}
+
+void PrintError(const words::Phrase& message) {
+  PrintError(InUserLanguage(message));
+}
+
 void PrintError(std::string_view message) {
   const std::string shown = TerminalText(message);
   // A message that cannot be written has nowhere else to go.
@@ -105,7 +123,7 @@ void PrintError(std::string_view message) {
 
 bool FlushStandardOutput() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintError(StandardOutputFailure(LastError()));
+    PrintError(words::StandardOutputFailure(LastError()));
     return false;
   }
   return true;
@@ -126,16 +144,16 @@ int RunSplit(const SplitCommand& command) {
     if (error.failure == SplitFailure::kNoCountFits) {
       // Say how small the pieces can get, so the user knows what to ask for instead.
       PrintError(
-          NoCountFitsMessage(error.path, run.source_length(), error.available, error.needed));
+          words::NoCountFitsLine(error.path, run.source_length(), error.available, error.needed));
       return kExitFailed;
     }
-    PrintError(SplitErrorMessage(error));
+    PrintError(words::SplitFailureLine(error));
     return kExitFailed;
   }
 
   if (StopRequested()) {
     // The claim on the name goes with the run; nothing else was touched.
-    PrintError(StoppedBeforeWritingMessage(StopRequestName()));
+    PrintError(words::StoppedBeforeWritingLine(StopRequestName()));
     return kExitFailed;
   }
 
@@ -149,9 +167,9 @@ int RunSplit(const SplitCommand& command) {
   observer.Finish(done.ok());
   if (!done.ok()) {
     if (done.error().failure == SplitFailure::kCancelled && StopRequested()) {
-      PrintError(StoppedMessage(done.error(), StopRequestName()));
+      PrintError(words::StoppedSplitLine(done.error(), StopRequestName()));
     } else {
-      PrintError(SplitErrorMessage(done.error()));
+      PrintError(words::SplitFailureLine(done.error()));
     }
     return kExitFailed;
   }
@@ -185,7 +203,7 @@ int RunPlan(const std::string& source, int parts) {
     SplitError refused{SplitFailure::kUnsafeName, PathFromUtf8(source),
                        checked.error().code_page_error};
     refused.name_problem = checked.error().problem;
-    PrintError(SplitErrorMessage(refused));
+    PrintError(words::SplitFailureLine(refused));
     return kExitFailed;
   }
   return kExitDone;
@@ -198,9 +216,9 @@ int RunJoin(const std::string& script, const std::string& folder) {
                                   [](std::int64_t, std::int64_t) { return !StopRequested(); });
   if (!outcome.ok()) {
     if (outcome.error().failure == JoinFailure::kCancelled && StopRequested()) {
-      PrintError(StoppedJoinMessage(StopRequestName()));
+      PrintError(words::StoppedJoinLine(StopRequestName()));
     } else {
-      PrintError(JoinErrorMessage(outcome.error()));
+      PrintError(words::JoinFailureLine(outcome.error()));
     }
     return kExitFailed;
   }
@@ -213,14 +231,15 @@ int RunVerify(const std::string& script) {
                                     [](std::int64_t, std::int64_t) { return !StopRequested(); });
   if (!outcome.ok()) {
     if (outcome.error().failure == JoinFailure::kCancelled && StopRequested()) {
-      PrintError(StoppedJoinMessage(StopRequestName(), PiecesCommand::kVerify));
+      PrintError(words::StoppedJoinLine(StopRequestName(), PiecesCommand::kVerify));
     } else {
-      PrintError(JoinErrorMessage(outcome.error(), PiecesCommand::kVerify));
+      PrintError(words::JoinFailureLine(outcome.error(), PiecesCommand::kVerify));
     }
     return kExitFailed;
   }
   for (const PieceCheck& piece : outcome->pieces) {
-    if (!WriteText(StandardStream::kOutput, PieceCheckLine(piece) + "\n").ok()) {
+    if (!WriteText(StandardStream::kOutput, InUserLanguage(words::PieceCheckLine(piece)) + "\n")
+             .ok()) {
       break;
     }
   }
@@ -228,7 +247,7 @@ int RunVerify(const std::string& script) {
     return kExitFailed;
   }
   if (!outcome->all_good()) {
-    PrintError(VerifyFailureMessage(outcome.value()));
+    PrintError(words::VerifyFailureLine(outcome.value()));
     return kExitFailed;
   }
   return kExitDone;

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "phrase.h"
+#include "user_language.h"
+
 namespace orindel::cli {
 
 // The process's exit status: the work was done, it failed (a message says why), or the command
@@ -13,8 +16,15 @@ enum ExitStatus : int { kExitDone = 0, kExitFailed = 1, kExitUsage = 2 };
 
 inline constexpr std::string_view kProgramName = "orindel-split";
 
-// "orindel-split: MESSAGE" on standard error.
+// The language the user reads (UserLanguage), taken once.
+Language MessageLanguage();
+
+// `phrase` in the user's language.
+std::string InUserLanguage(const words::Phrase& phrase);
+
+// "orindel-split: MESSAGE" on standard error, in the user's language.
 void PrintError(std::string_view message);
+void PrintError(const words::Phrase& message);
 
 // Flushes standard output; false, after a message that says why, when what was written to it was
 // lost.

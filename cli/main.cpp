@@ -10,30 +10,30 @@
 #include <vector>
 
 #include "arguments.h"
+#include "command_line_words.h"
 #include "commands.h"
 #include "console.h"
-#include "messages.h"
 #include "path_text.h"
 #include "stop_request.h"
 #include "system_library.h"
+#include "terminal_text.h"
 #include "usage.h"
-#include "user_language.h"
 
 namespace {
 
+using orindel::cli::InUserLanguage;
 using orindel::cli::kExitDone;
 using orindel::cli::kExitUsage;
 using orindel::cli::UsageProblem;
+using orindel::words::HelpText;
 
-// The text in the user's language; every text of the command line stands here in both.
-std::string Say(std::string_view english, std::string_view japanese) {
-  return std::string(orindel::InLanguage(orindel::cli::MessageLanguage(), english, japanese));
+// A text of the help in the user's language.
+std::string Text(HelpText text) {
+  return InUserLanguage(orindel::words::Help(text));
 }
 
 std::string HelpHint() {
-  const std::string name(orindel::cli::kProgramName);
-  return Say("Run '" + name + " --help' for more information.\n",
-             "詳しくは '" + name + " --help' を実行してください。\n");
+  return InUserLanguage(orindel::words::HelpHint(orindel::cli::kProgramName));
 }
 
 // What a value's own check refused, for the usage error: CLI11 carries it only inside an English
@@ -63,21 +63,14 @@ CLI::Validator PartCountValidator() {
   return ValueCheck("--parts", [](const std::string& text) -> std::string {
     return orindel::cli::ParsePartCount(text)
                ? std::string()
-               : "'" + text + "'" +
-                     Say(" is not a piece count: a whole number from 2 to 99",
-                         " は分割数ではありません: 2 から 99 までの整数を指定してください");
+               : InUserLanguage(orindel::words::NotAPieceCount(text));
   });
 }
 
 CLI::Validator ByteSizeValidator() {
   return ValueCheck("--max-size", [](const std::string& text) -> std::string {
-    return orindel::cli::ParseByteSize(text)
-               ? std::string()
-               : "'" + text + "'" +
-                     Say(" is not a size: a number of bytes above 0, optionally followed by K, "
-                         "M, G or T (powers of 1024)",
-                         " は大きさではありません: 1 以上のバイト数を、必要なら K、M、G、T "
-                         "(1024 の累乗) を付けて指定してください");
+    return orindel::cli::ParseByteSize(text) ? std::string()
+                                             : InUserLanguage(orindel::words::NotASize(text));
   });
 }
 
@@ -85,17 +78,14 @@ CLI::Validator ByteSizeValidator() {
 // leaving --to out gives.
 CLI::Validator FolderValidator() {
   return ValueCheck("--to", [](const std::string& text) -> std::string {
-    return text.empty() ? Say("an empty name is no folder; leave the option out for the "
-                              "default",
-                              "空の名前はフォルダではありません。既定のフォルダにするには、"
-                              "このオプションを省いてください")
-                        : std::string();
+    return text.empty() ? Text(HelpText::kEmptyFolder) : std::string();
   });
 }
 
 std::string UsageFailure(const UsageProblem& problem) {
   return std::string(orindel::cli::kProgramName) + ": " +
-         orindel::cli::TerminalText(orindel::cli::UsageProblemMessage(problem)) + "\n" + HelpHint();
+         orindel::words::TerminalText(InUserLanguage(orindel::words::UsageProblemLine(problem))) +
+         "\n" + HelpHint();
 }
 
 // The help or the version on standard output; failing, as plan and verify do, when it cannot be
@@ -104,7 +94,7 @@ int WriteToOutput(const std::string& text) {
   // Through WriteText, as every other text, so that it reaches a console and a file alike.
   if (const auto written = orindel::WriteText(orindel::StandardStream::kOutput, text);
       !written.ok()) {
-    orindel::cli::PrintError(orindel::cli::StandardOutputFailure(written.error()));
+    orindel::cli::PrintError(orindel::words::StandardOutputFailure(written.error()));
     return orindel::cli::kExitFailed;
   }
   return orindel::cli::FlushStandardOutput() ? kExitDone : orindel::cli::kExitFailed;
@@ -113,9 +103,8 @@ int WriteToOutput(const std::string& text) {
 // A subcommand's help option and group of options, in the user's language; a subcommand takes
 // its help option from its parent before it takes the parent's option defaults.
 void UseHelpWords(CLI::App* app) {
-  app->option_defaults()->group(Say("Options", "オプション"));
-  app->set_help_flag("-h,--help",
-                     Say("Print this help message and exit", "このヘルプを表示して終了します"));
+  app->option_defaults()->group(Text(HelpText::kOptions));
+  app->set_help_flag("-h,--help", Text(HelpText::kHelpOption));
 }
 
 // A first word that is no command is named as such; the parser would only say that a command is
@@ -130,155 +119,75 @@ bool IsUnknownCommand(const std::vector<std::string>& arguments) {
 
 int Run(const std::vector<std::string>& arguments) {
   if (IsUnknownCommand(arguments)) {
-    const std::string word = orindel::cli::QuotedPath(orindel::PathFromUtf8(arguments[1]));
-    orindel::cli::PrintError(
-        Say("unknown command " + word + "; the commands are split, plan, join and verify",
-            word + " はコマンドではありません。コマンドは split、plan、join、verify です"));
+    orindel::cli::PrintError(orindel::words::UnknownCommandLine(
+        orindel::words::QuotedPath(orindel::PathFromUtf8(arguments[1]))));
     (void)orindel::WriteText(orindel::StandardStream::kError, HelpHint());
     return kExitUsage;
   }
-  CLI::App app(
-      Say("Cuts a file into 2 to 99 pieces NAME[01].bun .. NAME[NN].bun of nearly equal size and "
-          "writes NAME.bat beside them, a script that rebuilds the file with COPY /B on Windows.",
-          "ファイルを 2 から 99 個の、ほぼ同じ大きさの分割ファイル NAME[01].bun .. "
-          "NAME[NN].bun に分け、その横に NAME.bat を書きます。NAME.bat は Windows の COPY /B "
-          "で元のファイルに戻すバッチファイルです。"),
-      std::string(orindel::cli::kProgramName));
+  CLI::App app(Text(HelpText::kProgram), std::string(orindel::cli::kProgramName));
   // Set before the subcommands exist, which copy them when they are made. A word that begins with
   // '/' is a path on every system, never an option.
   app.allow_windows_style_options(false);
   app.formatter(orindel::cli::HelpFormatter());
   UseHelpWords(&app);
-  app.group(Say("Subcommands", "コマンド"));
+  app.group(Text(HelpText::kCommands));
   app.require_subcommand(1);
-  app.set_version_flag(
-      "--version", std::string(orindel::cli::kProgramName) + " " ORINDEL_VERSION,
-      Say("Display program version information and exit", "バージョンを表示して終了します"));
-  app.footer(
-      Say("Exit status: 0 when done, 1 when the work failed (the message says why), 2 for "
-          "a usage error.",
-          "終了ステータス: 0 は完了、1 は失敗 (メッセージが理由を示します)、2 "
-          "はコマンドラインの誤りです。"));
+  app.set_version_flag("--version", std::string(orindel::cli::kProgramName) + " " ORINDEL_VERSION,
+                       Text(HelpText::kVersionOption));
+  app.footer(Text(HelpText::kExitStatus));
 
   orindel::cli::SplitCommand split;
   std::string split_parts;
   std::string split_max_size;
-  CLI::App* split_app = app.add_subcommand(
-      "split", Say("Write the pieces and the join script, replacing those of an earlier split.",
-                   "分割ファイルと結合用のバッチファイルを書きます。前回の分割ファイルは置き換えま"
-                   "す。"));
+  CLI::App* split_app = app.add_subcommand("split", Text(HelpText::kSplit));
   UseHelpWords(split_app);
-  const std::string_view stops = orindel::StopRequestsShown();
-  split_app->footer(Say(
-      "The script NAME.bat is put in place only once every piece is whole and on the disk, and "
-      "the split ends then. A split stopped by " +
-          std::string(stops) +
-          ", or one that fails, removes every file it has written and leaves no script. Only one "
-          "split of a name into a folder runs at a time.",
-      "バッチファイル NAME.bat は、すべての分割ファイルがそろってディスクに書かれてから置かれ、"
-      "分割はそこで終わります。" +
-          orindel::cli::StopRequestBefore(
-              stops,
-              "で中止した分割や失敗した分割は、書き込んだファイルをすべて削除し、バッチ"
-              "ファイルを残しません。同じ名前の同じフォルダへの分割は、一度に一つだけ実行"
-              "されます。")));
-  split_app->add_option("SOURCE", split.source, Say("The file to cut", "分割するファイル"))
+  split_app->footer(InUserLanguage(orindel::words::SplitHelpFooter(orindel::StopRequestsShown())));
+  split_app->add_option("SOURCE", split.source, Text(HelpText::kSource))
       ->required()
       ->type_name("FILE");
-  CLI::Option* parts_option =
-      split_app
-          ->add_option("--parts", split_parts,
-                       Say("How many pieces, 2 to 99", "分割数 (2 から 99)"))
-          ->check(PartCountValidator())
-          ->type_name("N");
+  CLI::Option* parts_option = split_app->add_option("--parts", split_parts, Text(HelpText::kParts))
+                                  ->check(PartCountValidator())
+                                  ->type_name("N");
   CLI::Option* size_option =
-      split_app
-          ->add_option("--max-size", split_max_size,
-                       Say("Cut into the fewest pieces (2 to 99) that are none larger than SIZE "
-                           "bytes; a K, M, G or T suffix counts in powers of 1024",
-                           "どの分割ファイルも SIZE バイト以下になる、最も少ない分割数 (2 から "
-                           "99) で分割します。K、M、G、T は 1024 の累乗です"))
+      split_app->add_option("--max-size", split_max_size, Text(HelpText::kMaxSize))
           ->check(ByteSizeValidator())
           ->type_name("SIZE");
   size_option->excludes(parts_option);
-  split_app
-      ->add_option("--to", split.folder,
-                   Say("The folder to write into (default: the current one)",
-                       "書き込むフォルダ (既定: 現在のフォルダ)"))
+  split_app->add_option("--to", split.folder, Text(HelpText::kSplitFolder))
       ->check(FolderValidator())
       ->type_name("FOLDER");
-  split_app->add_flag("--quiet,-q", split.quiet,
-                      Say("No progress line on a terminal", "端末に進み具合を表示しません"));
-  split_app->add_flag(
-      "--checksums", split.checksums,
-#ifdef _WIN32
-      // Windows has no command that reads the file back.
-      Say("Also write NAME.sha256, the SHA-256 of each piece and of the whole file, by which "
-          "join and verify tell a damaged piece",
-          "NAME.sha256 も書きます。分割ファイルごとと元のファイル全体の SHA-256 で、"
-          "join と verify は壊れた分割ファイルを見分けます"));
-#else
-      Say("Also write NAME.sha256, the SHA-256 of each piece and of the whole file, which "
-          "'sha256sum -c' reads and by which join and verify tell a damaged piece",
-          "NAME.sha256 も書きます。分割ファイルごとと元のファイル全体の SHA-256 で、"
-          "'sha256sum -c' で確かめられ、join と verify は壊れた分割ファイルを見分けます"));
-#endif
+  split_app->add_flag("--quiet,-q", split.quiet, Text(HelpText::kQuiet));
+  split_app->add_flag("--checksums", split.checksums, Text(HelpText::kChecksums));
   bool no_sync = false;
-  split_app->add_flag("--no-sync", no_sync,
-                      Say("End once the files are written, without waiting for them to reach the "
-                          "disk (after a power cut the script may then stand beside pieces that "
-                          "are cut short)",
-                          "ファイルを書いたら、ディスクに届くのを待たずに終わります (停電のあとで"
-                          "は、途中までの分割ファイルの横にバッチファイルがあることがあります)"));
+  split_app->add_flag("--no-sync", no_sync, Text(HelpText::kNoSync));
 
   std::string plan_source;
   std::string plan_parts;
-  CLI::App* plan_app = app.add_subcommand(
-      "plan", Say("Show each piece's file name, size in bytes and size in KB.",
-                  "分割ファイルごとに、ファイル名、バイト数、KB 単位の大きさを表示します。"));
+  CLI::App* plan_app = app.add_subcommand("plan", Text(HelpText::kPlan));
   UseHelpWords(plan_app);
-  plan_app->add_option("SOURCE", plan_source, Say("The file to cut", "分割するファイル"))
+  plan_app->add_option("SOURCE", plan_source, Text(HelpText::kSource))
       ->required()
       ->type_name("FILE");
-  plan_app->add_option("--parts", plan_parts, Say("How many pieces, 2 to 99", "分割数 (2 から 99)"))
+  plan_app->add_option("--parts", plan_parts, Text(HelpText::kParts))
       ->check(PartCountValidator())
       ->type_name("N")
       ->required();
 
   std::string join_script;
   std::string join_folder;
-  CLI::App* join_app = app.add_subcommand(
-      "join", Say("Rebuild the file that a join script names from its pieces, without a command "
-                  "interpreter. Refuses when the file already exists.",
-                  "結合用のバッチファイルが名指すファイルを、コマンドインタープリターを使わずに分割"
-                  "ファイルから元に戻します。そのファイルがすでにあるときは戻しません。"));
+  CLI::App* join_app = app.add_subcommand("join", Text(HelpText::kJoin));
   UseHelpWords(join_app);
-  join_app
-      ->add_option("SCRIPT", join_script,
-                   Say("NAME.bat, beside its pieces", "分割ファイルの横にある NAME.bat"))
+  join_app->add_option("SCRIPT", join_script, Text(HelpText::kJoinScript))
       ->required()
       ->type_name("FILE");
-  join_app
-      ->add_option("--to", join_folder,
-                   Say("The folder to write the file into (default: the script's folder)",
-                       "元に戻したファイルを書くフォルダ (既定: バッチファイルのフォルダ)"))
+  join_app->add_option("--to", join_folder, Text(HelpText::kJoinFolder))
       ->check(FolderValidator())
       ->type_name("FOLDER");
 
   std::string verify_script;
-  CLI::App* verify_app = app.add_subcommand(
-      "verify",
-      Say("Check every piece that a join script lists against the checksums beside it "
-          "(NAME.sha256), without joining: each is good, damaged or missing. Exit status "
-          "0 only when all are good.",
-          "結合用のバッチファイルが挙げる分割ファイルを、結合せずに、横にあるチェックサム "
-          "(NAME.sha256) と照らし合わせます。それぞれ正常、破損、見つからない、のどれか"
-          "です。すべて正常のときだけ終了ステータスは 0 です。"));
+  CLI::App* verify_app = app.add_subcommand("verify", Text(HelpText::kVerify));
   UseHelpWords(verify_app);
-  verify_app
-      ->add_option("SCRIPT", verify_script,
-                   Say("NAME.bat, beside its pieces and NAME.sha256",
-                       "分割ファイルと NAME.sha256 の横にある NAME.bat"))
+  verify_app->add_option("SCRIPT", verify_script, Text(HelpText::kVerifyScript))
       ->required()
       ->type_name("FILE");
 
@@ -336,8 +245,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     orindel::cli::PrintError(error.what());
   } catch (...) {
-    orindel::cli::PrintError(
-        Say("an unexpected failure ended the work", "予期しない失敗で処理が終わりました"));
+    orindel::cli::PrintError(orindel::words::Help(HelpText::kUnexpectedFailure));
   }
   return orindel::cli::kExitFailed;
 }

@@ -3,7 +3,8 @@
 #include <array>
 #include <string>
 
-#include "messages.h"
+#include "command_line_words.h"
+#include "commands.h"
 
 namespace orindel::cli {
 
@@ -25,10 +26,9 @@ void ProgressLine::Show(int index, int count, std::int64_t done_bytes, bool forc
   const int percent = total_bytes_ > 0 ? static_cast<int>(static_cast<double>(done_bytes) * 100.0 /
                                                           static_cast<double>(total_bytes_))
                                        : 100;
-  std::string line = std::string(InLanguage(MessageLanguage(), "\rpiece ", "\r分割ファイル ")) +
-                     std::to_string(index) + "/" + std::to_string(count) + "  " +
-                     ByteText(done_bytes) + " / " + ByteText(total_bytes_) + "  " +
-                     std::to_string(percent) + "%";
+  std::string line = "\r" + InUserLanguage(words::ProgressPiece()) + std::to_string(index) + "/" +
+                     std::to_string(count) + "  " + ByteText(done_bytes) + " / " +
+                     ByteText(total_bytes_) + "  " + std::to_string(percent) + "%";
   const double seconds = std::chrono::duration<double>(now - start_).count();
   if (seconds > 0.05) {
     line += "  " + ByteText(static_cast<std::int64_t>(static_cast<double>(done_bytes) / seconds)) +

@@ -1,5 +1,6 @@
 #include "usage.h"
 
+#include "commands.h"
 #include "utf8.h"
 
 namespace orindel::cli {
@@ -187,14 +188,9 @@ std::size_t DisplayWidth(std::string_view utf8) {
 std::shared_ptr<CLI::Formatter> HelpFormatter() {
   auto formatter = std::make_shared<HelpWords>();
   if (MessageLanguage() == Language::kJapanese) {
-    formatter->label("Usage", "使い方");
-    formatter->label("OPTIONS", "オプション");
-    formatter->label("SUBCOMMAND", "コマンド");
-    formatter->label("SUBCOMMANDS", "コマンド");
-    formatter->label("Positionals", "引数");
-    formatter->label("REQUIRED", "(必須)");
-    formatter->label("Excludes", "併用不可");
-    formatter->label("Needs", "必要なもの");
+    for (const auto& [label, japanese] : words::JapaneseHelpLabels()) {
+      formatter->label(std::string(label), std::string(japanese));
+    }
   }
   return formatter;
 }

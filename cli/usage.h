@@ -9,9 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "messages.h"
+#include "command_line_words.h"
 
 namespace orindel::cli {
+
+using words::UsageFault;
+using words::UsageProblem;
 
 // What was wrong with `arguments` (the program's name first), from the kind of error the parse of
 // `app` ended with and from what the parse left behind: the words that no command took come

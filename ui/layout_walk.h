@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,24 +26,27 @@ class ControlFactory {
   // The controls that take the keyboard focus, in the order Tab visits them, the first first.
   virtual void SetTabOrder(const std::vector<Control>& order) = 0;
 
-  using Maker = Control (ControlFactory::*)(const ControlLayout&, Control);
-  // The maker of each kind of control.
-  static Maker MakerOf(ControlKind kind) {
-    static constexpr std::pair<ControlKind, Maker> kMakers[] = {
-        {ControlKind::kShadowFrame, &ControlFactory::MakeFrame},
-        {ControlKind::kButton, &ControlFactory::MakeButton},
-        {ControlKind::kLabel, &ControlFactory::MakeLabel},
-        {ControlKind::kScrollBar, &ControlFactory::MakeScrollBar},
-        {ControlKind::kListView, &ControlFactory::MakeListView},
-    };
-    return std::find_if(std::begin(kMakers), std::end(kMakers),
-                        [kind](const auto& entry) { return entry.first == kind; })
-        ->second;
-  }
-
  protected:
   ~ControlFactory() = default;
 };
+
+// The control that `factory` makes of `row`, by the maker of its kind.
+template <typename Control>
+Control MakeControl(ControlFactory<Control>& factory, const ControlLayout& row, Control parent) {
+  switch (row.kind) {
+    case ControlKind::kShadowFrame:
+      return factory.MakeFrame(row, parent);
+    case ControlKind::kButton:
+      return factory.MakeButton(row, parent);
+    case ControlKind::kLabel:
+      return factory.MakeLabel(row, parent);
+    case ControlKind::kScrollBar:
+      return factory.MakeScrollBar(row, parent);
+    case ControlKind::kListView:
+      break;
+  }
+  return factory.MakeListView(row, parent);
+}
 
 // The buttons, the scroll bar and the list take the keyboard focus; the frame and the labels
 // never do.
@@ -64,7 +66,7 @@ std::map<std::string, Control> MakeControls(const WindowLayout& layout, Control 
   std::vector<std::pair<int, Control>> focusable;
   for (const ControlLayout& row : layout.controls) {
     const Control parent = row.parent == layout.name ? window : made.at(row.parent);
-    const Control control = (factory.*ControlFactory<Control>::MakerOf(row.kind))(row, parent);
+    const Control control = MakeControl(factory, row, parent);
     made.emplace(NameOf(row), control);
     if (TakesFocus(row.kind)) {
       focusable.emplace_back(row.tab_index, control);

@@ -9,33 +9,11 @@
 #include "path_text.h"
 #include "refresh_part_preview.h"
 #include "source_file.h"
-#include "split_messages.h"
+#include "split_words.h"
 #include "twips.h"
-#include "window_bindings.h"
+#include "window_words.h"
 
 namespace orindel::ui {
-
-MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& count_bar,
-                            toolkit::ListView& preview, toolkit::Form& form,
-                            toolkit::FileDialogs& dialogs, toolkit::Application& app) {
-  RequireBindingsMatch(MainWindowLayout());
-  const auto command = [&](CommandHandler handler) -> toolkit::Command& {
-    return find.command(std::string(CommandControl(handler)));
-  };
-  const auto label = [&](WindowLabel which) -> toolkit::Label& {
-    return find.label(std::string(LabelControl(which)));
-  };
-  toolkit::Command& split = command(&MainWindow::OnSplitClicked);
-  toolkit::Command& choose_file = command(&MainWindow::OnChooseFileClicked);
-  toolkit::Command& choose_folder = command(&MainWindow::OnChooseFolderClicked);
-  return {{label(WindowLabel::kSource), label(WindowLabel::kSaveFolder), count_bar,
-           label(WindowLabel::kCount), label(WindowLabel::kProgress), label(WindowLabel::kBusy),
-           preview, split, app},
-          choose_file,
-          choose_folder,
-          form,
-          dialogs};
-}
 
 namespace {
 
@@ -90,8 +68,11 @@ int ThirdTop(double screen_height, double window_height) {
   return RoundHalfToEven(screen_height - window_height) / 3;
 }
 
-MainWindow::MainWindow(MainWindowParts parts, SplitJobOptions split_options)
-    : parts_(parts), split_(parts_.controls, std::move(split_options)) {}
+MainWindow::MainWindow(MainWindowParts parts) : parts_(parts), split_(parts_.controls) {}
+
+void MainWindow::SetSplitOptions(SplitJobOptions options) {
+  split_.SetOptions(std::move(options));
+}
 
 bool MainWindow::OnLoad(const std::vector<std::string>& start_arguments) {
   WindowControls& w = parts_.controls;
@@ -146,8 +127,8 @@ void MainWindow::TakeStartArguments(const std::vector<std::string>& arguments) {
             : std::nullopt;
     if (refused) {
       WindowControls& w = parts_.controls;
-      w.app.ShowMessage(FailureMessage(*refused, w.app.GroupSeparator()),
-                        toolkit::MessageStyle::kWarning, kMessageTitle);
+      w.app.ShowMessage(words::SplitFailureBox(*refused, w.app.GroupSeparator()),
+                        toolkit::MessageStyle::kWarning, words::kMessageTitle);
       return;
     }
   }
@@ -207,15 +188,16 @@ bool MainWindow::OnDropped(const std::vector<DraggedPath>& paths) {
       Choose(paths.front().path);
       return true;
     case DropVerdict::kSeveral:
-      w.app.ShowMessage(kDropSeveralMessage, toolkit::MessageStyle::kInformation, kMessageTitle);
+      w.app.ShowMessage(words::kDropSeveralMessage, toolkit::MessageStyle::kInformation,
+                        words::kMessageTitle);
       break;
     case DropVerdict::kNotLocal:
-      w.app.ShowMessage(DropNotLocalMessage(paths.front().path),
-                        toolkit::MessageStyle::kInformation, kMessageTitle);
+      w.app.ShowMessage(words::DropNotLocalMessage(paths.front().path),
+                        toolkit::MessageStyle::kInformation, words::kMessageTitle);
       break;
     case DropVerdict::kFolder:
-      w.app.ShowMessage(DropFolderMessage(paths.front().path), toolkit::MessageStyle::kInformation,
-                        kMessageTitle);
+      w.app.ShowMessage(words::DropFolderMessage(paths.front().path),
+                        toolkit::MessageStyle::kInformation, words::kMessageTitle);
       break;
     case DropVerdict::kNothing:
     case DropVerdict::kBusy:
@@ -242,8 +224,8 @@ void MainWindow::Choose(const std::string& path) {
   w.split_command.SetEnabled(!refused);
   RefreshPartPreview(w);
   if (refused) {
-    w.app.ShowMessage(FailureMessage(*refused, w.app.GroupSeparator()),
-                      toolkit::MessageStyle::kWarning, kMessageTitle);
+    w.app.ShowMessage(words::SplitFailureBox(*refused, w.app.GroupSeparator()),
+                      toolkit::MessageStyle::kWarning, words::kMessageTitle);
   }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,19 +20,6 @@ struct MainWindowParts {
   toolkit::FileDialogs& dialogs;
 };
 
-// How a window's builder finds the controls it made, by their names in the layout table.
-struct ControlsByName {
-  std::function<toolkit::Label&(const std::string&)> label;
-  std::function<toolkit::Command&(const std::string&)> command;
-};
-
-// The window's parts, each of its controls found by the name the bindings give it in the layout
-// table: what every builder binds the handlers to. The bindings are held against the layout
-// first, and a mismatch stops the start (RequireBindingsMatch).
-MainWindowParts PartsByName(const ControlsByName& find, toolkit::ScrollBar& count_bar,
-                            toolkit::ListView& preview, toolkit::Form& form,
-                            toolkit::FileDialogs& dialogs, toolkit::Application& app);
-
 // A path that a drag carries, as a host hands it over: local when it names a file or folder of
 // this machine, not local when it is an address elsewhere (a remote URL), which cannot be split.
 struct DraggedPath {
@@ -46,9 +32,13 @@ struct DraggedPath {
 // toolkit binds the events to them.
 class MainWindow {
  public:
-  explicit MainWindow(MainWindowParts parts, SplitJobOptions split_options = {});
+  explicit MainWindow(MainWindowParts parts);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
+
+  // What the splits run with from here on. The window's own tests, and the hooks a test build
+  // gives its end-to-end tests, set them before the window loads; the program runs the defaults.
+  void SetSplitOptions(SplitJobOptions options);
 
   // The window's Load, with the program's arguments after its name (UTF-8 text; on Linux a path's
   // bytes as they are). A second instance hands its one argument to the first one, or else brings

@@ -7,12 +7,22 @@
 
 #include "errors.h"
 #include "path_text.h"
-#include "split_messages.h"
+#include "split_words.h"
+#include "window_words.h"
 
 namespace orindel::ui {
 
 using toolkit::MessageStyle;
 using toolkit::PointerShape;
+using words::BusyText;
+using words::CompletionMessage;
+using words::kBusyText;
+using words::kChooseFolderMessage;
+using words::kChooseSourceMessage;
+using words::kMessageTitle;
+using words::kSavingText;
+using words::LongScriptPathNotice;
+using words::ProgressText;
 
 // On the run's thread: what each step of the run shows, and when. Each piece shows in the labels
 // as soon as it starts, and a piece that takes long shows the whole run's percentage between its
@@ -155,8 +165,8 @@ void SplitJob::Run() {
   }
   if (!outcome_.ok()) {
     // The file and its list stay, and the command with them, so that the user can try again.
-    app.ShowMessage(FailureMessage(outcome_.error(), app.GroupSeparator()), MessageStyle::kWarning,
-                    kMessageTitle);
+    app.ShowMessage(words::SplitFailureBox(outcome_.error(), app.GroupSeparator()),
+                    MessageStyle::kWarning, kMessageTitle);
     return;
   }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "copier.h"
 #include "result.h"
@@ -55,6 +56,8 @@ class SplitJob {
   // when the run has ended. A press while a run is under way (from inside its events) does nothing.
   void Run();
   bool running() const { return running_; }
+  // What the runs from the next one on go with; never while one is under way.
+  void SetOptions(SplitJobOptions options) { options_ = std::move(options); }
 
   // For a quit during a run (the quit command, the close box, the session's end): the run stops
   // at its next step, without a message, removing the piece being written and the unfinished

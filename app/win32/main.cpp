@@ -7,9 +7,11 @@
 #include "common_controls.h"
 #include "console.h"
 #include "file_system.h"
+#include "main_window.h"
 #include "message_pump.h"
 #include "path_text.h"
 #include "resources.h"
+#include "split_job.h"
 #include "system_library.h"
 #include "win32_main_window.h"
 #include "win32_window_toolkit.h"
@@ -58,7 +60,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   orindel::win32::InitCommonControlsEx(&classes);
   orindel::win32::Win32Application app("orindel");
   HICON icon = ::LoadIconW(instance, MAKEINTRESOURCEW(ORINDEL_ICON));
-  orindel::ui::Win32MainWindow window(app, nullptr, icon, SplitOptions());
+  orindel::ui::Win32MainWindow window(app, nullptr, icon);
+  window.behaviour().SetSplitOptions(SplitOptions());
   if (!window.behaviour().OnLoad(StartArguments())) {
     return 0;  // another instance runs
   }

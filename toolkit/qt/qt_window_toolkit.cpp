@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
@@ -395,7 +396,10 @@ bool QtApplication::PreviousInstanceRunning() {
         [this] { BringWindowForward(main_window_); },
         [this](const std::string& path) {
           BringWindowForward(main_window_);
-          if (handed_file_receiver_) {
+          // A window under a message box or a chooser of its own takes no drop either: the
+          // later start then only brings it forward, and what stands open is not changed
+          // underneath.
+          if (handed_file_receiver_ && QApplication::activeModalWidget() == nullptr) {
             handed_file_receiver_(path);
           }
         });

@@ -10,12 +10,14 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accessible_names.h"
 #include "focus_widgets.h"
 #include "layout.h"
 #include "layout_values.h"
+#include "main_window.h"
 #include "property_store.h"
 #include "scissors_icon.h"
 #include "shadow_frame_widget.h"
@@ -60,21 +62,7 @@ Qt::Alignment AlignmentOf(TextAlignment alignment) {
 
 }  // namespace
 
-// The split command and the choosers as commands: enabled and disabled through the button's own
-// Enabled, which draws its disabled state.
-class MainWindowWidget::ButtonCommand : public toolkit::Command {
- public:
-  explicit ButtonCommand(controls::XpButtonWidget* button) : button_(button) {}
-  bool Enabled() const override { return button_->Button().Enabled(); }
-  void SetEnabled(bool enabled) override { button_->Button().SetEnabled(enabled); }
-  void SetFocus() override { button_->setFocus(Qt::OtherFocusReason); }
-
- private:
-  controls::XpButtonWidget* button_;
-};
-
-MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs* dialogs,
-                                   SplitJobOptions split_options)
+MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs* dialogs)
     : app_(app) {
   if (dialogs == nullptr) {
     own_dialogs_ = std::make_unique<qt::QtFileDialogs>(this);
@@ -83,15 +71,8 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
   dialogs_ = dialogs;
   Build();
 
-  auto label = [this](const std::string& name) -> toolkit::Label& { return *labels_.at(name); };
-  auto command = [this](const std::string& name) -> toolkit::Command& {
-    commands_.push_back(std::make_unique<ButtonCommand>(buttons_.at(name)));
-    return *commands_.back();
-  };
   form_ = std::make_unique<qt::QtForm>(this);
-  behaviour_ = std::make_unique<MainWindow>(
-      PartsByName({label, command}, *count_, *list_, *form_, *dialogs_, app_),
-      std::move(split_options));
+  Bind(*count_, count_->on_change, *list_, *form_, *dialogs_, app_);
   app_.SetMainWindow(this);
   app_.SetMessageFont(qt::ToQFont(FontOf(MainWindowLayout().font)));
   // A split's progress reads where the two labels show it.
@@ -102,13 +83,6 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
                                                     QString::fromUtf8(kProgressName));
   app_.SetRunProgress(run_progress_.get());
   app_.SetHandedFileReceiver([this](const std::string& path) { behaviour_->OnHandedFile(path); });
-
-  // The events the bindings name, and no others.
-  for (const CommandBinding& binding : CommandBindings()) {
-    connect(buttons_.at(std::string(binding.control)), &controls::XpButtonWidget::clicked, this,
-            [this, handler = binding.on_click] { (behaviour_.get()->*handler)(); });
-  }
-  count_->on_change = [this] { behaviour_->OnCountChanged(); };
   // The end of the desktop session unloads the window as well.
   connect(qApp, &QGuiApplication::aboutToQuit, this, [this] { SaveOnce(); });
 }
@@ -116,6 +90,7 @@ MainWindowWidget::MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs*
 MainWindowWidget::~MainWindowWidget() {
   app_.SetHandedFileReceiver({});
   app_.SetRunProgress(nullptr);
+  Unbind();
 }
 
 void MainWindowWidget::Build() {
@@ -228,11 +203,20 @@ QWidget* MainWindowWidget::Control(const std::string& name) const {
   return found == widgets_.end() ? nullptr : found->second;
 }
 
-void MainWindowWidget::SaveOnce() {
-  if (!saved_) {
-    saved_ = true;
-    behaviour_->OnCloseRequested();
-  }
+toolkit::Label& MainWindowWidget::LabelNamed(const std::string& name) {
+  return *labels_.at(name);
+}
+
+controls::XpButton& MainWindowWidget::ButtonNamed(const std::string& name) {
+  return buttons_.at(name)->Button();
+}
+
+void MainWindowWidget::FocusButton(const std::string& name) {
+  buttons_.at(name)->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindowWidget::OnClick(const std::string& name, std::function<void()> click) {
+  connect(buttons_.at(name), &controls::XpButtonWidget::clicked, this, std::move(click));
 }
 
 void MainWindowWidget::closeEvent(QCloseEvent* event) {

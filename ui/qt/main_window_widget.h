@@ -11,8 +11,8 @@
 
 #include "layout.h"
 #include "layout_walk.h"
-#include "main_window.h"
 #include "qt_window_toolkit.h"
+#include "window_host.h"
 
 namespace orindel::controls {
 class XpButtonWidget;
@@ -24,14 +24,12 @@ namespace orindel::ui {
 // The main window on Qt: the one builder that makes the window and its fourteen controls from the
 // layout table, binds their events to the window's handlers, and keeps the contracts the
 // handlers reach the controls through.
-class MainWindowWidget : public QWidget, private ControlFactory<QWidget*> {
+class MainWindowWidget : public QWidget, public MainWindowHost, private ControlFactory<QWidget*> {
  public:
   // `dialogs` answers the two choosers; Qt's own dialogs when null.
-  explicit MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs* dialogs = nullptr,
-                            SplitJobOptions split_options = {});
+  explicit MainWindowWidget(qt::QtApplication& app, toolkit::FileDialogs* dialogs = nullptr);
   ~MainWindowWidget() override;
 
-  MainWindow& behaviour() { return *behaviour_; }
   // A control by its layout name ("lbl(2)" for member 2 of the array lbl).
   QWidget* Control(const std::string& name) const;
 
@@ -42,8 +40,6 @@ class MainWindowWidget : public QWidget, private ControlFactory<QWidget*> {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  class ButtonCommand;
-
   void Build();
   // One maker for each kind of control in the layout.
   QWidget* MakeFrame(const ControlLayout& c, QWidget* parent) override;
@@ -52,7 +48,10 @@ class MainWindowWidget : public QWidget, private ControlFactory<QWidget*> {
   QWidget* MakeScrollBar(const ControlLayout& c, QWidget* parent) override;
   QWidget* MakeListView(const ControlLayout& c, QWidget* parent) override;
   void SetTabOrder(const std::vector<QWidget*>& order) override;
-  void SaveOnce();
+  toolkit::Label& LabelNamed(const std::string& name) override;
+  controls::XpButton& ButtonNamed(const std::string& name) override;
+  void FocusButton(const std::string& name) override;
+  void OnClick(const std::string& name, std::function<void()> click) override;
 
   qt::QtApplication& app_;
   std::unique_ptr<qt::QtFileDialogs> own_dialogs_;
@@ -62,11 +61,8 @@ class MainWindowWidget : public QWidget, private ControlFactory<QWidget*> {
   std::map<std::string, std::unique_ptr<qt::QtLabel>> labels_;  // by layout name
   std::unique_ptr<qt::QtScrollBar> count_;
   std::unique_ptr<qt::QtListView> list_;
-  std::vector<std::unique_ptr<ButtonCommand>> commands_;
   std::unique_ptr<qt::QtForm> form_;
   std::unique_ptr<qt::RunProgress> run_progress_;
-  std::unique_ptr<MainWindow> behaviour_;
-  bool saved_ = false;
 };
 
 }  // namespace orindel::ui

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless/headless.h"
@@ -34,7 +35,8 @@ struct HeadlessWindow {
 
   explicit HeadlessWindow(const std::filesystem::path& program_folder = {},
                           SplitJobOptions options = {})
-      : behaviour({controls, choose_file_command, choose_folder_command, form, dialogs}, options) {
+      : behaviour({controls, choose_file_command, choose_folder_command, form, dialogs}) {
+    behaviour.SetSplitOptions(std::move(options));
     app.program_folder = program_folder.empty() ? Utf8FromPath(own_program_folder.path())
                                                 : Utf8FromPath(program_folder);
     count_bar.on_change = [this] {

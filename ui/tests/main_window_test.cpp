@@ -18,8 +18,9 @@
 #include "headless_window.h"
 #include "path_text.h"
 #include "split_job.h"
-#include "split_messages.h"
+#include "split_words.h"
 #include "test_support.h"
+#include "window_words.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -316,7 +317,7 @@ TEST(MainWindowTest, ANameTheScriptCannotHoldIsToldWhenTheFileIsChosen) {
     const auto checked = CheckScriptName(name);
     ASSERT_FALSE(checked.ok());
     refused.name_problem = checked.error().problem;
-    EXPECT_EQ(shown.text, FailureMessage(refused, w.app.GroupSeparator()));
+    EXPECT_EQ(shown.text, words::SplitFailureBox(refused, w.app.GroupSeparator()));
     EXPECT_FALSE(w.split_command.Enabled());
     EXPECT_EQ(w.source_label.Caption(), Utf8FromPath(data / name));
   }
@@ -677,11 +678,11 @@ TEST(MainWindowTest, AFileOnTheCommandLineIsChosenOnceTheWindowIsUpAndAnythingEl
       {"two files",
        {a, Utf8FromPath(data / "b.bin")},
        std::nullopt,
-       refusal(std::string(kDropSeveralMessage))},
+       refusal(std::string(words::kDropSeveralMessage))},
       {"a folder",
        {Utf8FromPath(data / "folder")},
        std::nullopt,
-       refusal(DropFolderMessage(Utf8FromPath(data / "folder")))},
+       refusal(words::DropFolderMessage(Utf8FromPath(data / "folder")))},
       {"a name that is not there", {"missing.bin"}, std::nullopt, {missing_told}},
   };
   const InFolder in_data(data.path());

@@ -18,9 +18,9 @@
 #include "headless_window.h"
 #include "join_script.h"
 #include "path_text.h"
-#include "split_messages.h"
 #include "split_run.h"
 #include "test_support.h"
+#include "window_words.h"
 
 namespace orindel::ui {
 namespace {
@@ -40,6 +40,8 @@ using testing::WindowState;
 using toolkit::MessageStyle;
 using toolkit::PointerShape;
 using Message = headless::Application::Message;
+using words::BusyText;
+using words::kSavingText;
 
 // Events run once per piece only, so that what each pump sees does not depend on the clock.
 SplitJobOptions OncePerPiece() {

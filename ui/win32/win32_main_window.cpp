@@ -15,6 +15,7 @@
 #include "device_scale.h"
 #include "handoff.h"
 #include "layout_values.h"
+#include "main_window.h"
 #include "owned_window.h"
 #include "property_store.h"
 #include "reflected_messages.h"
@@ -67,25 +68,8 @@ win32::Win32Label::Alignment AlignmentOf(TextAlignment alignment) {
 
 }  // namespace
 
-// The split command and the choosers as commands: enabled and disabled through the button's own
-// Enabled, which draws its disabled state.
-class Win32MainWindow::ButtonCommand : public toolkit::Command {
- public:
-  explicit ButtonCommand(controls::XpButtonWindow& button) : button_(button) {}
-  bool Enabled() const override { return button_.Button().Enabled(); }
-  void SetEnabled(bool enabled) override { button_.Button().SetEnabled(enabled); }
-  void SetFocus() override {
-    if (Enabled()) {
-      ::SetFocus(button_.window());
-    }
-  }
-
- private:
-  controls::XpButtonWindow& button_;
-};
-
 Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDialogs* dialogs,
-                                 HICON icon, SplitJobOptions split_options)
+                                 HICON icon)
     : app_(app) {
   const WindowLayout& layout = MainWindowLayout();
   back_brush_.Reset(::CreateSolidBrush(win32::ColourRef(layout.back_colour)));
@@ -133,15 +117,8 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
   }
   win32::Describe(frame_->window(), ROLE_SYSTEM_PANE, std::nullopt);
 
-  auto label = [this](const std::string& name) -> toolkit::Label& { return *labels_.at(name); };
-  auto command = [this](const std::string& name) -> toolkit::Command& {
-    commands_.push_back(std::make_unique<ButtonCommand>(*buttons_.at(name)));
-    return *commands_.back();
-  };
   form_ = std::make_unique<win32::Win32Form>(window_);
-  behaviour_ = std::make_unique<MainWindow>(
-      PartsByName({label, command}, *count_, *list_, *form_, *dialogs_, app_),
-      std::move(split_options));
+  Bind(*count_, count_->on_change, *list_, *form_, *dialogs_, app_);
   app_.SetMainWindow(window_);
   // A split's progress reads where the two labels show it.
   run_progress_ = std::make_unique<win32::RunProgress>(window_, frame_->window(), ProgressPlace(),
@@ -149,14 +126,6 @@ Win32MainWindow::Win32MainWindow(win32::Win32Application& app, toolkit::FileDial
   app_.SetRunProgress(run_progress_.get());
   app_.SetMessageFont(
       fonts_.Get(FontOf(MainWindowLayout().font), surface::DeviceScale::FromDpi(dpi_)));
-
-  // The events the bindings name, and no others.
-  for (const CommandBinding& binding : CommandBindings()) {
-    buttons_.at(std::string(binding.control))->on_click = [this, handler = binding.on_click] {
-      (behaviour_.get()->*handler)();
-    };
-  }
-  count_->on_change = [this] { behaviour_->OnCountChanged(); };
 }
 
 Win32MainWindow::~Win32MainWindow() {
@@ -164,8 +133,7 @@ Win32MainWindow::~Win32MainWindow() {
   app_.SetRunProgress(nullptr);
   app_.SetMessageFont(nullptr);
   run_progress_.reset();
-  behaviour_.reset();
-  commands_.clear();
+  Unbind();
   buttons_.clear();
   labels_.clear();
   count_.reset();
@@ -310,19 +278,28 @@ HWND Win32MainWindow::Control(const std::string& name) const {
   return found == windows_.end() ? nullptr : found->second;
 }
 
+toolkit::Label& Win32MainWindow::LabelNamed(const std::string& name) {
+  return *labels_.at(name);
+}
+
+controls::XpButton& Win32MainWindow::ButtonNamed(const std::string& name) {
+  return buttons_.at(name)->Button();
+}
+
+void Win32MainWindow::FocusButton(const std::string& name) {
+  ::SetFocus(buttons_.at(name)->window());
+}
+
+void Win32MainWindow::OnClick(const std::string& name, std::function<void()> click) {
+  buttons_.at(name)->on_click = std::move(click);
+}
+
 void Win32MainWindow::Show(int how) {
   ::ShowWindow(window_, how);
   ::UpdateWindow(window_);
   // The focus starts on the first control of the tab order that takes it.
   if (HWND first = ::GetNextDlgTabItem(window_, nullptr, FALSE)) {
     ::SetFocus(first);
-  }
-}
-
-void Win32MainWindow::SaveOnce() {
-  if (!saved_ && behaviour_ != nullptr) {
-    saved_ = true;
-    behaviour_->OnCloseRequested();
   }
 }
 

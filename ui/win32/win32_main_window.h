@@ -12,9 +12,9 @@
 #include "gdi_text_renderer.h"
 #include "layout.h"
 #include "layout_walk.h"
-#include "main_window.h"
 #include "surface_win32.h"
 #include "win32_window_toolkit.h"
+#include "window_host.h"
 
 namespace orindel::controls {
 class XpButtonWindow;
@@ -26,17 +26,16 @@ namespace orindel::ui {
 // The main window on Win32: the one builder that makes the window and its fourteen controls from
 // the layout table, binds their events to the window's handlers, and keeps the contracts the
 // handlers reach the controls through. A file dropped from the shell chooses it.
-class Win32MainWindow : private ControlFactory<HWND> {
+class Win32MainWindow : public MainWindowHost, private ControlFactory<HWND> {
  public:
   // `dialogs` answers the two choosers; the system's own dialogs when null. `icon` is the
   // window's, from the program's resources; none when null.
   explicit Win32MainWindow(win32::Win32Application& app, toolkit::FileDialogs* dialogs = nullptr,
-                           HICON icon = nullptr, SplitJobOptions split_options = {});
+                           HICON icon = nullptr);
   Win32MainWindow(const Win32MainWindow&) = delete;
   Win32MainWindow& operator=(const Win32MainWindow&) = delete;
   ~Win32MainWindow();
 
-  MainWindow& behaviour() { return *behaviour_; }
   HWND window() const { return window_; }
   // A control's window by its layout name ("lbl(2)" for member 2 of the array lbl).
   HWND Control(const std::string& name) const;
@@ -47,8 +46,6 @@ class Win32MainWindow : private ControlFactory<HWND> {
   int dpi() const { return dpi_; }
 
  private:
-  class ButtonCommand;
-
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   // One maker for each kind of control in the layout.
@@ -58,6 +55,10 @@ class Win32MainWindow : private ControlFactory<HWND> {
   HWND MakeScrollBar(const ControlLayout& c, HWND parent) override;
   HWND MakeListView(const ControlLayout& c, HWND parent) override;
   void SetTabOrder(const std::vector<HWND>& order) override;
+  toolkit::Label& LabelNamed(const std::string& name) override;
+  controls::XpButton& ButtonNamed(const std::string& name) override;
+  void FocusButton(const std::string& name) override;
+  void OnClick(const std::string& name, std::function<void()> click) override;
   // A control's font at `dpi`; null for a control the layout gives none.
   HFONT FontAt(const ControlLayout& c, int dpi);
   // The layout's client area at the window's DPI, in device pixels.
@@ -76,7 +77,6 @@ class Win32MainWindow : private ControlFactory<HWND> {
   LRESULT HandedOver(const COPYDATASTRUCT* data);
   // Where the progress labels are, in the frame: where a screen reader finds the progress bar.
   RECT ProgressPlace() const;
-  void SaveOnce();
 
   win32::Win32Application& app_;
   std::unique_ptr<win32::Win32FileDialogs> own_dialogs_;
@@ -91,12 +91,9 @@ class Win32MainWindow : private ControlFactory<HWND> {
   std::map<std::string, std::unique_ptr<win32::Win32Label>> labels_;
   std::unique_ptr<win32::Win32ScrollBar> count_;
   std::unique_ptr<win32::Win32ListView> list_;
-  std::vector<std::unique_ptr<ButtonCommand>> commands_;
   std::unique_ptr<win32::Win32Form> form_;
   std::unique_ptr<win32::RunProgress> run_progress_;
-  std::unique_ptr<MainWindow> behaviour_;
   HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated
-  bool saved_ = false;
 };
 
 }  // namespace orindel::ui

@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "handoff.h"
+#include "qt_window_toolkit.h"
 #include "test_support.h"
 
 namespace orindel::qt {
@@ -380,6 +383,42 @@ TEST_F(InstanceListenerTest, ASecondStartHandsItsFileOverOrSaysItCouldNot) {
   QCoreApplication::processEvents();
   EXPECT_EQ(handed, std::vector<std::string>{path});
   EXPECT_EQ(requests_, 0);
+}
+
+// The running window takes a handed file as a drop, and so not while a message box or a chooser
+// of its own stands open: that start only brings it forward, and what is open is not changed
+// underneath.
+TEST(HandedFileTest, AWindowUnderAModalDialogOfItsOwnTakesNoFile) {
+  TempDir dir;
+  MakeFolder(dir / "runtime", 0700);
+  ScopedEnvironment runtime_variable("XDG_RUNTIME_DIR", (dir / "runtime").c_str());
+  QtApplication first("orindel-test");
+  ASSERT_FALSE(first.PreviousInstanceRunning());
+  QWidget window;
+  first.SetMainWindow(&window);
+  window.show();
+  std::vector<std::string> handed;
+  first.SetHandedFileReceiver([&](const std::string& path) { handed.push_back(path); });
+
+  QtApplication second("orindel-test");
+  ASSERT_TRUE(second.PreviousInstanceRunning());
+  QDialog box(&window);
+  box.setWindowModality(Qt::WindowModal);
+  box.show();
+  ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+  // Another program's window has the input; the handoff gives it back to the box, and that
+  // tells that the handoff has been served.
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &elsewhere; }, 10000));
+  EXPECT_TRUE(second.HandToPreviousInstance("/home/user/under-a-box.bin"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 10000));
+  box.hide();
+  EXPECT_TRUE(second.HandToPreviousInstance("/home/user/after.bin"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !handed.empty(); }, 10000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(handed, std::vector<std::string>{"/home/user/after.bin"});
 }
 
 // The lock tells the instance that a socket at its path is left over from one that was killed,

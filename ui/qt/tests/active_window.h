@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "main_window.h"
 #include "main_window_widget.h"
 
 namespace orindel::ui::testing {

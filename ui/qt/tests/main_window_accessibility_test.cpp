@@ -20,8 +20,8 @@
 #include "headless/headless.h"
 #include "main_window_widget.h"
 #include "recording_application.h"
-#include "split_messages.h"
 #include "test_support.h"
+#include "window_words.h"
 
 namespace orindel::ui {
 namespace {
@@ -33,6 +33,8 @@ using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
 
 using TestApplication = testing::RecordingApplication<qt::QtApplication>;
+using words::BusyText;
+using words::kSavingText;
 
 class MainWindowAccessibilityTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "headless/headless.h"
 #include "layout.h"
 #include "layout_values.h"
+#include "main_window.h"
 #include "main_window_widget.h"
 #include "qt_window_toolkit.h"
 #include "recording_application.h"

@@ -35,6 +35,7 @@
 
 #include "active_window.h"
 #include "headless/headless.h"
+#include "main_window.h"
 #include "process_runner.h"
 #include "recording_application.h"
 #include "test_support.h"
@@ -184,7 +185,8 @@ TEST_F(MainWindowWidgetTest, TheFocusNeverFallsToTheQuitCommand) {
   SplitJobOptions options;
   options.copy.chunk_size = 4096;
   options.event_interval = std::chrono::milliseconds(0);
-  MainWindowWidget window(app_, &dialogs_, options);
+  MainWindowWidget window(app_, &dialogs_);
+  window.behaviour().SetSplitOptions(options);
   ASSERT_TRUE(window.behaviour().OnLoad());
   window.show();
   window.activateWindow();

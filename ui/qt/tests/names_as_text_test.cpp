@@ -19,6 +19,7 @@
 #include <string>
 
 #include "headless/headless.h"
+#include "main_window.h"
 #include "main_window_widget.h"
 #include "qt_window_toolkit.h"
 #include "recording_application.h"

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "headless/headless.h"
+#include "main_window.h"
 #include "main_window_widget.h"
 #include "process_runner.h"
 #include "recording_application.h"

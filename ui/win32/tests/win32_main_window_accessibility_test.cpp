@@ -15,15 +15,16 @@
 #include "com_scope.h"
 #include "commands_at_start.h"
 #include "headless/headless.h"
+#include "main_window.h"
 #include "message_pump.h"
 #include "path_text.h"
 #include "recording_application.h"
 #include "screen_reader_client.h"
-#include "split_messages.h"
 #include "test_desktop.h"
 #include "test_support.h"
 #include "wide_text.h"
 #include "win32_main_window.h"
+#include "window_words.h"
 
 namespace orindel::ui {
 namespace {
@@ -39,6 +40,8 @@ using win32::testing::RoleOf;
 using win32::testing::Self;
 using win32::testing::StateOf;
 using win32::testing::TextOf;
+using words::BusyText;
+using words::kSavingText;
 
 using TestApplication = testing::RecordingApplication<win32::Win32Application>;
 

@@ -15,6 +15,7 @@
 #include "gdi_text_renderer.h"
 #include "layout.h"
 #include "layout_values.h"
+#include "main_window.h"
 #include "path_text.h"
 #include "test_desktop.h"
 #include "test_support.h"

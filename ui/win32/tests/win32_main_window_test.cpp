@@ -15,6 +15,7 @@
 
 #include "device_scale.h"
 #include "handoff.h"
+#include "main_window.h"
 #include "path_text.h"
 #include "recording_application.h"
 #include "test_desktop.h"

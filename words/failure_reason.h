@@ -5,7 +5,7 @@
 
 #include "user_language.h"
 
-namespace orindel {
+namespace orindel::words {
 
 // The reason of a failure in our own words, the same for every system's code of it (errno on
 // Linux, Windows' error codes there), so that a reason reads alike on both and names what the
@@ -14,4 +14,4 @@ namespace orindel {
 // A reason that has no words of ours is the system's own (ErrorText); none for no error.
 std::string FailureReason(const std::error_code& error, Language language);
 
-}  // namespace orindel
+}  // namespace orindel::words

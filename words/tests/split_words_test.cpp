@@ -1,4 +1,4 @@
-#include "split_messages.h"
+#include "split_words.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@
 
 #include "errors.h"
 #include "test_support.h"
+#include "window_words.h"
 
-namespace orindel::ui {
+namespace orindel::words {
 namespace {
 
 using orindel::testing::RowsHere;
@@ -102,7 +103,7 @@ TEST(SplitMessagesTest, AReasonNeverSaysAgainWhatTheHeadlineSays) {
       {SplitFailure::kWriteFailed, {EIO, std::system_category()}, "書", Systems::kLinux},
   };
   for (const auto& c : RowsHere(cases)) {
-    const std::string text = FailureMessage({c.failure, "/save/a.bin[01].bun", c.reason}, ",");
+    const std::string text = SplitFailureBox({c.failure, "/save/a.bin[01].bun", c.reason}, ",");
     SCOPED_TRACE(text);
     EXPECT_EQ(Occurrences(text, c.said), 1u);
   }
@@ -111,7 +112,7 @@ TEST(SplitMessagesTest, AReasonNeverSaysAgainWhatTheHeadlineSays) {
        {std::pair{SplitFailure::kFolderMissing, std::make_error_code(std::errc::not_a_directory)},
         std::pair{SplitFailure::kSourceUnreadable,
                   std::make_error_code(std::errc::no_such_file_or_directory)}}) {
-    const std::string text = FailureMessage({failure, "/save/a.bin", reason}, ",");
+    const std::string text = SplitFailureBox({failure, "/save/a.bin", reason}, ",");
     EXPECT_NE(text.find(ReasonText(reason)), std::string::npos) << text;
   }
 }
@@ -155,7 +156,7 @@ TEST(SplitMessagesTest, TellsWhatOfTheEarlierSplitIsLeft) {
     error.wrote_files = c.wrote_files;
     error.earlier_split_removed = c.earlier_removed;
     error.earlier_left = c.earlier_left;
-    const std::string text = FailureMessage(error, ",");
+    const std::string text = SplitFailureBox(error, ",");
     for (const auto& part : c.said) {
       EXPECT_NE(text.find(part), std::string::npos) << text;
     }
@@ -174,24 +175,24 @@ TEST(SplitMessagesTest, EveryFailureHasItsOwnHeadline) {
     for (const std::error_code reason :
          {std::error_code(), std::make_error_code(std::errc::is_a_directory),
           std::error_code(EngineErrc::kOtherOwner), std::error_code(EngineErrc::kOtherNames)}) {
-      const std::string text = FailureMessage({failure, "/save/a.bin.bat.tmp", reason}, ",");
+      const std::string text = SplitFailureBox({failure, "/save/a.bin.bat.tmp", reason}, ",");
       EXPECT_FALSE(text.starts_with("分割できませんでした。")) << static_cast<int>(failure);
     }
   }
   // What stands in the way says what it is.
-  EXPECT_NE(FailureMessage({SplitFailure::kFileInTheWay, "/save/x",
-                            std::make_error_code(std::errc::is_a_directory)},
-                           ",")
+  EXPECT_NE(SplitFailureBox({SplitFailure::kFileInTheWay, "/save/x",
+                             std::make_error_code(std::errc::is_a_directory)},
+                            ",")
                 .find("フォルダ"),
             std::string::npos);
-  EXPECT_NE(FailureMessage({SplitFailure::kFileInTheWay, "/save/x", EngineErrc::kOtherOwner}, ",")
+  EXPECT_NE(SplitFailureBox({SplitFailure::kFileInTheWay, "/save/x", EngineErrc::kOtherOwner}, ",")
                 .find("ほかのユーザー"),
             std::string::npos);
   // Checksums in the way of a re-split say what is wrong with them, and where.
   SplitError checksums{SplitFailure::kChecksumsUnusable, "/save/a.bin.sha256",
                        EngineErrc::kChecksumsOtherFile};
   checksums.line = 4;
-  const std::string in_the_way = FailureMessage(checksums, ",");
+  const std::string in_the_way = SplitFailureBox(checksums, ",");
   EXPECT_NE(
       in_the_way.find("4 行目: 分割したファイルでも分割ファイルでもないファイルのチェックサム"),
       std::string::npos)
@@ -199,13 +200,13 @@ TEST(SplitMessagesTest, EveryFailureHasItsOwnHeadline) {
   EXPECT_NE(in_the_way.find("/save/a.bin.sha256"), std::string::npos) << in_the_way;
   // A conversion that could not be set up blames the system, with its reason, and not the name.
   const std::string unconverted =
-      FailureMessage({SplitFailure::kUnsafeName, "/data/a.bin",
-                      std::make_error_code(std::errc::too_many_files_open), 0, 0,
-                      ScriptNameProblem::kCodePageUnavailable},
-                     ",");
+      SplitFailureBox({SplitFailure::kUnsafeName, "/data/a.bin",
+                       std::make_error_code(std::errc::too_many_files_open), 0, 0,
+                       ScriptNameProblem::kCodePageUnavailable},
+                      ",");
   EXPECT_NE(unconverted.find("開いているファイルが多すぎます。"), std::string::npos) << unconverted;
   EXPECT_EQ(unconverted.find("このファイル名は"), std::string::npos) << unconverted;
 }
 
 }  // namespace
-}  // namespace orindel::ui
+}  // namespace orindel::words

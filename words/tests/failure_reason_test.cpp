@@ -11,7 +11,7 @@
 #include "file_errors.h"
 #include "os_error.h"
 
-namespace orindel {
+namespace orindel::words {
 namespace {
 
 // The C runtime on Windows has no errno of its own for a quota; its rows take Windows' code.
@@ -88,6 +88,19 @@ TEST(FailureReasonTest, TheFileOperationsOwnConditionsHaveTheirWords) {
   }
 }
 
+// Every failure of the engine's own has words of ours in both languages: none reads in the
+// category's English under Japanese.
+TEST(FailureReasonTest, EveryEngineFailureHasWordsInBothLanguages) {
+  for (int each = static_cast<int>(EngineErrc::kSourceShrunk);
+       each <= static_cast<int>(EngineErrc::kChecksumsPieceMissing); ++each) {
+    const std::error_code error = static_cast<EngineErrc>(each);
+    const std::string japanese = FailureReason(error, Language::kJapanese);
+    EXPECT_NE(japanese, error.message()) << each;
+    EXPECT_TRUE(japanese.ends_with("。")) << each << " " << japanese;
+    EXPECT_FALSE(FailureReason(error, Language::kEnglish).empty()) << each;
+  }
+}
+
 TEST(FailureReasonTest, TheLocaleNamesJapaneseByItsLanguage) {
   struct Case {
     const char* locale;
@@ -103,4 +116,4 @@ TEST(FailureReasonTest, TheLocaleNamesJapaneseByItsLanguage) {
 }
 
 }  // namespace
-}  // namespace orindel
+}  // namespace orindel::words

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
-#include "split_run.h"
-
-// Every text the split command shows the user, in one place.
-namespace orindel::ui {
+// The window's own texts: its title, its labels while it splits, and the messages that no
+// failure of the split says (SplitFailureBox says those). The window speaks Japanese.
+namespace orindel::words {
 
 inline constexpr std::string_view kMessageTitle = "Orindel";
 
@@ -44,9 +44,9 @@ std::optional<std::string> LongScriptPathNotice(const std::filesystem::path& scr
 // the library's own text for any other.
 std::string ReasonText(const std::error_code& error);
 
-// What the user is told when a split stops: what failed, the file or folder concerned, why, and,
-// for a failure during the run, that the files it had written were removed again.
-// `group_separator` groups the digits of the sizes a lack of space names.
-std::string FailureMessage(const SplitError& error, std::string_view group_separator);
+// A message in the window's usual layout: what happened, a blank line, the file or folder (none
+// when empty), and further lines each after a blank one (none for an empty one).
+std::string BoxText(std::string_view headline, const std::filesystem::path& path,
+                    const std::vector<std::string>& details);
 
-}  // namespace orindel::ui
+}  // namespace orindel::words
