@@ -193,6 +193,12 @@ std::optional<FileFacts> PathFacts(const std::filesystem::path& path);
 // Whether the folder at `path` can be listed, which the choosers need of a folder to start in.
 bool CanListFolder(const std::filesystem::path& path);
 
+// A path that a user's shell gave a program on its command line, as the file system holds it:
+// absolute against the current folder. On Windows, where Explorer may give a short 8.3 name and a
+// user may type a name in any case, the short parts made long and the last part in the case it
+// was made with, as StoredFileName gives it; what the system cannot look up is kept as given.
+std::filesystem::path PathAsStored(const std::filesystem::path& path);
+
 // --- Open files ---------------------------------------------------------------------------------
 
 Result<FileFacts> FactsOf(NativeHandle file);

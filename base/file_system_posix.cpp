@@ -421,6 +421,13 @@ std::optional<FileFacts> PathFacts(const std::filesystem::path& path) {
   return FactsFrom(info);
 }
 
+std::filesystem::path PathAsStored(const std::filesystem::path& path) {
+  // A name is found only in its own case, and has no other form: nothing to look up.
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute;
+}
+
 bool CanListFolder(const std::filesystem::path& path) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) {

@@ -627,6 +627,32 @@ std::optional<FileFacts> PathFacts(const std::filesystem::path& path) {
   return FactsAt(path, Links::kFollow);
 }
 
+std::filesystem::path PathAsStored(const std::filesystem::path& path) {
+  std::wstring stored = path.native();
+  std::vector<wchar_t> room(32768);
+  const auto take = [&](DWORD length) {
+    if (length > 0 && length < room.size()) {
+      stored.assign(room.data(), length);
+    }
+  };
+  if (!stored.empty()) {
+    take(::GetFullPathNameW(stored.c_str(), static_cast<DWORD>(room.size()), room.data(), nullptr));
+    take(::GetLongPathNameW(stored.c_str(), room.data(), static_cast<DWORD>(room.size())));
+  }
+  std::filesystem::path result(stored);
+  if (!result.has_filename()) {
+    return result;
+  }
+  // Read as the split reads its source's name, so that the window names the file as its pieces
+  // will be named. Its attributes only: a file this user may not read has a name all the same.
+  const HANDLE handle = Open(result, FILE_READ_ATTRIBUTES, OPEN_EXISTING, 0);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return result;
+  }
+  const FileHandle file(Held(handle));
+  return result.parent_path() / PathFromUtf8(StoredFileName(file.get(), result));
+}
+
 bool CanListFolder(const std::filesystem::path& path) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileExW(LongForm(path / L"*").c_str(), FindExInfoBasic, &found,

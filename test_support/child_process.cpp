@@ -69,9 +69,15 @@ ChildRegistration::ChildRegistration(const char* name, ChildMain main) {
   Children()[name] = main;
 }
 
-ChildOutcome RunChild(const std::string& name, const std::vector<std::string>& args) {
+std::vector<std::string> ChildCommand(const std::string& name,
+                                      const std::vector<std::string>& args) {
   std::vector<std::string> argv = {SelfPath(), std::string(kChildFlag) + name};
   argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+ChildOutcome RunChild(const std::string& name, const std::vector<std::string>& args) {
+  const std::vector<std::string> argv = ChildCommand(name, args);
   // The child writes where the test does, and shares its console.
   ProcessOptions options;
   options.output = OutputTo::kInherited;

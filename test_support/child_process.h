@@ -30,6 +30,11 @@ struct ChildOutcome {
 // Runs the child function `name` with `args` (UTF-8) in a new process and waits for it.
 ChildOutcome RunChild(const std::string& name, const std::vector<std::string>& args);
 
+// The command that runs the child function `name` with `args`, for a test that starts it as a
+// Process of its own, to do something else while it runs.
+std::vector<std::string> ChildCommand(const std::string& name,
+                                      const std::vector<std::string>& args);
+
 // Ends the process at once, with no clean-up of any kind, as SIGKILL or TerminateProcess do.
 [[noreturn]] void KillSelf();
 

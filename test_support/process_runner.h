@@ -62,6 +62,10 @@ class Process {
   // "send-stop PID EVENT". False for a program already waited for.
   bool RequestStop(int request);
 
+  // The system's id of the process, by which a test finds its windows; once it has been waited
+  // for, the id may be another's.
+  long Id() const;
+
   // Reads the rest of the output and waits for the program to end.
   ProcessResult Wait();
 

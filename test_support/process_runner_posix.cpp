@@ -187,6 +187,10 @@ bool Process::RequestStop(int request) {
   return ::kill(handles_->pid, request) == 0;
 }
 
+long Process::Id() const {
+  return handles_->pid;
+}
+
 ProcessResult Process::Wait() {
   Handles& handles = *handles_;
   if (!handles.waited) {

@@ -247,6 +247,10 @@ bool Process::RequestStop(int request) {
              .exit_status == 0;
 }
 
+long Process::Id() const {
+  return static_cast<long>(handles_->id);
+}
+
 ProcessResult Process::Wait() {
   Handles& handles = *handles_;
   if (!handles.waited) {

@@ -400,4 +400,14 @@ ScopedEnvironment::~ScopedEnvironment() {
   SetVariable(name_, before_ ? before_->c_str() : nullptr);
 }
 
+ScopedCurrentFolder::ScopedCurrentFolder(const std::filesystem::path& folder)
+    : before_(std::filesystem::current_path()) {
+  std::filesystem::current_path(folder);
+}
+
+ScopedCurrentFolder::~ScopedCurrentFolder() {
+  std::error_code ignored;
+  std::filesystem::current_path(before_, ignored);
+}
+
 }  // namespace orindel::testing

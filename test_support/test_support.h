@@ -150,4 +150,17 @@ class ScopedEnvironment {
   std::optional<std::string> before_;
 };
 
+// The process's current folder changed to `folder` for the life of the object, and then the one
+// before: where a program started there takes a relative name from.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::filesystem::path& folder);
+  ~ScopedCurrentFolder();
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
 }  // namespace orindel::testing

@@ -2,10 +2,14 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "common_controls.h"
+#include "console.h"
+#include "file_system.h"
 #include "main_window.h"
 #include "message_pump.h"
+#include "path_text.h"
 #include "resources.h"
 #include "split_job.h"
 #include "system_library.h"
@@ -33,6 +37,21 @@ orindel::ui::SplitJobOptions SplitOptions() {
   return options;
 }
 
+// The arguments after the program's name, from the wide command line as the command line program
+// takes its own, so that every name arrives, and each as the file system holds it: Explorer
+// gives a long path in quotes, at times a short 8.3 one, and a user may type a relative name in
+// any case.
+std::vector<std::string> StartArguments() {
+  std::vector<std::string> arguments = orindel::ProgramArguments(0, nullptr);
+  if (!arguments.empty()) {
+    arguments.erase(arguments.begin());
+  }
+  for (std::string& argument : arguments) {
+    argument = orindel::Utf8FromPath(orindel::PathAsStored(orindel::PathFromUtf8(argument)));
+  }
+  return arguments;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
@@ -43,7 +62,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   HICON icon = ::LoadIconW(instance, MAKEINTRESOURCEW(ORINDEL_ICON));
   orindel::ui::Win32MainWindow window(app, nullptr, icon);
   window.behaviour().SetSplitOptions(SplitOptions());
-  if (!window.behaviour().OnLoad()) {
+  if (!window.behaviour().OnLoad(StartArguments())) {
     return 0;  // another instance runs
   }
   window.Show(show);

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks what the Windows zip holds, as a user and Explorer see it.
 
-  check_release.py readme FILE             readme.txt is code page 932 with CRLF and no BOM
+  check_release.py readme FILE             readme.txt is code page 932 with CRLF and no BOM, and
+                                           tells of joining, the settings, the command line and
+                                           of opening a file from 送る
   check_release.py imports PROGRAM...      each program imports KnownDLLs alone
   check_release.py languages PROGRAM...    each program's version information is tagged Japanese,
                                            the language of its texts
@@ -62,6 +64,8 @@ def check_readme(data, name="readme.txt"):
         fault(f"{name} does not end with CRLF")
     if "NAME.bat" not in text or "%APPDATA%\\Orindel\\" not in text or "--version" not in text:
         fault(f"{name} does not tell of joining, the settings' place and the command line")
+    if "shell:sendto" not in text or "送る" not in text or "Orindel.exe" not in text:
+        fault(f"{name} does not tell how to open a file with Orindel from 送る or Orindel.exe")
     for word, ours in README_WORDS.items():
         if word in text:
             fault(f"{name} says {word} where the programs say {ours}")

@@ -10,6 +10,7 @@
 
 #include "com_scope.h"
 #include "common_controls.h"
+#include "handoff.h"
 #include "instance_mutex.h"
 #include "message_box_font.h"
 #include "message_pump.h"
@@ -553,6 +554,11 @@ std::optional<std::string> Win32FileDialogs::ChooseFolder(std::string_view title
 
 // --- Win32Application
 
+void ComeForward(HWND window) {
+  ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
+  ::SetForegroundWindow(window);
+}
+
 Win32Application::Win32Application(std::string program_name)
     : program_name_(std::move(program_name)),
       instance_mark_(L"Orindel.Instance." + WideFromUtf8(program_name_)),
@@ -580,8 +586,7 @@ LRESULT CALLBACK Win32Application::MainWindowProc(HWND window, UINT message, WPA
                                                   LPARAM lparam, UINT_PTR id, DWORD_PTR data) {
   auto* self = reinterpret_cast<Win32Application*>(data);
   if (message == self->come_forward_message_ && message != 0) {
-    ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
-    ::SetForegroundWindow(window);
+    ComeForward(window);
     return 1;
   }
   if (message == self->run_tasks_message_ && message != 0) {
@@ -678,7 +683,7 @@ bool Win32Application::PreviousInstanceRunning() {
   return claim.another_running;
 }
 
-void Win32Application::BringPreviousInstanceForward() {
+HWND Win32Application::PreviousInstanceWindow() const {
   struct Search {
     const wchar_t* mark;
     HWND found;
@@ -695,22 +700,45 @@ void Win32Application::BringPreviousInstanceForward() {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
-  if (search.found == nullptr) {
+  if (search.found != nullptr) {
+    // The system lets only the foreground process hand the foreground on: this start, which the
+    // user just made, allows the running instance to take it.
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(search.found, &process);
+    ::AllowSetForegroundWindow(process);
+  }
+  return search.found;
+}
+
+void Win32Application::BringPreviousInstanceForward() {
+  HWND running = PreviousInstanceWindow();
+  if (running == nullptr) {
     return;
   }
-  // The system lets only the foreground process hand the foreground on: this start, which the
-  // user just made, allows the running instance to take it.
-  DWORD process = 0;
-  ::GetWindowThreadProcessId(search.found, &process);
-  ::AllowSetForegroundWindow(process);
   // Long enough for an instance that is busy, short enough that a start which finds it hung
   // still seems to end at once.
   DWORD_PTR answer = 0;
-  ::SendMessageTimeoutW(search.found, come_forward_message_, 0, 0, SMTO_ABORTIFHUNG, 500, &answer);
+  ::SendMessageTimeoutW(running, come_forward_message_, 0, 0, SMTO_ABORTIFHUNG, 500, &answer);
 }
 
-bool Win32Application::HandToPreviousInstance(const std::string&) {
-  return false;  // the start then brings the running window forward without the file
+bool Win32Application::HandToPreviousInstance(const std::string& path) {
+  const std::string message = toolkit::HandoffMessage(path);
+  // The receiver takes nothing else: a path the message cannot carry is not sent at all.
+  if (!toolkit::ParseHandoff(message)) {
+    return false;
+  }
+  HWND running = PreviousInstanceWindow();
+  if (running == nullptr) {
+    return false;
+  }
+  COPYDATASTRUCT data{kHandoffTag, static_cast<DWORD>(message.size()),
+                      const_cast<char*>(message.data())};
+  // Longer than a come-forward request may take, since the file is lost when the time runs out;
+  // an instance that hangs fails at once.
+  DWORD_PTR answer = FALSE;
+  return ::SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                               SMTO_ABORTIFHUNG, 2000, &answer) != 0 &&
+         answer == TRUE;
 }
 
 std::string Win32Application::ProgramFolder() const {

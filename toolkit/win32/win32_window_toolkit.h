@@ -179,6 +179,14 @@ class Win32FileDialogs : public toolkit::FileDialogs {
   HWND owner_;
 };
 
+// COPYDATASTRUCT::dwData of the WM_COPYDATA by which a later start hands its file to the main
+// window of the instance that runs: the message's bytes are a handoff (handoff.h).
+inline constexpr ULONG_PTR kHandoffTag = 0x4F52444EU;  // "ORDN"
+
+// Shows `window`, restored when it is minimised, and makes it the active one, as a later start
+// asks: that start has allowed this process the foreground.
+void ComeForward(HWND window);
+
 class Win32Application : public toolkit::Application {
  public:
   // `program_name` names the mutex that finds another running instance and the mark its window
@@ -203,6 +211,8 @@ class Win32Application : public toolkit::Application {
   // another account made is no instance (see ClaimInstance).
   bool PreviousInstanceRunning() override;
   void BringPreviousInstanceForward() override;
+  // Sends the running instance's main window a WM_COPYDATA tagged kHandoffTag; true when it
+  // took the message.
   bool HandToPreviousInstance(const std::string& path) override;
   std::string ProgramFolder() const override;
   toolkit::Size ScreenSize() const override;
@@ -222,6 +232,9 @@ class Win32Application : public toolkit::Application {
   static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                          UINT_PTR id, DWORD_PTR data);
   void RunPostedTasks();
+  // The main window of the instance that runs, found by its mark, which this start allows to
+  // take the foreground; null when there is none.
+  HWND PreviousInstanceWindow() const;
 
   std::string program_name_;
   std::wstring instance_mark_;  // the property on the main window

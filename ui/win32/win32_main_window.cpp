@@ -4,11 +4,15 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 #include "accessible_object.h"
 #include "device_scale.h"
+#include "handoff.h"
 #include "layout_values.h"
 #include "main_window.h"
 #include "owned_window.h"
@@ -313,6 +317,27 @@ void Win32MainWindow::Dropped(HDROP drop) {
   behaviour_->OnDropped(paths);
 }
 
+LRESULT Win32MainWindow::HandedOver(const COPYDATASTRUCT* data) {
+  // Any program of the desktop may send this; only a whole handoff is taken. A window that a
+  // message box or a chooser of its own has disabled takes no drop either: the later start then
+  // only brings it forward.
+  if (data == nullptr || data->dwData != win32::kHandoffTag ||
+      (data->lpData == nullptr && data->cbData != 0) || !::IsWindowEnabled(window_)) {
+    return FALSE;
+  }
+  std::optional<std::string> path =
+      toolkit::ParseHandoff(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
+  if (!path) {
+    return FALSE;
+  }
+  // Forward while the sender, which allowed it, still waits, as its come-forward request would
+  // be; the file is taken once the sender has its answer, since what the choice tells would
+  // otherwise hold that start for as long as its message box stands.
+  win32::ComeForward(window_);
+  app_.Post([this, path = std::move(*path)] { behaviour_->OnHandedFile(path); });
+  return TRUE;
+}
+
 LRESULT CALLBACK Win32MainWindow::Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return win32::DispatchToOwner(window, message, wparam, lparam, &Win32MainWindow::window_,
                                 &Win32MainWindow::Handle);
@@ -411,6 +436,8 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DROPFILES:
       Dropped(reinterpret_cast<HDROP>(wparam));
       return 0;
+    case WM_COPYDATA:
+      return HandedOver(reinterpret_cast<const COPYDATASTRUCT*>(lparam));
     case WM_CLOSE:
       SaveOnce();
       ::DestroyWindow(window_);

@@ -72,6 +72,9 @@ class Win32MainWindow : public MainWindowHost, private ControlFactory<HWND> {
   // Places and sizes every control again, with its fonts and pictures, at `dpi`.
   void Relayout(int dpi);
   void Dropped(HDROP drop);
+  // WM_COPYDATA: a later start's file, taken when it is a whole handoff with the toolkit's tag;
+  // TRUE for one taken, FALSE for anything else.
+  LRESULT HandedOver(const COPYDATASTRUCT* data);
   // Where the progress labels are, in the frame: where a screen reader finds the progress bar.
   RECT ProgressPlace() const;
 

@@ -6,15 +6,18 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "gdi_text_renderer.h"
 #include "path_text.h"
+#include "process_runner.h"
 #include "test_desktop.h"
 #include "wide_text.h"
 
@@ -363,29 +366,18 @@ ORINDEL_CHILD_MAIN(OtherInstance) {
 }
 
 int RunOtherInstance(const std::string& name, const std::string& action) {
-  wchar_t program[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, program, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(program) + L"\" --orindel-child=OtherInstance \"" +
-                         WideFromUtf8(name) + L"\" \"" + WideFromUtf8(action) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process);
-  if (!started) {
-    return -1;
-  }
-  ::CloseHandle(process.hThread);
+  orindel::testing::ProcessOptions options;
+  options.output = orindel::testing::OutputTo::kInherited;
+  options.error = orindel::testing::OutputTo::kInherited;
+  options.console = orindel::testing::ConsoleFor::kShared;
+  orindel::testing::Process other(orindel::testing::ChildCommand("OtherInstance", {name, action}),
+                                  options);
   // Messages keep running meanwhile: the other instance may ask this one's window to come
   // forward, and waits for the answer.
-  while (::MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 20000, QS_ALLINPUT) ==
-         WAIT_OBJECT_0 + 1) {
-    Pump(1);
-  }
-  DWORD code = 0;
-  ::GetExitCodeProcess(process.hProcess, &code);
-  ::CloseHandle(process.hProcess);
-  return static_cast<int>(code);
+  std::optional<orindel::testing::ProcessResult> result;
+  Eventually([&] { return (result = other.WaitFor(std::chrono::milliseconds(0))).has_value(); },
+             20000);
+  return result ? result->exit_status : -1;
 }
 
 // The mutex lives in the session's namespace: a second process finds the first while it runs,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device_scale.h"
+#include "handoff.h"
 #include "main_window.h"
 #include "path_text.h"
 #include "recording_application.h"
@@ -100,6 +101,69 @@ TEST(Win32MainWindow, ADropChoosesOneFileAndNothingElse) {
     // Only a chosen file can be split.
     EXPECT_EQ(::IsWindowEnabled(window.Control("Cmd_Bunkatu")) != FALSE, !row.chosen.empty())
         << row.what;
+    EXPECT_EQ(app.messages, row.said) << row.what;
+  }
+}
+
+// What another program sends the window in a WM_COPYDATA: only a whole handoff under the
+// toolkit's tag is answered TRUE and taken, and only after the sender, which waits for the answer,
+// has it; it is taken as a drop of that one path. Anything else, or anything while a dialog of
+// the window's has it disabled, is answered FALSE and changes nothing.
+TEST(Win32MainWindow, TakesAHandedFileOnlyFromAWholeHandoff) {
+  ORINDEL_REQUIRE_DESKTOP();
+  TempDir dir;
+  WriteFile(dir / "a.bin", std::string(5000, 'a'));
+  fs::create_directory(dir / "folder");
+  const std::string file = Utf8FromPath(dir / "a.bin");
+  const std::string good = toolkit::HandoffMessage(file);
+  struct Row {
+    const char* what;
+    ULONG_PTR tag;
+    std::optional<std::string> bytes;  // none: no data at all, with a length
+    LRESULT answer;
+    std::string chosen;  // the source label afterwards
+    std::vector<std::string> said;
+    bool under_a_dialog = false;  // the window disabled, as a dialog of its own leaves it
+  };
+  const ULONG_PTR tag = win32::kHandoffTag;
+  const Row rows[] = {
+      {"another tag", tag + 1, good, FALSE, "", {}},
+      {"the tag alone", tag, "", FALSE, "", {}},
+      {"no data", tag, std::nullopt, FALSE, "", {}},
+      {"cut short", tag, good.substr(0, good.size() - 1), FALSE, "", {}},
+      {"too long", tag, good + "x", FALSE, "", {}},
+      {"no path", tag, toolkit::HandoffMessage(""), FALSE, "", {}},
+      {"a NUL", tag, toolkit::HandoffMessage(file + std::string(1, '\0') + ".bin"), FALSE, "", {}},
+      {"not UTF-8", tag, toolkit::HandoffMessage(file + "\xff"), FALSE, "", {}},
+      {"a path alone", tag, file, FALSE, "", {}},
+      {"a folder",
+       tag,
+       toolkit::HandoffMessage(Utf8FromPath(dir / "folder")),
+       TRUE,
+       "",
+       {"フォルダは分割できません。分割するファイルをドロップしてください。\n\n" +
+        Utf8FromPath(dir / "folder")}},
+      {"a file under a dialog", tag, good, FALSE, "", {}, true},
+      {"a file", tag, good, TRUE, file, {}},
+  };
+  for (const Row& row : rows) {
+    TempDir program;
+    testing::RecordingApplication<win32::Win32Application> app(program.path().string(),
+                                                               "orindel-handoff-test");
+    Win32MainWindow window(app);
+    ASSERT_TRUE(window.behaviour().OnLoad());
+    window.Show(SW_SHOWNOACTIVATE);
+    Pump(20);
+    ::EnableWindow(window.window(), row.under_a_dialog ? FALSE : TRUE);
+    COPYDATASTRUCT data{row.tag, row.bytes ? static_cast<DWORD>(row.bytes->size()) : 5u,
+                        row.bytes ? const_cast<char*>(row.bytes->data()) : nullptr};
+    EXPECT_EQ(::SendMessageW(window.window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)),
+              row.answer)
+        << row.what;
+    EXPECT_EQ(TextOf(window.Control("lbl_Bun_File")), "") << row.what << ": taken at once";
+    EXPECT_TRUE(app.messages.empty()) << row.what << ": told at once";
+    Pump(50);
+    EXPECT_EQ(TextOf(window.Control("lbl_Bun_File")), row.chosen) << row.what;
     EXPECT_EQ(app.messages, row.said) << row.what;
   }
 }

@@ -6,18 +6,22 @@
 //
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "com_scope.h"
 #include "path_text.h"
+#include "process_runner.h"
 #include "screen_reader_client.h"
 #include "surface.h"
 #include "test_desktop.h"
@@ -150,54 +154,55 @@ class WindowTest : public ::testing::Test {
     fs::copy_file(PathFromUtf8(ORINDEL_PATH), program_);
   }
 
-  void TearDown() override {
-    for (PROCESS_INFORMATION& p : started_) {
-      if (::WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT) {
-        ::TerminateProcess(p.hProcess, 1);
-        ::WaitForSingleObject(p.hProcess, 5000);
-      }
-      ::CloseHandle(p.hProcess);
-      ::CloseHandle(p.hThread);
-    }
+  // Starts the program in the test's folder with `arguments`, the test's environment with
+  // `variables` added; its process, which ends with the test at the latest.
+  testing::Process& Start(const std::vector<std::string>& arguments = {},
+                          const std::map<std::string, std::string>& variables = {}) {
+    std::vector<std::string> argv = {Utf8FromPath(program_)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testing::ProcessOptions options;
+    options.working_folder = dir_.path();
+    options.variables = variables;
+    options.output = testing::OutputTo::kNullDevice;
+    options.error = testing::OutputTo::kNullDevice;
+    started_.push_back(std::make_unique<testing::Process>(argv, options));
+    return *started_.back();
   }
 
-  // Starts the program; its process.
-  PROCESS_INFORMATION& Start() {
-    std::wstring command = L"\"" + Wide(program_) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 Wide(dir_.path()).c_str(), &startup, &process));
-    started_.push_back(process);
-    return started_.back();
+  // The first visible main window of the process, waited for; null when none comes.
+  static HWND MainWindowOf(const testing::Process& process) {
+    HWND window = nullptr;
+    Eventually(
+        [&] {
+          const auto found = WindowsOf(static_cast<DWORD>(process.Id()), L"Orindel.MainWindow");
+          window = found.empty() ? nullptr : found.front();
+          return window != nullptr;
+        },
+        20000);
+    return window;
   }
 
   // Starts the program and waits for its window.
-  void StartWindow() {
-    const PROCESS_INFORMATION& started = Start();
-    process_ = started.dwProcessId;
-    process_handle_ = started.hProcess;
-    ASSERT_TRUE(Eventually(
-        [&] {
-          const auto found = WindowsOf(process_, L"Orindel.MainWindow");
-          window_ = found.empty() ? nullptr : found.front();
-          return window_ != nullptr;
-        },
-        20000))
-        << "no window";
+  void StartWindow(const std::vector<std::string>& arguments = {},
+                   const std::map<std::string, std::string>& variables = {}) {
+    window_process_ = &Start(arguments, variables);
+    process_ = static_cast<DWORD>(window_process_->Id());
+    window_ = MainWindowOf(*window_process_);
+    ASSERT_NE(window_, nullptr) << "no window";
     ASSERT_EQ(TextOf(window_), "Orindel");
   }
 
-  // The exit code of the program, once it has ended within `milliseconds`.
-  std::optional<DWORD> Ended(int milliseconds) {
-    if (::WaitForSingleObject(process_handle_, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) {
+  // The exit code of a process, once it has ended within `milliseconds`.
+  static std::optional<DWORD> Ended(testing::Process& process, int milliseconds) {
+    const auto result = process.WaitFor(std::chrono::milliseconds(milliseconds));
+    if (!result) {
       return std::nullopt;
     }
-    DWORD code = 0;
-    ::GetExitCodeProcess(process_handle_, &code);
-    return code;
+    return static_cast<DWORD>(result->exit_status);
   }
+
+  // The exit code of the window's process, once it has ended within `milliseconds`.
+  std::optional<DWORD> Ended(int milliseconds) { return Ended(*window_process_, milliseconds); }
 
   // A dialog of the program's, waited for; null when none comes.
   HWND Dialog() {
@@ -245,9 +250,9 @@ class WindowTest : public ::testing::Test {
 
   TempDir dir_;
   const fs::path program_ = dir_ / "Orindel.exe";
-  std::vector<PROCESS_INFORMATION> started_;
-  DWORD process_ = 0;  // the process of the window
-  HANDLE process_handle_ = nullptr;
+  std::vector<std::unique_ptr<testing::Process>> started_;
+  testing::Process* window_process_ = nullptr;  // the process of the window
+  DWORD process_ = 0;                           // and its id
   HWND window_ = nullptr;
 };
 
@@ -450,10 +455,7 @@ TEST_F(WindowTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
   WriteFile(data / "a.bin", bytes);
   WriteSettings(data, out, 4);
   std::ofstream(hold).put('h');
-  ASSERT_TRUE(::SetEnvironmentVariableW(L"ORINDEL_TEST_HOLD_SYNCS", Wide(hold).c_str()));
-  StartWindow();
-  ::SetEnvironmentVariableW(L"ORINDEL_TEST_HOLD_SYNCS", nullptr);
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(StartWindow({}, {{"ORINDEL_TEST_HOLD_SYNCS", Utf8FromPath(hold)}}));
 
   ClickAt(kChooseFileX, kChooseFileY);
   ASSERT_NE(Dialog(), nullptr) << "the open-file dialog did not open";
@@ -527,21 +529,13 @@ TEST_F(WindowTest, TheWindowAnswersWhileThePiecesGoToTheDisk) {
 
   // A start meanwhile shows a window of its own, which the hidden one, held for as long as its
   // sync is, must not keep from showing.
-  const PROCESS_INFORMATION& second = Start();
-  HWND second_window = nullptr;
-  EXPECT_TRUE(Eventually(
-      [&] {
-        const auto found = WindowsOf(second.dwProcessId, L"Orindel.MainWindow");
-        second_window = found.empty() ? nullptr : found.front();
-        return second_window != nullptr;
-      },
-      20000))
-      << "a start during the wait showed no window";
+  testing::Process& second = Start();
+  HWND second_window = MainWindowOf(second);
+  EXPECT_NE(second_window, nullptr) << "a start during the wait showed no window";
   if (second_window != nullptr) {
     ::PostMessageW(second_window, WM_CLOSE, 0, 0);
   }
-  EXPECT_EQ(::WaitForSingleObject(second.hProcess, 20000), WAIT_OBJECT_0)
-      << "the second start did not end";
+  EXPECT_NE(Ended(second, 20000), std::nullopt) << "the second start did not end";
   EXPECT_EQ(Ended(0), std::nullopt) << "the process ended before the sync returned";
 
   fs::remove(hold);
@@ -562,16 +556,151 @@ TEST_F(WindowTest, ASecondStartBringsTheRunningWindowToTheFront) {
   ASSERT_NO_FATAL_FAILURE(StartWindow());
   ::ShowWindow(window_, SW_MINIMIZE);
   ASSERT_TRUE(Eventually([&] { return ::IsIconic(window_) != FALSE; }));
-  PROCESS_INFORMATION& second = Start();
-  EXPECT_EQ(::WaitForSingleObject(second.hProcess, 10000), WAIT_OBJECT_0)
-      << "the second start did not end";
-  DWORD code = 1;
-  ::GetExitCodeProcess(second.hProcess, &code);
-  EXPECT_EQ(code, 0u);
+  testing::Process& second = Start();
+  EXPECT_EQ(Ended(second, 10000), 0u) << "the second start did not end";
   EXPECT_TRUE(Eventually([&] {
     return !::IsIconic(window_) && ::GetForegroundWindow() == window_;
   })) << "the running window did not come back";
   EXPECT_FALSE(fs::exists(dir_ / "Orindel.ini")) << "the second start wrote the settings";
+}
+
+// The short 8.3 form of an existing path, as Explorer gives it at times.
+std::string ShortForm(const fs::path& path) {
+  std::wstring room(32768, L'\0');
+  room.resize(::GetShortPathNameW(path.c_str(), room.data(), static_cast<DWORD>(room.size())));
+  return Utf8FromPath(fs::path(room));
+}
+
+// The pieces of `name` in a folder, with its script, as the folder lists them.
+std::vector<std::string> PiecesOf(const std::string& name, int count) {
+  std::vector<std::string> pieces = {name + ".bat"};
+  for (int i = 1; i <= count; ++i) {
+    pieces.push_back(name + "[0" + std::to_string(i) + "].bun");
+  }
+  std::sort(pieces.begin(), pieces.end());
+  return pieces;
+}
+
+// Started on a file, as Explorer starts it on one dropped onto its icon or sent to it: the file
+// is chosen as the file system holds it, whichever form of its name was given, a click on the
+// split command splits it into the save folder, and its folder is the last file's at the quit.
+TEST_F(WindowTest, StartedOnAFileSplitsItOnAClick) {
+  const fs::path data = dir_.path() / PathFromUtf8("長いフォルダの名前");
+  const fs::path out = dir_ / "out";
+  fs::create_directories(data);
+  fs::create_directories(out);
+  const std::string name = "分割する長い名前のファイル.bin";
+  const fs::path file = data / PathFromUtf8(name);
+  const std::string bytes = PatternBytes(200001, 3);
+  WriteFile(file, bytes);
+  WriteSettings(dir_.path(), out, 3);
+  ASSERT_NE(ShortForm(file), Utf8FromPath(file)) << "the system made no short name";
+
+  // The long name in quotes as Explorer gives it, its short form, and a relative name typed in
+  // another case.
+  for (const std::string& given :
+       {Utf8FromPath(file), ShortForm(file),
+        Utf8FromPath(data.filename()) + "\\分割する長い名前のファイル.BIN"}) {
+    ASSERT_NO_FATAL_FAILURE(StartWindow({given}));
+    EXPECT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(file)); }))
+        << "the file is not chosen as the file system holds it: " << given;
+    ::PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_EQ(Ended(10000), 0u) << "the window did not close";
+  }
+
+  ASSERT_NO_FATAL_FAILURE(StartWindow({ShortForm(file)}));
+  ASSERT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(file)); }));
+  ASSERT_TRUE(Eventually([&] { return ::GetForegroundWindow() == window_; }));
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_NE(Dialog(), nullptr) << "no message closed the split";
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NoDialog());
+  EXPECT_EQ(ListFolder(out), PiecesOf(name, 3));
+  std::string joined;
+  for (int i = 1; i <= 3; ++i) {
+    joined += ReadFile(out / PathFromUtf8(name + "[0" + std::to_string(i) + "].bun"));
+  }
+  EXPECT_TRUE(joined == bytes) << "the pieces do not make the file";
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  EXPECT_EQ(Ended(10000), 0u) << "the window did not close";
+  EXPECT_EQ(Setting(L"分割ファィルパス"), Utf8FromPath(data));
+}
+
+// A second start on another file while the window runs, minimised meanwhile, hands the file to
+// the running window and ends at once; the window comes back, is the active one, and its split
+// command splits the file it was handed.
+TEST_F(WindowTest, ASecondStartHandsItsFileToTheRunningWindow) {
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  const fs::path first = dir_ / "first.bin";
+  const std::string name = "二つ目の長い名前.bin";
+  const fs::path other = dir_.path() / PathFromUtf8(name);
+  WriteFile(first, PatternBytes(1000, 1));
+  const std::string bytes = PatternBytes(100001, 2);
+  WriteFile(other, bytes);
+  WriteSettings(dir_.path(), out, 2);
+  ASSERT_NO_FATAL_FAILURE(StartWindow({Utf8FromPath(first)}));
+  ASSERT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(first)); }));
+  ::ShowWindow(window_, SW_MINIMIZE);
+  ASSERT_TRUE(Eventually([&] { return ::IsIconic(window_) != FALSE; }));
+
+  testing::Process& second = Start({ShortForm(other)});
+  EXPECT_EQ(Ended(second, 10000), 0u) << "the second start did not end";
+  EXPECT_TRUE(Eventually([&] { return HasLabel(window_, Utf8FromPath(other)); }))
+      << "the running window did not take the file";
+  EXPECT_TRUE(Eventually([&] {
+    return !::IsIconic(window_) && ::GetForegroundWindow() == window_;
+  })) << "the running window did not come back";
+  EXPECT_TRUE(WindowsOf(static_cast<DWORD>(second.Id()), L"Orindel.MainWindow").empty());
+
+  ClickAt(kSplitX, kSplitY);
+  ASSERT_NE(Dialog(), nullptr) << "no message closed the split";
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(NoDialog());
+  EXPECT_EQ(ListFolder(out), PiecesOf(name, 2));
+  EXPECT_TRUE(ReadFile(out / PathFromUtf8(name + "[01].bun")) +
+                  ReadFile(out / PathFromUtf8(name + "[02].bun")) ==
+              bytes)
+      << "the pieces do not make the file";
+  ClickAt(kQuitX + 38, kQuitY + 12);
+  EXPECT_EQ(Ended(10000), 0u) << "the window did not close";
+}
+
+// Started on what it cannot split: the message a drop of it gives, once the window is up, and a
+// window that works as one started on nothing, with no file chosen.
+TEST_F(WindowTest, StartedOnWhatItCannotSplitSaysSoAndWorks) {
+  const fs::path folder = dir_ / "folder";
+  fs::create_directories(folder);
+  WriteFile(dir_ / "a.bin", "a");
+  WriteFile(dir_ / "b.bin", "b");
+  const struct {
+    std::vector<std::string> given;
+    std::string said;
+  } rows[] = {
+      {{Utf8FromPath(folder)},
+       "フォルダは分割できません。分割するファイルをドロップしてください。\n\n" +
+           Utf8FromPath(folder)},
+      {{"a.bin", "b.bin"},
+       "分割できるのは 1 つのファイルです。ファイルを 1 つだけドロップしてください。"},
+  };
+  for (const auto& row : rows) {
+    fs::remove(dir_ / "Orindel.ini");
+    ASSERT_NO_FATAL_FAILURE(StartWindow(row.given));
+    HWND message = Dialog();
+    ASSERT_NE(message, nullptr) << "no message for " << row.given.front();
+    EXPECT_TRUE(HasLabel(message, row.said)) << ::testing::PrintToString(LabelTexts(message));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(NoDialog());
+    for (const std::string& given : row.given) {
+      EXPECT_FALSE(HasLabel(window_, Utf8FromPath(dir_.path() / PathFromUtf8(given)))) << "chosen";
+    }
+    ASSERT_TRUE(Eventually([&] { return ::GetForegroundWindow() == window_; }));
+    ClickAt(kCountUpX, kCountUpY);
+    EXPECT_TRUE(Eventually([&] { return HasLabel(window_, "3"); })) << "the count did not rise";
+    ClickAt(kQuitX + 38, kQuitY + 12);
+    EXPECT_EQ(Ended(10000), 0u) << "the window did not close";
+    EXPECT_EQ(Setting(L"分割数"), "3");
+  }
 }
 
 // Wine's order for some libraries of Orindel.exe while this lives: a library of the program's
