@@ -38,6 +38,7 @@ using orindel::testing::ListFolder;
 using orindel::testing::PatternBytes;
 using orindel::testing::ReadFile;
 using orindel::testing::RunsHere;
+using orindel::testing::ScopedCurrentFolder;
 using orindel::testing::Systems;
 using orindel::testing::TempDir;
 using orindel::testing::WriteFile;
@@ -634,20 +635,6 @@ void RunPosted(Window& w) {
   w.app.RunEventsUntil([&] { return reached; });
 }
 
-// The current folder, changed for as long as this lives.
-class InFolder {
- public:
-  explicit InFolder(const fs::path& folder) : before_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ~InFolder() { fs::current_path(before_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  fs::path before_;
-};
-
 // A file named on the command line is chosen once the window is up, exactly as the chooser
 // chooses it, and its folder is the one remembered at quit; anything else is refused in a message
 // over the window, in the words a drop or choosing the file gives, and the window is left as it
@@ -685,7 +672,7 @@ TEST(MainWindowTest, AFileOnTheCommandLineIsChosenOnceTheWindowIsUpAndAnythingEl
        refusal(words::DropFolderMessage(Utf8FromPath(data / "folder")))},
       {"a name that is not there", {"missing.bin"}, std::nullopt, {missing_told}},
   };
-  const InFolder in_data(data.path());
+  const ScopedCurrentFolder in_data(data.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Window w;
@@ -749,7 +736,7 @@ TEST(MainWindowTest, ASecondInstanceHandsItsOneFileByItsWholeNameToTheFirst) {
       {"an empty name", {""}, true, {}, 1},
       {"two files", {whole, whole}, true, {}, 1},
   };
-  const InFolder in_data(data.path());
+  const ScopedCurrentFolder in_data(data.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Window w;
