@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "arguments.h"
-#include "commands.h"
-#include "console.h"
-#include "messages.h"
-#include "path_text.h"
-#include "stop_request.h"
-#include "system_library.h"
-#include "usage.h"
-#include "user_language.h"
+#include "base/console.h"
+#include "base/path_text.h"
+#include "base/stop_request.h"
+#include "base/system_library.h"
+#include "base/user_language.h"
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/messages.h"
+#include "cli/usage.h"
 
 namespace {
 

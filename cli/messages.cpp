@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "cli/messages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,14 +7,14 @@
 #include <string_view>
 #include <utility>
 
-#include "checksum_file.h"
-#include "code_page.h"
-#include "errors.h"
-#include "failure_reason.h"
-#include "os_error.h"
-#include "path_text.h"
-#include "utf8.h"
-#include "windows_names.h"
+#include "base/code_page.h"
+#include "base/os_error.h"
+#include "base/path_text.h"
+#include "base/utf8.h"
+#include "base/windows_names.h"
+#include "engine/checksum_file.h"
+#include "engine/errors.h"
+#include "engine/failure_reason.h"
 
 namespace orindel::cli {
 

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "join_run.h"
-#include "split_run.h"
-#include "user_language.h"
+#include "base/user_language.h"
+#include "engine/join_run.h"
+#include "engine/split_run.h"
 
 namespace orindel::cli {
 

@@ -1,9 +1,9 @@
-#include "progress_line.h"
+#include "cli/progress_line.h"
 
 #include <array>
 #include <string>
 
-#include "messages.h"
+#include "cli/messages.h"
 
 namespace orindel::cli {
 

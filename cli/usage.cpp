@@ -1,6 +1,6 @@
-#include "usage.h"
+#include "cli/usage.h"
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace orindel::cli {
 

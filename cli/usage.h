@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "messages.h"
+#include "cli/messages.h"
 
 namespace orindel::cli {
 

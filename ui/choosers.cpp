@@ -1,4 +1,4 @@
-#include "choosers.h"
+#include "ui/choosers.h"
 
 namespace orindel::ui {
 

@@ -1,17 +1,17 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <cmath>
 #include <filesystem>
 
-#include "choosers.h"
-#include "folders.h"
-#include "part_plan.h"
-#include "path_text.h"
-#include "refresh_part_preview.h"
-#include "source_file.h"
-#include "split_messages.h"
-#include "twips.h"
-#include "window_bindings.h"
+#include "base/path_text.h"
+#include "engine/part_plan.h"
+#include "engine/source_file.h"
+#include "settings/folders.h"
+#include "toolkit/surface/twips.h"
+#include "ui/choosers.h"
+#include "ui/refresh_part_preview.h"
+#include "ui/split_messages.h"
+#include "ui/window_bindings.h"
 
 namespace orindel::ui {
 

@@ -1,13 +1,13 @@
-#include "split_job.h"
+#include "ui/split_job.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "errors.h"
-#include "path_text.h"
-#include "split_messages.h"
+#include "base/path_text.h"
+#include "engine/errors.h"
+#include "ui/split_messages.h"
 
 namespace orindel::ui {
 

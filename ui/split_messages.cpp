@@ -1,13 +1,13 @@
-#include "split_messages.h"
+#include "ui/split_messages.h"
 
 #include <filesystem>
 #include <initializer_list>
 
-#include "errors.h"
-#include "failure_reason.h"
-#include "file_errors.h"
-#include "os_error.h"
-#include "path_text.h"
+#include "base/file_errors.h"
+#include "base/os_error.h"
+#include "base/path_text.h"
+#include "engine/errors.h"
+#include "engine/failure_reason.h"
 
 namespace orindel::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "split_run.h"
+#include "engine/split_run.h"
 
 // Every text the split command shows the user, in one place.
 namespace orindel::ui {

@@ -1,4 +1,4 @@
-#include "window_bindings.h"
+#include "ui/window_bindings.h"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "layout_values.h"
+#include "ui/layout_values.h"
 
 namespace orindel::ui {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "layout.h"
-#include "main_window.h"
+#include "ui/layout.h"
+#include "ui/main_window.h"
 
 // Where the window's code meets the names of the layout table, and nowhere else: every command
 // with the handler its click runs, and the labels the handlers write. Both hosts bind from these

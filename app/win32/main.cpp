@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "common_controls.h"
-#include "message_pump.h"
-#include "resources.h"
-#include "system_library.h"
-#include "win32_main_window.h"
-#include "win32_window_toolkit.h"
+#include "app/win32/resources.h"
+#include "base/system_library.h"
+#include "toolkit/win32/common_controls.h"
+#include "toolkit/win32/message_pump.h"
+#include "toolkit/win32/win32_window_toolkit.h"
+#include "ui/win32/win32_main_window.h"
 
 namespace {
 

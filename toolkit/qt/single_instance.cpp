@@ -1,4 +1,4 @@
-#include "single_instance.h"
+#include "toolkit/qt/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "file_system.h"
+#include "base/file_system.h"
 
 namespace orindel::qt {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
-#include "layout_walk.h"
-#include "main_window.h"
-#include "qt_window_toolkit.h"
+#include "toolkit/qt/qt_window_toolkit.h"
+#include "ui/layout.h"
+#include "ui/layout_walk.h"
+#include "ui/main_window.h"
 
 namespace orindel::controls {
 class XpButtonWidget;

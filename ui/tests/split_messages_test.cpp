@@ -1,4 +1,4 @@
-#include "split_messages.h"
+#include "ui/split_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "errors.h"
-#include "test_support.h"
+#include "engine/errors.h"
+#include "test_support/test_support.h"
 
 namespace orindel::ui {
 namespace {

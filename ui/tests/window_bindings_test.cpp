@@ -1,4 +1,4 @@
-#include "window_bindings.h"
+#include "ui/window_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
-#include "layout_values.h"
+#include "ui/layout.h"
+#include "ui/layout_values.h"
 
 namespace orindel::ui {
 namespace {

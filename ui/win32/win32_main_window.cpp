@@ -1,4 +1,4 @@
-#include "win32_main_window.h"
+#include "ui/win32/win32_main_window.h"
 
 #include <oleacc.h>
 #include <shellapi.h>
@@ -7,18 +7,18 @@
 #include <utility>
 #include <variant>
 
-#include "accessible_names.h"
-#include "accessible_object.h"
-#include "device_scale.h"
-#include "layout_values.h"
-#include "owned_window.h"
-#include "property_store.h"
-#include "reflected_messages.h"
-#include "shadow_frame_window.h"
-#include "twips.h"
-#include "wide_text.h"
-#include "window_bindings.h"
-#include "xp_button_window.h"
+#include "controls/shadow_frame/win32/shadow_frame_window.h"
+#include "controls/xp_button/win32/xp_button_window.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/surface/property_store.h"
+#include "toolkit/surface/twips.h"
+#include "toolkit/win32/accessible_object.h"
+#include "toolkit/win32/owned_window.h"
+#include "toolkit/win32/reflected_messages.h"
+#include "toolkit/win32/wide_text.h"
+#include "ui/accessible_names.h"
+#include "ui/layout_values.h"
+#include "ui/window_bindings.h"
 
 namespace orindel::ui {
 

@@ -1,4 +1,4 @@
-#include "single_instance.h"
+#include "toolkit/qt/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "test_support/test_support.h"
 
 namespace orindel::qt {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "main_window_widget.h"
+#include "ui/qt/main_window_widget.h"
 
 namespace orindel::ui::testing {
 

@@ -26,10 +26,10 @@
 #include <thread>
 #include <vector>
 
-#include "spawned_process.h"
-#include "surface.h"
-#include "test_support.h"
-#include "xp_button_painter.h"
+#include "controls/xp_button/xp_button_painter.h"
+#include "test_support/test_support.h"
+#include "toolkit/surface/surface.h"
+#include "ui/qt/tests/spawned_process.h"
 
 namespace orindel {
 namespace {
