@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "main_window.h"
-#include "main_window_widget.h"
-#include "paint_times.h"
-#include "qt_window_toolkit.h"
-#include "stop_signals.h"
-#include "surface_qt.h"
+#include "toolkit/qt/paint_times.h"
+#include "toolkit/qt/qt_window_toolkit.h"
+#include "toolkit/qt/stop_signals.h"
+#include "toolkit/qt/surface_qt.h"
+#include "ui/main_window.h"
+#include "ui/qt/main_window_widget.h"
 
 int main(int argc, char** argv) {
   // A piece larger than the process may write then fails with EFBIG, which the split reports and

@@ -6,7 +6,7 @@
 #include <span>
 #include <system_error>
 
-#include "file_handle.h"
+#include "base/file_handle.h"
 
 namespace orindel {
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "byte_mover.h"
-#include "file_handle.h"
+#include "base/byte_mover.h"
+#include "base/file_handle.h"
 
 namespace orindel {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "byte_mover.h"
-#include "file_system.h"
+#include "base/byte_mover.h"
+#include "base/file_system.h"
 
 namespace orindel {
 

@@ -1,6 +1,6 @@
-#include "cng.h"
-#include "os_error.h"
-#include "system_library.h"
+#include "base/cng.h"
+#include "base/os_error.h"
+#include "base/system_library.h"
 
 namespace orindel {
 

@@ -1,8 +1,8 @@
-#include "code_page.h"
+#include "base/code_page.h"
 
 #include <cstdio>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace orindel {
 

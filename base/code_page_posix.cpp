@@ -3,7 +3,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
-#include "code_page.h"
+#include "base/code_page.h"
 
 namespace orindel {
 

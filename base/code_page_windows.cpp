@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "ascii.h"
-#include "code_page.h"
-#include "utf8.h"
+#include "base/ascii.h"
+#include "base/code_page.h"
+#include "base/utf8.h"
 
 namespace orindel {
 namespace {

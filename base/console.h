@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "base/result.h"
 
 // The standard streams and the arguments of a command-line program, with the program's text in
 // UTF-8 on every system.

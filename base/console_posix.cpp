@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "code_page.h"
-#include "console.h"
-#include "os_error.h"
+#include "base/code_page.h"
+#include "base/console.h"
+#include "base/os_error.h"
 
 namespace orindel {
 namespace {

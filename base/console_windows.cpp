@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "code_page.h"
-#include "console.h"
-#include "os_error.h"
-#include "utf8.h"
+#include "base/code_page.h"
+#include "base/console.h"
+#include "base/os_error.h"
+#include "base/utf8.h"
 
 namespace orindel {
 namespace {

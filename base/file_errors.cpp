@@ -1,4 +1,4 @@
-#include "file_errors.h"
+#include "base/file_errors.h"
 
 #include <string>
 

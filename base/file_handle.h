@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace orindel {
 

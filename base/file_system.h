@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "file_errors.h"
-#include "file_handle.h"
-#include "result.h"
+#include "base/file_errors.h"
+#include "base/file_handle.h"
+#include "base/result.h"
 
 // The files and folders the program reads and writes, as one set of operations over the system's
 // own: POSIX calls on Linux, Win32 on Windows. Names inside a folder are UTF-8. Errors compare

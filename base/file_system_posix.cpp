@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "file_system.h"
-#include "path_text.h"
-#include "system_text.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "base/system_text.h"
 
 namespace orindel {
 

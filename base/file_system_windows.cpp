@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "cng.h"
-#include "file_system.h"
-#include "os_error.h"
-#include "path_text.h"
-#include "system_text.h"
-#include "utf8.h"
-#include "windows_names.h"
+#include "base/cng.h"
+#include "base/file_system.h"
+#include "base/os_error.h"
+#include "base/path_text.h"
+#include "base/system_text.h"
+#include "base/utf8.h"
+#include "base/windows_names.h"
 
 namespace orindel {
 

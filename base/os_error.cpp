@@ -1,4 +1,4 @@
-#include "os_error.h"
+#include "base/os_error.h"
 
 namespace orindel {
 

@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "os_error.h"
+#include "base/os_error.h"
 
 namespace orindel {
 

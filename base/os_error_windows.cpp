@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "os_error.h"
-#include "utf8.h"
+#include "base/os_error.h"
+#include "base/utf8.h"
 
 namespace orindel {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace orindel {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "path_text.h"
-#include "program_folder.h"
+#include "base/path_text.h"
+#include "base/program_folder.h"
 
 namespace orindel {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "path_text.h"
-#include "program_folder.h"
+#include "base/path_text.h"
+#include "base/program_folder.h"
 
 namespace orindel {
 

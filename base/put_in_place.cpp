@@ -1,4 +1,4 @@
-#include "put_in_place.h"
+#include "base/put_in_place.h"
 
 namespace orindel {
 

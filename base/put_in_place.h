@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "file_system.h"
-#include "result.h"
+#include "base/file_system.h"
+#include "base/result.h"
 
 namespace orindel {
 

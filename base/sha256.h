@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace orindel {
 

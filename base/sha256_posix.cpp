@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "sha256.h"
+#include "base/sha256.h"
 
 namespace orindel {
 

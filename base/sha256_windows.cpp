@@ -2,9 +2,9 @@
 // from already.
 #include <algorithm>
 
-#include "cng.h"
-#include "os_error.h"
-#include "sha256.h"
+#include "base/cng.h"
+#include "base/os_error.h"
+#include "base/sha256.h"
 
 namespace orindel {
 

@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "stop_request.h"
+#include "base/stop_request.h"
 
 namespace orindel {
 namespace {

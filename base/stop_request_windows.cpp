@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "stop_request.h"
+#include "base/stop_request.h"
 
 namespace orindel {
 namespace {

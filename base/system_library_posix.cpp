@@ -1,4 +1,4 @@
-#include "system_library.h"
+#include "base/system_library.h"
 
 namespace orindel {
 

@@ -1,8 +1,8 @@
-#include "windows_names.h"
+#include "base/windows_names.h"
 
 #include <string>
 
-#include "ascii.h"
+#include "base/ascii.h"
 
 namespace orindel {
 

@@ -1,9 +1,9 @@
-#include "arguments.h"
+#include "cli/arguments.h"
 
 #include <cctype>
 #include <limits>
 
-#include "part_plan.h"
+#include "engine/part_plan.h"
 
 namespace orindel::cli {
 

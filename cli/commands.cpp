@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "cli/commands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,20 +8,20 @@
 #include <system_error>
 #include <vector>
 
-#include "arguments.h"
-#include "command_line_words.h"
-#include "errors.h"
-#include "join_run.h"
-#include "join_words.h"
-#include "os_error.h"
-#include "part_plan.h"
-#include "path_text.h"
-#include "progress_line.h"
-#include "source_file.h"
-#include "split_run.h"
-#include "split_words.h"
-#include "stop_request.h"
-#include "terminal_text.h"
+#include "base/os_error.h"
+#include "base/path_text.h"
+#include "base/stop_request.h"
+#include "cli/arguments.h"
+#include "cli/progress_line.h"
+#include "engine/errors.h"
+#include "engine/join_run.h"
+#include "engine/part_plan.h"
+#include "engine/source_file.h"
+#include "engine/split_run.h"
+#include "words/command_line_words.h"
+#include "words/join_words.h"
+#include "words/split_words.h"
+#include "words/terminal_text.h"
 
 namespace orindel::cli {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "phrase.h"
-#include "user_language.h"
+#include "base/user_language.h"
+#include "words/phrase.h"
 
 namespace orindel::cli {
 

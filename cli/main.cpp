@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "arguments.h"
-#include "command_line_words.h"
-#include "commands.h"
-#include "console.h"
-#include "path_text.h"
-#include "stop_request.h"
-#include "system_library.h"
-#include "terminal_text.h"
-#include "usage.h"
+#include "base/console.h"
+#include "base/path_text.h"
+#include "base/stop_request.h"
+#include "base/system_library.h"
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/usage.h"
+#include "words/command_line_words.h"
+#include "words/terminal_text.h"
 
 namespace {
 

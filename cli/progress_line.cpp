@@ -1,10 +1,10 @@
-#include "progress_line.h"
+#include "cli/progress_line.h"
 
 #include <array>
 #include <string>
 
-#include "command_line_words.h"
-#include "commands.h"
+#include "cli/commands.h"
+#include "words/command_line_words.h"
 
 namespace orindel::cli {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console.h"
+#include "base/console.h"
 
 namespace orindel::cli {
 

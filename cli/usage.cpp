@@ -1,7 +1,7 @@
-#include "usage.h"
+#include "cli/usage.h"
 
-#include "commands.h"
-#include "utf8.h"
+#include "base/utf8.h"
+#include "cli/commands.h"
 
 namespace orindel::cli {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line_words.h"
+#include "words/command_line_words.h"
 
 namespace orindel::cli {
 

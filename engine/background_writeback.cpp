@@ -1,6 +1,6 @@
-#include "background_writeback.h"
+#include "engine/background_writeback.h"
 
-#include "file_system.h"
+#include "base/file_system.h"
 
 namespace orindel {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "file_handle.h"
+#include "base/file_handle.h"
 
 namespace orindel {
 

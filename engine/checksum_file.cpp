@@ -1,10 +1,10 @@
-#include "checksum_file.h"
+#include "engine/checksum_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
-#include "part_plan.h"
+#include "engine/part_plan.h"
 
 namespace orindel {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "errors.h"
-#include "result.h"
-#include "sha256.h"
+#include "base/result.h"
+#include "base/sha256.h"
+#include "engine/errors.h"
 
 namespace orindel {
 

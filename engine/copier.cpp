@@ -1,9 +1,9 @@
-#include "copier.h"
+#include "engine/copier.h"
 
 #include <algorithm>
 
-#include "errors.h"
-#include "file_system.h"
+#include "base/file_system.h"
+#include "engine/errors.h"
 
 namespace orindel {
 

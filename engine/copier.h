@@ -8,9 +8,9 @@
 #include <optional>
 #include <system_error>
 
-#include "byte_mover.h"
-#include "file_handle.h"
-#include "file_system.h"
+#include "base/byte_mover.h"
+#include "base/file_handle.h"
+#include "base/file_system.h"
 
 namespace orindel {
 

@@ -1,4 +1,4 @@
-#include "file_exists.h"
+#include "engine/file_exists.h"
 
 namespace orindel {
 

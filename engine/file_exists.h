@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "file_system.h"
+#include "base/file_system.h"
 
 namespace orindel {
 

@@ -1,6 +1,6 @@
-#include "folder.h"
+#include "engine/folder.h"
 
-#include "errors.h"
+#include "engine/errors.h"
 
 namespace orindel {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "file_system.h"
+#include "base/file_system.h"
 
 namespace orindel {
 

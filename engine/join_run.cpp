@@ -1,19 +1,19 @@
-#include "join_run.h"
+#include "engine/join_run.h"
 
 #include <algorithm>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "checksum_file.h"
-#include "code_page.h"
-#include "errors.h"
-#include "file_system.h"
-#include "folder.h"
-#include "join_script.h"
-#include "path_text.h"
-#include "temporary_file.h"
-#include "trailing_hasher.h"
+#include "base/code_page.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "engine/checksum_file.h"
+#include "engine/errors.h"
+#include "engine/folder.h"
+#include "engine/join_script.h"
+#include "engine/temporary_file.h"
+#include "engine/trailing_hasher.h"
 
 namespace orindel {
 

@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "copier.h"
-#include "result.h"
+#include "base/result.h"
+#include "engine/copier.h"
 
 namespace orindel {
 

@@ -1,8 +1,8 @@
-#include "join_script.h"
+#include "engine/join_script.h"
 
-#include "code_page.h"
-#include "part_plan.h"
-#include "windows_names.h"
+#include "base/code_page.h"
+#include "base/windows_names.h"
+#include "engine/part_plan.h"
 
 namespace orindel {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace orindel {
 

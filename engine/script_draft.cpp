@@ -1,8 +1,8 @@
-#include "script_draft.h"
+#include "engine/script_draft.h"
 
-#include "errors.h"
-#include "folder.h"
-#include "join_script.h"
+#include "engine/errors.h"
+#include "engine/folder.h"
+#include "engine/join_script.h"
 
 namespace orindel {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_system.h"
-#include "put_in_place.h"
+#include "base/file_system.h"
+#include "base/put_in_place.h"
 
 namespace orindel {
 

@@ -1,7 +1,7 @@
-#include "source_file.h"
+#include "engine/source_file.h"
 
-#include "errors.h"
-#include "folder.h"
+#include "engine/errors.h"
+#include "engine/folder.h"
 
 namespace orindel {
 

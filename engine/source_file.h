@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "file_system.h"
+#include "base/file_system.h"
 
 namespace orindel {
 

@@ -1,15 +1,15 @@
-#include "split_run.h"
+#include "engine/split_run.h"
 
 #include <algorithm>
 #include <cassert>
 #include <span>
 
-#include "checksum_file.h"
-#include "errors.h"
-#include "file_exists.h"
-#include "folder.h"
-#include "path_text.h"
-#include "source_file.h"
+#include "base/path_text.h"
+#include "engine/checksum_file.h"
+#include "engine/errors.h"
+#include "engine/file_exists.h"
+#include "engine/folder.h"
+#include "engine/source_file.h"
 
 namespace orindel {
 

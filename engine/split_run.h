@@ -8,16 +8,16 @@
 #include <system_error>
 #include <vector>
 
-#include "background_writeback.h"
-#include "copier.h"
-#include "file_system.h"
-#include "join_script.h"
-#include "part_plan.h"
-#include "result.h"
-#include "script_draft.h"
-#include "source_file.h"
-#include "temporary_file.h"
-#include "trailing_hasher.h"
+#include "base/file_system.h"
+#include "base/result.h"
+#include "engine/background_writeback.h"
+#include "engine/copier.h"
+#include "engine/join_script.h"
+#include "engine/part_plan.h"
+#include "engine/script_draft.h"
+#include "engine/source_file.h"
+#include "engine/temporary_file.h"
+#include "engine/trailing_hasher.h"
 
 namespace orindel {
 

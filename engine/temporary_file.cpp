@@ -1,10 +1,10 @@
-#include "temporary_file.h"
+#include "engine/temporary_file.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "errors.h"
-#include "folder.h"
+#include "engine/errors.h"
+#include "engine/folder.h"
 
 namespace orindel {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <system_error>
 
-#include "file_system.h"
-#include "put_in_place.h"
-#include "result.h"
+#include "base/file_system.h"
+#include "base/put_in_place.h"
+#include "base/result.h"
 
 namespace orindel {
 

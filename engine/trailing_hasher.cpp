@@ -1,11 +1,11 @@
-#include "trailing_hasher.h"
+#include "engine/trailing_hasher.h"
 
 #include <algorithm>
 #include <chrono>
 #include <span>
 
-#include "errors.h"
-#include "file_system.h"
+#include "base/file_system.h"
+#include "engine/errors.h"
 
 namespace orindel {
 

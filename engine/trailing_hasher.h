@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "file_handle.h"
-#include "result.h"
-#include "sha256.h"
+#include "base/file_handle.h"
+#include "base/result.h"
+#include "base/sha256.h"
 
 namespace orindel {
 

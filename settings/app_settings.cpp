@@ -1,13 +1,13 @@
-#include "app_settings.h"
+#include "settings/app_settings.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "file_system.h"
-#include "folders.h"
-#include "ini_file.h"
-#include "path_text.h"
-#include "program_folder.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "base/program_folder.h"
+#include "settings/folders.h"
+#include "settings/ini_file.h"
 
 namespace orindel::settings {
 

@@ -1,4 +1,4 @@
-#include "folders.h"
+#include "settings/folders.h"
 
 #include <condition_variable>
 #include <memory>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "file_system.h"
+#include "base/file_system.h"
 
 namespace orindel::settings {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "path_text.h"
+#include "base/path_text.h"
 
 // Path rules of the settings and the choosers, with the platform's separator ("/" on Linux, "\\"
 // on Windows).

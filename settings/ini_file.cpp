@@ -1,4 +1,4 @@
-#include "ini_file.h"
+#include "settings/ini_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 
-#include "file_system.h"
-#include "ini_text.h"
-#include "path_text.h"
-#include "put_in_place.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "base/put_in_place.h"
+#include "settings/ini_text.h"
 
 namespace orindel::settings {
 

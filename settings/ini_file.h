@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "file_system.h"
+#include "base/file_system.h"
 
 // The profile-string routines on a settings file on disk.
 namespace orindel::settings {

@@ -1,13 +1,13 @@
-#include "ini_text.h"
+#include "settings/ini_text.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "ascii.h"
-#include "code_page.h"
-#include "utf8.h"
+#include "base/ascii.h"
+#include "base/code_page.h"
+#include "base/utf8.h"
 
 namespace orindel::settings {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "system_text.h"
+#include "base/system_text.h"
 
 // The profile (INI) rules of Windows, on the bytes of a settings file held in memory. Files that
 // Windows wrote are in its ANSI code page (932) or, with a byte-order mark, in UTF-16 (little-

@@ -1,14 +1,14 @@
-#include "child_process.h"
+#include "test_support/child_process.h"
 
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string_view>
 
-#include "path_text.h"
-#include "process_runner.h"
-#include "skip_policy.h"
-#include "utf8.h"
+#include "base/path_text.h"
+#include "base/utf8.h"
+#include "test_support/process_runner.h"
+#include "test_support/skip_policy.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,5 +1,5 @@
 // The main of the test programs that need nothing of their own before the tests run.
-#include "skip_policy.h"
+#include "test_support/skip_policy.h"
 
 int main(int argc, char** argv) {
   return orindel::testing::RunTests(argc, argv);

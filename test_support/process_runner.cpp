@@ -1,9 +1,9 @@
-#include "process_runner.h"
+#include "test_support/process_runner.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "path_text.h"
+#include "base/path_text.h"
 
 namespace orindel::testing {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "process_runner.h"
+#include "test_support/process_runner.h"
 
 extern char** environ;
 

@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "path_text.h"
-#include "process_runner.h"
-#include "test_support.h"
-#include "utf8.h"
+#include "base/path_text.h"
+#include "base/utf8.h"
+#include "test_support/process_runner.h"
+#include "test_support/test_support.h"
 
 namespace orindel::testing {
 

@@ -1,4 +1,4 @@
-#include "skip_policy.h"
+#include "test_support/skip_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "test_support/test_support.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -28,10 +28,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "file_system.h"
-#include "path_text.h"
-#include "process_runner.h"
-#include "utf8.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "base/utf8.h"
+#include "test_support/process_runner.h"
 
 namespace orindel::testing {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_handle.h"
-#include "sha256.h"
+#include "base/file_handle.h"
+#include "base/sha256.h"
 
 namespace orindel::testing {
 

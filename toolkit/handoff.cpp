@@ -1,6 +1,6 @@
-#include "handoff.h"
+#include "toolkit/handoff.h"
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace orindel::toolkit {
 

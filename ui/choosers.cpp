@@ -1,6 +1,6 @@
-#include "choosers.h"
+#include "ui/choosers.h"
 
-#include "window_words.h"
+#include "words/window_words.h"
 
 namespace orindel::ui {
 

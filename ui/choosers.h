@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "controls.h"
+#include "toolkit/controls.h"
 
 // The file and folder choosers of the main window.
 namespace orindel::ui {

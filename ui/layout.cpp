@@ -1,8 +1,8 @@
-#include "layout.h"
+#include "ui/layout.h"
 
 #include <cmath>
 
-#include "window_words.h"
+#include "words/window_words.h"
 
 namespace orindel::ui {
 

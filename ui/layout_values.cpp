@@ -1,4 +1,4 @@
-#include "layout_values.h"
+#include "ui/layout_values.h"
 
 #include <type_traits>
 #include <variant>

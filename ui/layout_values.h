@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "font_description.h"
-#include "layout.h"
-#include "property_store.h"
+#include "toolkit/surface/font_description.h"
+#include "toolkit/surface/property_store.h"
+#include "ui/layout.h"
 
 // What every builder of the window makes of a control's row in the layout table.
 namespace orindel::ui {

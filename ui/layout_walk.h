@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "layout.h"
-#include "layout_values.h"
+#include "ui/layout.h"
+#include "ui/layout_values.h"
 
 // The one walk of the layout table that builds a window, over what each host makes of a row.
 namespace orindel::ui {

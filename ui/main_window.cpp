@@ -1,17 +1,17 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <cmath>
 #include <filesystem>
 
-#include "choosers.h"
-#include "folders.h"
-#include "part_plan.h"
-#include "path_text.h"
-#include "refresh_part_preview.h"
-#include "source_file.h"
-#include "split_words.h"
-#include "twips.h"
-#include "window_words.h"
+#include "base/path_text.h"
+#include "engine/part_plan.h"
+#include "engine/source_file.h"
+#include "settings/folders.h"
+#include "toolkit/surface/twips.h"
+#include "ui/choosers.h"
+#include "ui/refresh_part_preview.h"
+#include "words/split_words.h"
+#include "words/window_words.h"
 
 namespace orindel::ui {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app_settings.h"
-#include "controls.h"
-#include "split_job.h"
-#include "window_controls.h"
+#include "settings/app_settings.h"
+#include "toolkit/controls.h"
+#include "ui/split_job.h"
+#include "ui/window_controls.h"
 
 namespace orindel::ui {
 

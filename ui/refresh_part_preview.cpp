@@ -1,13 +1,13 @@
-#include "refresh_part_preview.h"
+#include "ui/refresh_part_preview.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "part_plan.h"
-#include "path_text.h"
-#include "source_file.h"
+#include "base/path_text.h"
+#include "engine/part_plan.h"
+#include "engine/source_file.h"
 
 namespace orindel::ui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_controls.h"
+#include "ui/window_controls.h"
 
 namespace orindel::ui {
 

@@ -1,14 +1,14 @@
-#include "split_job.h"
+#include "ui/split_job.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "errors.h"
-#include "path_text.h"
-#include "split_words.h"
-#include "window_words.h"
+#include "base/path_text.h"
+#include "engine/errors.h"
+#include "words/split_words.h"
+#include "words/window_words.h"
 
 namespace orindel::ui {
 

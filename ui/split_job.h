@@ -11,10 +11,10 @@
 #include <thread>
 #include <utility>
 
-#include "copier.h"
-#include "result.h"
-#include "split_run.h"
-#include "window_controls.h"
+#include "base/result.h"
+#include "engine/copier.h"
+#include "engine/split_run.h"
+#include "ui/window_controls.h"
 
 namespace orindel::ui {
 

@@ -1,9 +1,9 @@
-#include "window_bindings.h"
+#include "ui/window_bindings.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "main_window.h"
+#include "ui/main_window.h"
 
 namespace orindel::ui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls.h"
+#include "toolkit/controls.h"
 
 namespace orindel::ui {
 

@@ -1,10 +1,10 @@
-#include "window_host.h"
+#include "ui/window_host.h"
 
 #include <utility>
 
-#include "main_window.h"
-#include "window_bindings.h"
-#include "xp_button.h"
+#include "controls/xp_button/xp_button.h"
+#include "ui/main_window.h"
+#include "ui/window_bindings.h"
 
 namespace orindel::ui {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
+#include "toolkit/controls.h"
 
 namespace orindel::controls {
 class XpButton;

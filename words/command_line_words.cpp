@@ -1,4 +1,4 @@
-#include "command_line_words.h"
+#include "words/command_line_words.h"
 
 #include <array>
 #include <string>

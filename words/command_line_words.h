@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "phrase.h"
+#include "words/phrase.h"
 
 // The command line's own texts, in both languages: its help, its usage errors and the words of
 // its output that no failure of the engine's says.

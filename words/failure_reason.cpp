@@ -1,11 +1,11 @@
-#include "failure_reason.h"
+#include "words/failure_reason.h"
 
 #include <optional>
 #include <string_view>
 
-#include "errors.h"
-#include "file_errors.h"
-#include "os_error.h"
+#include "base/file_errors.h"
+#include "base/os_error.h"
+#include "engine/errors.h"
 
 namespace orindel::words {
 namespace {

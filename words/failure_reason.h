@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "user_language.h"
+#include "base/user_language.h"
 
 namespace orindel::words {
 

@@ -1,16 +1,16 @@
-#include "join_words.h"
+#include "words/join_words.h"
 
 #include <algorithm>
 #include <string>
 #include <system_error>
 
-#include "checksum_file.h"
-#include "errors.h"
-#include "file_errors.h"
-#include "line_words.h"
-#include "os_error.h"
-#include "path_text.h"
-#include "terminal_text.h"
+#include "base/file_errors.h"
+#include "base/os_error.h"
+#include "base/path_text.h"
+#include "engine/checksum_file.h"
+#include "engine/errors.h"
+#include "words/line_words.h"
+#include "words/terminal_text.h"
 
 namespace orindel::words {
 

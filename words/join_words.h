@@ -1,7 +1,7 @@
 #pragma once
 
-#include "join_run.h"
-#include "phrase.h"
+#include "engine/join_run.h"
+#include "words/phrase.h"
 
 // What the command line says of a join, and of a check of the pieces, that failed.
 namespace orindel::words {

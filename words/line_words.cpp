@@ -1,10 +1,10 @@
-#include "line_words.h"
+#include "words/line_words.h"
 
 #include <string>
 
-#include "command_line_words.h"
-#include "os_error.h"
-#include "terminal_text.h"
+#include "base/os_error.h"
+#include "words/command_line_words.h"
+#include "words/terminal_text.h"
 
 namespace orindel::words {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "phrase.h"
+#include "words/phrase.h"
 
 // Parts of the command line's lines that the split's words and the join's share.
 namespace orindel::words {

@@ -1,7 +1,7 @@
-#include "phrase.h"
+#include "words/phrase.h"
 
-#include "failure_reason.h"
-#include "os_error.h"
+#include "base/os_error.h"
+#include "words/failure_reason.h"
 
 namespace orindel::words {
 

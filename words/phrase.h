@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "user_language.h"
+#include "base/user_language.h"
 
 // A text in both of the user's languages, built side by side: each sentence is written once, with
 // its translation beside it, and the reader picks the language at the end (In).

@@ -1,22 +1,22 @@
-#include "split_words.h"
+#include "words/split_words.h"
 
 #include <cstdio>
 #include <utility>
 #include <vector>
 
-#include "checksum_file.h"
-#include "code_page.h"
-#include "command_line_words.h"
-#include "errors.h"
-#include "failure_reason.h"
-#include "file_errors.h"
-#include "line_words.h"
-#include "part_plan.h"
-#include "path_text.h"
-#include "terminal_text.h"
-#include "utf8.h"
-#include "window_words.h"
-#include "windows_names.h"
+#include "base/code_page.h"
+#include "base/file_errors.h"
+#include "base/path_text.h"
+#include "base/utf8.h"
+#include "base/windows_names.h"
+#include "engine/checksum_file.h"
+#include "engine/errors.h"
+#include "engine/part_plan.h"
+#include "words/command_line_words.h"
+#include "words/failure_reason.h"
+#include "words/line_words.h"
+#include "words/terminal_text.h"
+#include "words/window_words.h"
 
 namespace orindel::words {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "phrase.h"
-#include "split_run.h"
+#include "engine/split_run.h"
+#include "words/phrase.h"
 
 // What the user is told of a split that failed, in both of its forms from the one entry of each
 // failure: the window's message box (in Japanese, as the whole window is) and the command line's

@@ -1,9 +1,9 @@
-#include "terminal_text.h"
+#include "words/terminal_text.h"
 
 #include <cstdio>
 
-#include "path_text.h"
-#include "utf8.h"
+#include "base/path_text.h"
+#include "base/utf8.h"
 
 namespace orindel::words {
 

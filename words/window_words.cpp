@@ -1,9 +1,9 @@
-#include "window_words.h"
+#include "words/window_words.h"
 
 #include <filesystem>
 
-#include "failure_reason.h"
-#include "path_text.h"
+#include "base/path_text.h"
+#include "words/failure_reason.h"
 
 namespace orindel::words {
 

@@ -1,4 +1,4 @@
-#include "icon_file.h"
+#include "app/icons/icon_file.h"
 
 #include <QBuffer>
 #include <cstdint>

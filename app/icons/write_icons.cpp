@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "icon_file.h"
-#include "scissors_icon.h"
+#include "app/icons/icon_file.h"
+#include "ui/qt/scissors_icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "common_controls.h"
-#include "console.h"
-#include "file_system.h"
-#include "main_window.h"
-#include "message_pump.h"
-#include "path_text.h"
-#include "resources.h"
-#include "split_job.h"
-#include "system_library.h"
-#include "win32_main_window.h"
-#include "win32_window_toolkit.h"
+#include "app/win32/resources.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "base/system_library.h"
+#include "toolkit/win32/common_controls.h"
+#include "toolkit/win32/message_pump.h"
+#include "toolkit/win32/win32_window_toolkit.h"
+#include "ui/main_window.h"
+#include "ui/split_job.h"
+#include "ui/win32/win32_main_window.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "console.h"
-#include "program_folder.h"
-#include "stop_request.h"
+#include "base/console.h"
+#include "base/program_folder.h"
+#include "base/stop_request.h"
 
 #ifdef _WIN32
 #include <windows.h>

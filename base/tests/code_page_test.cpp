@@ -1,4 +1,4 @@
-#include "code_page.h"
+#include "base/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace orindel {
 namespace {

@@ -1,4 +1,4 @@
-#include "console.h"
+#include "base/console.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "probe.h"
+#include "base/tests/probe.h"
 
 namespace orindel {
 namespace {

@@ -1,4 +1,4 @@
-#include "os_error.h"
+#include "base/os_error.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>

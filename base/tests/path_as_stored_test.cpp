@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
-#include "path_text.h"
-#include "temp_folder.h"
-#include "test_support.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "base/tests/temp_folder.h"
+#include "test_support/test_support.h"
 
 namespace orindel {
 namespace {

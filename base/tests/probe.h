@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "path_text.h"
-#include "process_runner.h"
-#include "program_folder.h"
+#include "base/path_text.h"
+#include "base/program_folder.h"
+#include "test_support/process_runner.h"
 
 namespace orindel::testing {
 

@@ -1,4 +1,4 @@
-#include "program_folder.h"
+#include "base/program_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
-#include "path_text.h"
-#include "probe.h"
-#include "temp_folder.h"
-#include "test_support.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "base/tests/probe.h"
+#include "base/tests/temp_folder.h"
+#include "test_support/test_support.h"
 
 namespace orindel {
 namespace {

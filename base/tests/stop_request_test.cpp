@@ -1,4 +1,4 @@
-#include "stop_request.h"
+#include "base/stop_request.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "probe.h"
+#include "base/tests/probe.h"
 
 #ifdef _WIN32
 #include <windows.h>

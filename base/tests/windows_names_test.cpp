@@ -1,4 +1,4 @@
-#include "windows_names.h"
+#include "base/windows_names.h"
 
 #include <gtest/gtest.h>
 

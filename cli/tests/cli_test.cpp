@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
-#include "join_script.h"
-#include "os_error.h"
-#include "path_text.h"
-#include "process.h"
-#include "sha256.h"
-#include "test_support.h"
+#include "base/code_page.h"
+#include "base/os_error.h"
+#include "base/path_text.h"
+#include "base/sha256.h"
+#include "cli/tests/process.h"
+#include "engine/join_script.h"
+#include "test_support/test_support.h"
 
 namespace orindel::testing {
 namespace {

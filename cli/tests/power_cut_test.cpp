@@ -21,8 +21,8 @@
 #include <tuple>
 #include <vector>
 
-#include "process.h"
-#include "test_support.h"
+#include "cli/tests/process.h"
+#include "test_support/test_support.h"
 
 namespace orindel::testing {
 namespace {

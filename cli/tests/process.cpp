@@ -1,7 +1,7 @@
-#include "process.h"
+#include "cli/tests/process.h"
 
-#include "path_text.h"
-#include "program_folder.h"
+#include "base/path_text.h"
+#include "base/program_folder.h"
 
 namespace orindel::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "process_runner.h"
+#include "test_support/process_runner.h"
 
 namespace orindel::testing {
 

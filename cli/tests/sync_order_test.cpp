@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "ini_file.h"
-#include "path_text.h"
-#include "process.h"
-#include "test_support.h"
+#include "base/path_text.h"
+#include "cli/tests/process.h"
+#include "settings/ini_file.h"
+#include "test_support/child_process.h"
+#include "test_support/test_support.h"
 
 namespace orindel::testing {
 namespace {

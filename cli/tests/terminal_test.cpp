@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "process.h"
-#include "test_support.h"
+#include "cli/tests/process.h"
+#include "test_support/test_support.h"
 
 extern char** environ;
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
-#include "path_text.h"
-#include "process.h"
-#include "test_support.h"
+#include "base/code_page.h"
+#include "base/path_text.h"
+#include "cli/tests/process.h"
+#include "test_support/test_support.h"
 
 namespace orindel::testing {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "frame_painter.h"
-#include "qt_text_renderer.h"
-#include "surface_qt.h"
-#include "xp_button_painter.h"
+#include "controls/shadow_frame/frame_painter.h"
+#include "controls/xp_button/xp_button_painter.h"
+#include "toolkit/qt/qt_text_renderer.h"
+#include "toolkit/qt/surface_qt.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "colour.h"
-#include "device_scale.h"
-#include "surface.h"
+#include "toolkit/surface/colour.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/surface/surface.h"
 
 // The drawing of ShadowFrame: stateless routines over a Surface. Coordinates and sizes are 16-bit
 // numbers, as the frame computes them; colours are used as plain 0x00BBGGRR values, system-colour

@@ -1,8 +1,8 @@
-#include "shadow_frame.h"
+#include "controls/shadow_frame/shadow_frame.h"
 
 #include <algorithm>
 
-#include "twips.h"
+#include "toolkit/surface/twips.h"
 
 namespace orindel::controls {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "device_scale.h"
-#include "frame_painter.h"
-#include "property_store.h"
-#include "surface.h"
+#include "controls/shadow_frame/frame_painter.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/surface/property_store.h"
+#include "toolkit/surface/surface.h"
 
 namespace orindel::controls {
 

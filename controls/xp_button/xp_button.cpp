@@ -1,11 +1,11 @@
-#include "xp_button.h"
+#include "controls/xp_button/xp_button.h"
 
 #include <cmath>
 #include <utility>
 
-#include "ascii.h"
-#include "twips.h"
-#include "xp_button_painter.h"
+#include "base/ascii.h"
+#include "controls/xp_button/xp_button_painter.h"
+#include "toolkit/surface/twips.h"
 
 namespace orindel::controls {
 

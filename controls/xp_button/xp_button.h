@@ -5,14 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "button_state.h"
-#include "colour.h"
-#include "device_scale.h"
-#include "font_description.h"
-#include "property_store.h"
-#include "region.h"
-#include "surface.h"
-#include "text_renderer.h"
+#include "controls/xp_button/button_state.h"
+#include "toolkit/surface/colour.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/surface/font_description.h"
+#include "toolkit/surface/property_store.h"
+#include "toolkit/surface/region.h"
+#include "toolkit/surface/surface.h"
+#include "toolkit/surface/text_renderer.h"
 
 namespace orindel::controls {
 

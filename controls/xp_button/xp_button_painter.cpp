@@ -1,10 +1,10 @@
-#include "xp_button_painter.h"
+#include "controls/xp_button/xp_button_painter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "code_page.h"
-#include "utf8.h"
+#include "base/code_page.h"
+#include "base/utf8.h"
 
 namespace orindel::controls {
 

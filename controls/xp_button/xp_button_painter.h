@@ -3,14 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "button_state.h"
-#include "colour.h"
-#include "device_scale.h"
-#include "font_description.h"
-#include "rect.h"
-#include "region.h"
-#include "surface.h"
-#include "text_renderer.h"
+#include "controls/xp_button/button_state.h"
+#include "toolkit/surface/colour.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/surface/font_description.h"
+#include "toolkit/surface/rect.h"
+#include "toolkit/surface/region.h"
+#include "toolkit/surface/surface.h"
+#include "toolkit/surface/text_renderer.h"
 
 // The drawing of XpButton: stateless routines over a Surface. The button's Redraw runs them in
 // order; a picture of any state can be had from PaintButton without a button.

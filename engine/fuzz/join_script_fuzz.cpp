@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "checksum_file.h"
-#include "join_script.h"
-#include "part_plan.h"
+#include "engine/checksum_file.h"
+#include "engine/join_script.h"
+#include "engine/part_plan.h"
 
 namespace {
 

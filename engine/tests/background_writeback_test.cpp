@@ -1,9 +1,9 @@
-#include "background_writeback.h"
+#include "engine/background_writeback.h"
 
 #include <gtest/gtest.h>
 
-#include "file_system.h"
-#include "test_support.h"
+#include "base/file_system.h"
+#include "test_support/test_support.h"
 
 namespace orindel {
 namespace {

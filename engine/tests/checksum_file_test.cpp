@@ -1,4 +1,4 @@
-#include "checksum_file.h"
+#include "engine/checksum_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "part_plan.h"
+#include "engine/part_plan.h"
 
 namespace orindel {
 namespace {

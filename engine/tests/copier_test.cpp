@@ -1,4 +1,4 @@
-#include "copier.h"
+#include "engine/copier.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "file_system.h"
-#include "path_text.h"
-#include "test_support.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "engine/errors.h"
+#include "test_support/test_support.h"
 
 namespace orindel {
 namespace {

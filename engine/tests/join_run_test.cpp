@@ -1,4 +1,4 @@
-#include "join_run.h"
+#include "engine/join_run.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,15 @@
 #include <string_view>
 #include <utility>
 
-#include "checksum_file.h"
-#include "child_process.h"
-#include "errors.h"
-#include "file_errors.h"
-#include "join_script.h"
-#include "part_plan.h"
-#include "path_text.h"
-#include "split_run.h"
-#include "test_support.h"
+#include "base/file_errors.h"
+#include "base/path_text.h"
+#include "engine/checksum_file.h"
+#include "engine/errors.h"
+#include "engine/join_script.h"
+#include "engine/part_plan.h"
+#include "engine/split_run.h"
+#include "test_support/child_process.h"
+#include "test_support/test_support.h"
 
 namespace orindel {
 namespace {

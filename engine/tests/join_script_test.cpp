@@ -1,12 +1,12 @@
-#include "join_script.h"
+#include "engine/join_script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "part_plan.h"
-#include "test_support.h"
+#include "engine/part_plan.h"
+#include "test_support/test_support.h"
 
 namespace orindel {
 namespace {

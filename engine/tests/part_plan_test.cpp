@@ -1,4 +1,4 @@
-#include "part_plan.h"
+#include "engine/part_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "split_run.h"
+#include "engine/split_run.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "checksum_file.h"
-#include "child_process.h"
-#include "errors.h"
-#include "file_system.h"
-#include "join_run.h"
-#include "path_text.h"
-#include "sha256.h"
-#include "temporary_file.h"
-#include "test_support.h"
-#include "windows_names.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "base/sha256.h"
+#include "base/windows_names.h"
+#include "engine/checksum_file.h"
+#include "engine/errors.h"
+#include "engine/join_run.h"
+#include "engine/temporary_file.h"
+#include "test_support/child_process.h"
+#include "test_support/test_support.h"
 
 namespace orindel {
 namespace {

@@ -1,4 +1,4 @@
-#include "trailing_hasher.h"
+#include "engine/trailing_hasher.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "copier.h"
-#include "errors.h"
-#include "file_system.h"
-#include "path_text.h"
-#include "test_support.h"
+#include "base/file_system.h"
+#include "base/path_text.h"
+#include "engine/copier.h"
+#include "engine/errors.h"
+#include "test_support/test_support.h"
 
 namespace orindel {
 namespace {

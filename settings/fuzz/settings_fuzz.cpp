@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app_settings.h"
-#include "ini_text.h"
-#include "utf8.h"
+#include "base/utf8.h"
+#include "settings/app_settings.h"
+#include "settings/ini_text.h"
 
 namespace {
 

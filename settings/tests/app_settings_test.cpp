@@ -1,4 +1,4 @@
-#include "app_settings.h"
+#include "settings/app_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
-#include "folders.h"
-#include "ini_cases.h"
-#include "ini_file.h"
-#include "path_text.h"
-#include "test_support.h"
+#include "base/code_page.h"
+#include "base/path_text.h"
+#include "settings/folders.h"
+#include "settings/ini_file.h"
+#include "settings/tests/ini_cases.h"
+#include "test_support/test_support.h"
 
 namespace orindel::settings {
 namespace {

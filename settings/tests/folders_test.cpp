@@ -1,4 +1,4 @@
-#include "folders.h"
+#include "settings/folders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "path_text.h"
-#include "test_support.h"
+#include "base/path_text.h"
+#include "test_support/child_process.h"
+#include "test_support/test_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

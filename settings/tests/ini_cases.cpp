@@ -1,7 +1,7 @@
-#include "ini_cases.h"
+#include "settings/tests/ini_cases.h"
 
-#include "code_page.h"
-#include "utf8.h"
+#include "base/code_page.h"
+#include "base/utf8.h"
 
 namespace orindel::settings::testing {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "system_text.h"
+#include "base/system_text.h"
 
 // The profile rules as tables of cases: what a read of a file gives, and what a write makes of
 // one. The tests of our routines check them row by row; on Windows the same rows are held against

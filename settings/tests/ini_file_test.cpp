@@ -1,4 +1,4 @@
-#include "ini_file.h"
+#include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "path_text.h"
-#include "test_support.h"
+#include "base/path_text.h"
+#include "test_support/test_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

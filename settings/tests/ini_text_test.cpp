@@ -1,11 +1,11 @@
-#include "ini_text.h"
+#include "settings/ini_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ini_cases.h"
+#include "settings/tests/ini_cases.h"
 
 namespace orindel::settings {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app_settings.h"
-#include "path_text.h"
-#include "test_support.h"
+#include "base/path_text.h"
+#include "settings/app_settings.h"
+#include "test_support/test_support.h"
 
 namespace orindel::settings {
 namespace {

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "app_settings.h"
-#include "ini_cases.h"
-#include "ini_file.h"
-#include "ini_text.h"
-#include "path_text.h"
-#include "test_support.h"
-#include "utf8.h"
+#include "base/path_text.h"
+#include "base/utf8.h"
+#include "settings/app_settings.h"
+#include "settings/ini_file.h"
+#include "settings/ini_text.h"
+#include "settings/tests/ini_cases.h"
+#include "test_support/test_support.h"
 
 namespace orindel::settings {
 namespace {

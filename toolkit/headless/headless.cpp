@@ -1,4 +1,4 @@
-#include "headless/headless.h"
+#include "toolkit/headless/headless.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "controls.h"
+#include "toolkit/controls.h"
 
 // A small toolkit of its own that keeps in plain values what the window would show, so that the
 // window's operations run, and can be watched, without a display. A test uses it as the window

@@ -1,4 +1,4 @@
-#include "focus_widgets.h"
+#include "toolkit/qt/focus_widgets.h"
 
 #include <QKeyEvent>
 #include <QPainter>

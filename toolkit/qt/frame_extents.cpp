@@ -1,4 +1,4 @@
-#include "frame_extents.h"
+#include "toolkit/qt/frame_extents.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,4 @@
-#include "paint_times.h"
+#include "toolkit/qt/paint_times.h"
 
 #include <QCoreApplication>
 #include <QEvent>

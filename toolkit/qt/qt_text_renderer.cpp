@@ -1,4 +1,4 @@
-#include "qt_text_renderer.h"
+#include "toolkit/qt/qt_text_renderer.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -6,8 +6,8 @@
 #include <QString>
 #include <algorithm>
 
-#include "surface.h"
-#include "surface_qt.h"
+#include "toolkit/qt/surface_qt.h"
+#include "toolkit/surface/surface.h"
 
 namespace orindel::qt {
 

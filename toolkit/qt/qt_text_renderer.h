@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_renderer.h"
+#include "toolkit/surface/text_renderer.h"
 
 namespace orindel::qt {
 

@@ -1,4 +1,4 @@
-#include "qt_window_toolkit.h"
+#include "toolkit/qt/qt_window_toolkit.h"
 
 #include <unistd.h>
 
@@ -26,11 +26,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "frame_extents.h"
-#include "program_folder.h"
-#include "scroll_bar_accessible.h"
-#include "surface_qt.h"
-#include "type_by_name_icon_provider.h"
+#include "base/program_folder.h"
+#include "toolkit/qt/frame_extents.h"
+#include "toolkit/qt/scroll_bar_accessible.h"
+#include "toolkit/qt/surface_qt.h"
+#include "toolkit/qt/type_by_name_icon_provider.h"
 
 namespace orindel::qt {
 

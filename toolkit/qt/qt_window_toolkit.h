@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "run_progress.h"
-#include "single_instance.h"
+#include "toolkit/controls.h"
+#include "toolkit/qt/run_progress.h"
+#include "toolkit/qt/single_instance.h"
 
 // The toolkit contracts on Qt widgets, for the main window.
 namespace orindel::qt {

@@ -1,4 +1,4 @@
-#include "run_progress.h"
+#include "toolkit/qt/run_progress.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "scroll_bar_accessible.h"
+#include "toolkit/qt/scroll_bar_accessible.h"
 
 #include <QAccessible>
 

@@ -1,4 +1,4 @@
-#include "single_instance.h"
+#include "toolkit/qt/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "file_system.h"
-#include "handoff.h"
+#include "base/file_system.h"
+#include "toolkit/handoff.h"
 
 namespace orindel::qt {
 

@@ -1,4 +1,4 @@
-#include "stop_signals.h"
+#include "toolkit/qt/stop_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

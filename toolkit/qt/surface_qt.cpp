@@ -1,4 +1,4 @@
-#include "surface_qt.h"
+#include "toolkit/qt/surface_qt.h"
 
 #include <QEvent>
 #include <QString>

@@ -6,11 +6,11 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "colour.h"
-#include "device_scale.h"
-#include "font_description.h"
-#include "region.h"
-#include "surface.h"
+#include "toolkit/surface/colour.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/surface/font_description.h"
+#include "toolkit/surface/region.h"
+#include "toolkit/surface/surface.h"
 
 // Where the Surface meets Qt: pictures, colours, shapes and fonts.
 namespace orindel::qt {

@@ -1,4 +1,4 @@
-#include "type_by_name_icon_provider.h"
+#include "toolkit/qt/type_by_name_icon_provider.h"
 
 #include <QMimeType>
 

@@ -1,4 +1,4 @@
-#include "device_scale.h"
+#include "toolkit/surface/device_scale.h"
 
 #include <algorithm>
 #include <cmath>

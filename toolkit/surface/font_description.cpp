@@ -1,4 +1,4 @@
-#include "font_description.h"
+#include "toolkit/surface/font_description.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "device_scale.h"
+#include "toolkit/surface/device_scale.h"
 
 namespace orindel::surface {
 

@@ -1,8 +1,8 @@
-#include "property_store.h"
+#include "toolkit/surface/property_store.h"
 
 #include <algorithm>
 
-#include "ascii.h"
+#include "base/ascii.h"
 
 namespace orindel::surface {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "font_description.h"
+#include "toolkit/surface/font_description.h"
 
 namespace orindel::surface {
 

@@ -1,4 +1,4 @@
-#include "region.h"
+#include "toolkit/surface/region.h"
 
 #include <algorithm>
 #include <cstdint>

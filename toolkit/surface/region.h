@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "rect.h"
+#include "toolkit/surface/rect.h"
 
 namespace orindel::surface {
 

@@ -1,10 +1,10 @@
-#include "surface.h"
+#include "toolkit/surface/surface.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-#include "region.h"
+#include "toolkit/surface/region.h"
 
 namespace orindel::surface {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "colour.h"
-#include "rect.h"
+#include "toolkit/surface/colour.h"
+#include "toolkit/surface/rect.h"
 
 namespace orindel::surface {
 

@@ -1,8 +1,8 @@
-#include "text_renderer.h"
+#include "toolkit/surface/text_renderer.h"
 
 #include <algorithm>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace orindel::surface {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "colour.h"
-#include "device_scale.h"
-#include "font_description.h"
-#include "rect.h"
+#include "toolkit/surface/colour.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/surface/font_description.h"
+#include "toolkit/surface/rect.h"
 
 namespace orindel::surface {
 

@@ -1,4 +1,4 @@
-#include "handoff.h"
+#include "toolkit/handoff.h"
 
 #include <gtest/gtest.h>
 

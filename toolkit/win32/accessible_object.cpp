@@ -1,4 +1,4 @@
-#include "accessible_object.h"
+#include "toolkit/win32/accessible_object.h"
 
 #include <commctrl.h>
 
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "common_controls.h"
-#include "system_library.h"
+#include "base/system_library.h"
+#include "toolkit/win32/common_controls.h"
 
 namespace orindel::win32 {
 

@@ -1,6 +1,6 @@
-#include "common_controls.h"
+#include "toolkit/win32/common_controls.h"
 
-#include "system_library.h"
+#include "base/system_library.h"
 
 namespace orindel::win32 {
 

@@ -1,13 +1,13 @@
-#include "gdi_text_renderer.h"
+#include "toolkit/win32/gdi_text_renderer.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <string>
 
-#include "surface.h"
-#include "surface_win32.h"
-#include "wide_text.h"
+#include "toolkit/surface/surface.h"
+#include "toolkit/win32/surface_win32.h"
+#include "toolkit/win32/wide_text.h"
 
 namespace orindel::win32 {
 

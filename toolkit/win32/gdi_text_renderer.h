@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "device_scale.h"
-#include "font_description.h"
-#include "text_renderer.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/surface/font_description.h"
+#include "toolkit/surface/text_renderer.h"
 
 namespace orindel::win32 {
 

@@ -1,4 +1,4 @@
-#include "instance_mutex.h"
+#include "toolkit/win32/instance_mutex.h"
 
 #include <aclapi.h>
 

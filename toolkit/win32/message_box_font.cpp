@@ -1,4 +1,4 @@
-#include "message_box_font.h"
+#include "toolkit/win32/message_box_font.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "message_pump.h"
+#include "toolkit/win32/message_pump.h"
 
 namespace orindel::win32 {
 

@@ -1,4 +1,4 @@
-#include "reflected_messages.h"
+#include "toolkit/win32/reflected_messages.h"
 
 namespace orindel::win32 {
 

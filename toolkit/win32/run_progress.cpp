@@ -1,8 +1,8 @@
-#include "run_progress.h"
+#include "toolkit/win32/run_progress.h"
 
 #include <oleacc.h>
 
-#include "accessible_object.h"
+#include "toolkit/win32/accessible_object.h"
 
 namespace orindel::win32 {
 

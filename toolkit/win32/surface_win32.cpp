@@ -1,4 +1,4 @@
-#include "surface_win32.h"
+#include "toolkit/win32/surface_win32.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "region.h"
-#include "surface.h"
+#include "toolkit/surface/region.h"
+#include "toolkit/surface/surface.h"
 
 // Where the Surface meets GDI: putting its pixels on a device context, window shapes and colours.
 namespace orindel::win32 {

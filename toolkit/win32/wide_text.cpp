@@ -1,6 +1,6 @@
-#include "wide_text.h"
+#include "toolkit/win32/wide_text.h"
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace orindel::win32 {
 

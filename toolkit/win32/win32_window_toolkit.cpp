@@ -1,4 +1,4 @@
-#include "win32_window_toolkit.h"
+#include "toolkit/win32/win32_window_toolkit.h"
 
 #include <commdlg.h>
 #include <objbase.h>
@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "com_scope.h"
-#include "common_controls.h"
-#include "handoff.h"
-#include "instance_mutex.h"
-#include "message_box_font.h"
-#include "message_pump.h"
-#include "reflected_messages.h"
-#include "wide_text.h"
+#include "toolkit/handoff.h"
+#include "toolkit/win32/com_scope.h"
+#include "toolkit/win32/common_controls.h"
+#include "toolkit/win32/instance_mutex.h"
+#include "toolkit/win32/message_box_font.h"
+#include "toolkit/win32/message_pump.h"
+#include "toolkit/win32/reflected_messages.h"
+#include "toolkit/win32/wide_text.h"
 
 namespace orindel::win32 {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "run_progress.h"
-#include "surface_win32.h"
+#include "toolkit/controls.h"
+#include "toolkit/win32/run_progress.h"
+#include "toolkit/win32/surface_win32.h"
 
 // The toolkit contracts on native Win32 controls, for the main window. Each control makes its own
 // window as a child of the window it is given, and goes with that window.

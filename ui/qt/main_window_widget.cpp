@@ -1,4 +1,4 @@
-#include "main_window_widget.h"
+#include "ui/qt/main_window_widget.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -13,18 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include "focus_widgets.h"
-#include "layout.h"
-#include "layout_values.h"
-#include "main_window.h"
-#include "property_store.h"
-#include "scissors_icon.h"
-#include "shadow_frame_widget.h"
-#include "surface_qt.h"
-#include "twips.h"
-#include "window_bindings.h"
-#include "window_words.h"
-#include "xp_button_widget.h"
+#include "controls/shadow_frame/qt/shadow_frame_widget.h"
+#include "controls/xp_button/qt/xp_button_widget.h"
+#include "toolkit/qt/focus_widgets.h"
+#include "toolkit/qt/surface_qt.h"
+#include "toolkit/surface/property_store.h"
+#include "toolkit/surface/twips.h"
+#include "ui/layout.h"
+#include "ui/layout_values.h"
+#include "ui/main_window.h"
+#include "ui/qt/scissors_icon.h"
+#include "ui/window_bindings.h"
+#include "words/window_words.h"
 
 namespace orindel::ui {
 

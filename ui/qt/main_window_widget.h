@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
-#include "layout_walk.h"
-#include "qt_window_toolkit.h"
-#include "window_host.h"
+#include "toolkit/qt/qt_window_toolkit.h"
+#include "ui/layout.h"
+#include "ui/layout_walk.h"
+#include "ui/window_host.h"
 
 namespace orindel::controls {
 class XpButtonWidget;

@@ -1,4 +1,4 @@
-#include "scissors_icon.h"
+#include "ui/qt/scissors_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>

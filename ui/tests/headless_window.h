@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "headless/headless.h"
-#include "main_window.h"
-#include "path_text.h"
-#include "test_support.h"
-#include "window_controls.h"
+#include "base/path_text.h"
+#include "test_support/test_support.h"
+#include "toolkit/headless/headless.h"
+#include "ui/main_window.h"
+#include "ui/window_controls.h"
 
 namespace orindel::headless {
 

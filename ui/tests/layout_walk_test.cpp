@@ -1,4 +1,4 @@
-#include "layout_walk.h"
+#include "ui/layout_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
-#include "layout_values.h"
+#include "ui/layout.h"
+#include "ui/layout_values.h"
 
 namespace orindel::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app_settings.h"
-#include "child_process.h"
-#include "code_page.h"
-#include "headless/headless.h"
-#include "headless_window.h"
-#include "path_text.h"
-#include "split_job.h"
-#include "split_words.h"
-#include "test_support.h"
-#include "window_words.h"
+#include "base/code_page.h"
+#include "base/path_text.h"
+#include "settings/app_settings.h"
+#include "test_support/child_process.h"
+#include "test_support/test_support.h"
+#include "toolkit/headless/headless.h"
+#include "ui/split_job.h"
+#include "ui/tests/headless_window.h"
+#include "words/split_words.h"
+#include "words/window_words.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "controls.h"
+#include "toolkit/controls.h"
 
 namespace orindel::ui::testing {
 

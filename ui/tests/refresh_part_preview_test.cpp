@@ -1,4 +1,4 @@
-#include "refresh_part_preview.h"
+#include "ui/refresh_part_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "headless_window.h"
-#include "path_text.h"
-#include "test_support.h"
+#include "base/path_text.h"
+#include "test_support/test_support.h"
+#include "ui/tests/headless_window.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

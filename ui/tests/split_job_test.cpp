@@ -1,4 +1,4 @@
-#include "split_job.h"
+#include "ui/split_job.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "headless_window.h"
-#include "join_script.h"
-#include "path_text.h"
-#include "split_run.h"
-#include "test_support.h"
-#include "window_words.h"
+#include "base/path_text.h"
+#include "engine/join_script.h"
+#include "engine/split_run.h"
+#include "test_support/test_support.h"
+#include "ui/tests/headless_window.h"
+#include "words/window_words.h"
 
 namespace orindel::ui {
 namespace {

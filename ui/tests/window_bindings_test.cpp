@@ -1,4 +1,4 @@
-#include "window_bindings.h"
+#include "ui/window_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "layout.h"
-#include "layout_values.h"
-#include "main_window.h"
+#include "ui/layout.h"
+#include "ui/layout_values.h"
+#include "ui/main_window.h"
 
 namespace orindel::ui {
 namespace {

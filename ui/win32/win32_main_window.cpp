@@ -1,4 +1,4 @@
-#include "win32_main_window.h"
+#include "ui/win32/win32_main_window.h"
 
 #include <oleacc.h>
 #include <shellapi.h>
@@ -10,20 +10,20 @@
 #include <utility>
 #include <variant>
 
-#include "accessible_object.h"
-#include "device_scale.h"
-#include "handoff.h"
-#include "layout_values.h"
-#include "main_window.h"
-#include "owned_window.h"
-#include "property_store.h"
-#include "reflected_messages.h"
-#include "shadow_frame_window.h"
-#include "twips.h"
-#include "wide_text.h"
-#include "window_bindings.h"
-#include "window_words.h"
-#include "xp_button_window.h"
+#include "controls/shadow_frame/win32/shadow_frame_window.h"
+#include "controls/xp_button/win32/xp_button_window.h"
+#include "toolkit/handoff.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/surface/property_store.h"
+#include "toolkit/surface/twips.h"
+#include "toolkit/win32/accessible_object.h"
+#include "toolkit/win32/owned_window.h"
+#include "toolkit/win32/reflected_messages.h"
+#include "toolkit/win32/wide_text.h"
+#include "ui/layout_values.h"
+#include "ui/main_window.h"
+#include "ui/window_bindings.h"
+#include "words/window_words.h"
 
 namespace orindel::ui {
 

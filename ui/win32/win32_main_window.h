@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "gdi_text_renderer.h"
-#include "layout.h"
-#include "layout_walk.h"
-#include "surface_win32.h"
-#include "win32_window_toolkit.h"
-#include "window_host.h"
+#include "toolkit/win32/gdi_text_renderer.h"
+#include "toolkit/win32/surface_win32.h"
+#include "toolkit/win32/win32_window_toolkit.h"
+#include "ui/layout.h"
+#include "ui/layout_walk.h"
+#include "ui/window_host.h"
 
 namespace orindel::controls {
 class XpButtonWindow;

@@ -1,4 +1,4 @@
-#include "failure_reason.h"
+#include "words/failure_reason.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "errors.h"
-#include "file_errors.h"
-#include "os_error.h"
+#include "base/file_errors.h"
+#include "base/os_error.h"
+#include "engine/errors.h"
 
 namespace orindel::words {
 namespace {

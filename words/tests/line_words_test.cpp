@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "errors.h"
-#include "join_words.h"
-#include "split_words.h"
+#include "engine/errors.h"
+#include "words/join_words.h"
+#include "words/split_words.h"
 
 namespace orindel::words {
 namespace {

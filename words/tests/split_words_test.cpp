@@ -1,4 +1,4 @@
-#include "split_words.h"
+#include "words/split_words.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "errors.h"
-#include "test_support.h"
-#include "window_words.h"
+#include "engine/errors.h"
+#include "test_support/test_support.h"
+#include "words/window_words.h"
 
 namespace orindel::words {
 namespace {

@@ -10,8 +10,8 @@
 #include <QString>
 #include <set>
 
-#include "icon_file.h"
-#include "scissors_icon.h"
+#include "app/icons/icon_file.h"
+#include "ui/qt/scissors_icon.h"
 
 namespace orindel::icons {
 namespace {

@@ -1,9 +1,9 @@
-#include "shadow_frame_accessible.h"
+#include "controls/shadow_frame/qt/shadow_frame_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "shadow_frame_widget.h"
+#include "controls/shadow_frame/qt/shadow_frame_widget.h"
 
 namespace orindel::controls {
 

@@ -1,10 +1,10 @@
-#include "shadow_frame_widget.h"
+#include "controls/shadow_frame/qt/shadow_frame_widget.h"
 
 #include <QEvent>
 #include <QPainter>
 
-#include "shadow_frame_accessible.h"
-#include "surface_qt.h"
+#include "controls/shadow_frame/qt/shadow_frame_accessible.h"
+#include "toolkit/qt/surface_qt.h"
 
 namespace orindel::controls {
 

@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include "property_store.h"
-#include "shadow_frame.h"
-#include "surface_qt.h"
+#include "controls/shadow_frame/shadow_frame.h"
+#include "toolkit/qt/surface_qt.h"
+#include "toolkit/surface/property_store.h"
 
 namespace orindel::controls {
 

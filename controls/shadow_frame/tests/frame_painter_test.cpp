@@ -1,4 +1,4 @@
-#include "frame_painter.h"
+#include "controls/shadow_frame/frame_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "property_store.h"
+#include "toolkit/surface/property_store.h"
 
 namespace orindel::controls::testing {
 

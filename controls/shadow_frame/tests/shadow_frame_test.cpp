@@ -1,4 +1,4 @@
-#include "shadow_frame.h"
+#include "controls/shadow_frame/shadow_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "layout_store.h"
+#include "controls/shadow_frame/tests/layout_store.h"
 
 namespace orindel::controls {
 namespace {

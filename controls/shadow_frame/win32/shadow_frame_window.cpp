@@ -1,7 +1,7 @@
-#include "shadow_frame_window.h"
+#include "controls/shadow_frame/win32/shadow_frame_window.h"
 
-#include "owned_window.h"
-#include "reflected_messages.h"
+#include "toolkit/win32/owned_window.h"
+#include "toolkit/win32/reflected_messages.h"
 
 namespace orindel::controls {
 

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "property_store.h"
-#include "shadow_frame.h"
-#include "surface_win32.h"
-#include "win32_window_toolkit.h"
+#include "controls/shadow_frame/shadow_frame.h"
+#include "toolkit/surface/property_store.h"
+#include "toolkit/win32/surface_win32.h"
+#include "toolkit/win32/win32_window_toolkit.h"
 
 namespace orindel::controls {
 

@@ -1,13 +1,13 @@
-#include "xp_button_accessible.h"
+#include "controls/xp_button/qt/xp_button_accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
 
-#include "text_renderer.h"
-#include "xp_button.h"
-#include "xp_button_widget.h"
+#include "controls/xp_button/qt/xp_button_widget.h"
+#include "controls/xp_button/xp_button.h"
+#include "toolkit/surface/text_renderer.h"
 
 namespace orindel::controls {
 

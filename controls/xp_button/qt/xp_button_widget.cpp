@@ -1,4 +1,4 @@
-#include "xp_button_widget.h"
+#include "controls/xp_button/qt/xp_button_widget.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "surface_qt.h"
-#include "xp_button_accessible.h"
+#include "controls/xp_button/qt/xp_button_accessible.h"
+#include "toolkit/qt/surface_qt.h"
 
 namespace orindel::controls {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "property_store.h"
-#include "qt_text_renderer.h"
-#include "surface_qt.h"
-#include "xp_button.h"
+#include "controls/xp_button/xp_button.h"
+#include "toolkit/qt/qt_text_renderer.h"
+#include "toolkit/qt/surface_qt.h"
+#include "toolkit/surface/property_store.h"
 
 class QShortcut;
 

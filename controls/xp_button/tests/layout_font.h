@@ -1,6 +1,6 @@
 #pragma once
 
-#include "font_description.h"
+#include "toolkit/surface/font_description.h"
 
 namespace orindel::controls::testing {
 

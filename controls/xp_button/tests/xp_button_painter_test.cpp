@@ -1,4 +1,4 @@
-#include "xp_button_painter.h"
+#include "controls/xp_button/xp_button_painter.h"
 
 #include <gtest/gtest.h>
 

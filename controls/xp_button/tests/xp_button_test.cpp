@@ -1,4 +1,4 @@
-#include "xp_button.h"
+#include "controls/xp_button/xp_button.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "layout_font.h"
-#include "xp_button_painter.h"
+#include "controls/xp_button/tests/layout_font.h"
+#include "controls/xp_button/xp_button_painter.h"
 
 namespace orindel::controls {
 namespace {

@@ -1,10 +1,10 @@
-#include "xp_button_accessible.h"
+#include "controls/xp_button/win32/xp_button_accessible.h"
 
 #include <cwctype>
 
-#include "text_renderer.h"
-#include "wide_text.h"
-#include "xp_button_window.h"
+#include "controls/xp_button/win32/xp_button_window.h"
+#include "toolkit/surface/text_renderer.h"
+#include "toolkit/win32/wide_text.h"
 
 namespace orindel::controls {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accessible_object.h"
+#include "toolkit/win32/accessible_object.h"
 
 namespace orindel::controls {
 

@@ -1,13 +1,13 @@
-#include "xp_button_window.h"
+#include "controls/xp_button/win32/xp_button_window.h"
 
 #include <windowsx.h>
 
-#include "common_controls.h"
-#include "message_pump.h"
-#include "owned_window.h"
-#include "surface_win32.h"
-#include "wide_text.h"
-#include "xp_button_accessible.h"
+#include "controls/xp_button/win32/xp_button_accessible.h"
+#include "toolkit/win32/common_controls.h"
+#include "toolkit/win32/message_pump.h"
+#include "toolkit/win32/owned_window.h"
+#include "toolkit/win32/surface_win32.h"
+#include "toolkit/win32/wide_text.h"
 
 namespace orindel::controls {
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "accessible_object.h"
-#include "gdi_text_renderer.h"
-#include "property_store.h"
-#include "win32_window_toolkit.h"
-#include "xp_button.h"
+#include "controls/xp_button/xp_button.h"
+#include "toolkit/surface/property_store.h"
+#include "toolkit/win32/accessible_object.h"
+#include "toolkit/win32/gdi_text_renderer.h"
+#include "toolkit/win32/win32_window_toolkit.h"
 
 namespace orindel::controls {
 

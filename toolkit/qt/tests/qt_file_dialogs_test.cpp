@@ -19,8 +19,8 @@
 #include <functional>
 #include <string>
 
-#include "qt_window_toolkit.h"
-#include "test_support.h"
+#include "test_support/test_support.h"
+#include "toolkit/qt/qt_window_toolkit.h"
 
 namespace orindel::qt {
 namespace {

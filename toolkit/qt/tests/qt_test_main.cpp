@@ -2,7 +2,7 @@
 // test and before the test list is read, so that tests may create widgets and draw text.
 #include <QApplication>
 
-#include "skip_policy.h"
+#include "test_support/skip_policy.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -1,12 +1,12 @@
-#include "qt_text_renderer.h"
+#include "toolkit/qt/qt_text_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <string>
 
-#include "surface.h"
-#include "surface_qt.h"
+#include "toolkit/qt/surface_qt.h"
+#include "toolkit/surface/surface.h"
 
 namespace orindel::qt {
 namespace {

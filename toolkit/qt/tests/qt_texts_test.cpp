@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QString>
 
-#include "qt_window_toolkit.h"
-#include "test_support.h"
+#include "test_support/test_support.h"
+#include "toolkit/qt/qt_window_toolkit.h"
 
 namespace orindel::qt {
 namespace {

@@ -1,4 +1,4 @@
-#include "single_instance.h"
+#include "toolkit/qt/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "handoff.h"
-#include "qt_window_toolkit.h"
-#include "test_support.h"
+#include "test_support/test_support.h"
+#include "toolkit/handoff.h"
+#include "toolkit/qt/qt_window_toolkit.h"
 
 namespace orindel::qt {
 namespace {

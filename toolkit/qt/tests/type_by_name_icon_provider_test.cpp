@@ -1,11 +1,11 @@
-#include "type_by_name_icon_provider.h"
+#include "toolkit/qt/type_by_name_icon_provider.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <string>
 
-#include "test_support.h"
+#include "test_support/test_support.h"
 
 namespace orindel::qt {
 namespace {

@@ -1,10 +1,10 @@
-#include "device_scale.h"
+#include "toolkit/surface/device_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "font_description.h"
+#include "toolkit/surface/font_description.h"
 
 namespace orindel::surface {
 namespace {

@@ -1,4 +1,4 @@
-#include "property_store.h"
+#include "toolkit/surface/property_store.h"
 
 #include <gtest/gtest.h>
 

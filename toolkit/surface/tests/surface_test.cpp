@@ -1,4 +1,4 @@
-#include "surface.h"
+#include "toolkit/surface/surface.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "region.h"
+#include "toolkit/surface/region.h"
 
 namespace orindel::surface {
 namespace {

@@ -1,4 +1,4 @@
-#include "text_renderer.h"
+#include "toolkit/surface/text_renderer.h"
 
 #include <gtest/gtest.h>
 

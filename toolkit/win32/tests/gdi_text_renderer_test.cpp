@@ -1,12 +1,12 @@
-#include "gdi_text_renderer.h"
+#include "toolkit/win32/gdi_text_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "surface.h"
-#include "wide_text.h"
+#include "toolkit/surface/surface.h"
+#include "toolkit/win32/wide_text.h"
 
 namespace orindel::win32 {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "wide_text.h"
+#include "toolkit/win32/wide_text.h"
 
 // A screen reader's side of the accessibility objects, for the Windows tests that read the
 // controls as one does (with a ComScope for the test's thread): the object the system hands out

@@ -1,11 +1,11 @@
-#include "test_desktop.h"
+#include "toolkit/win32/tests/test_desktop.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
-#include "message_pump.h"
-#include "reflected_messages.h"
+#include "toolkit/win32/message_pump.h"
+#include "toolkit/win32/reflected_messages.h"
 
 namespace orindel::win32::testing {
 

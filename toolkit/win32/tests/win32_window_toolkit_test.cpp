@@ -1,4 +1,4 @@
-#include "win32_window_toolkit.h"
+#include "toolkit/win32/win32_window_toolkit.h"
 
 #include <aclapi.h>
 #include <commctrl.h>
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "gdi_text_renderer.h"
-#include "path_text.h"
-#include "process_runner.h"
-#include "test_desktop.h"
-#include "wide_text.h"
+#include "base/path_text.h"
+#include "test_support/child_process.h"
+#include "test_support/process_runner.h"
+#include "toolkit/win32/gdi_text_renderer.h"
+#include "toolkit/win32/tests/test_desktop.h"
+#include "toolkit/win32/wide_text.h"
 
 namespace orindel::win32 {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <QTest>
 
-#include "main_window.h"
-#include "main_window_widget.h"
+#include "ui/main_window.h"
+#include "ui/qt/main_window_widget.h"
 
 namespace orindel::ui::testing {
 

@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "active_window.h"
-#include "commands_at_start.h"
-#include "headless/headless.h"
-#include "main_window_widget.h"
-#include "recording_application.h"
-#include "test_support.h"
-#include "window_words.h"
+#include "test_support/test_support.h"
+#include "toolkit/headless/headless.h"
+#include "ui/qt/main_window_widget.h"
+#include "ui/qt/tests/active_window.h"
+#include "ui/tests/commands_at_start.h"
+#include "ui/tests/recording_application.h"
+#include "words/window_words.h"
 
 namespace orindel::ui {
 namespace {

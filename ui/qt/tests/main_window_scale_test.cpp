@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "headless/headless.h"
-#include "layout.h"
-#include "layout_values.h"
-#include "main_window.h"
-#include "main_window_widget.h"
-#include "qt_window_toolkit.h"
-#include "recording_application.h"
-#include "test_support.h"
+#include "test_support/test_support.h"
+#include "toolkit/headless/headless.h"
+#include "toolkit/qt/qt_window_toolkit.h"
+#include "ui/layout.h"
+#include "ui/layout_values.h"
+#include "ui/main_window.h"
+#include "ui/qt/main_window_widget.h"
+#include "ui/tests/recording_application.h"
 
 namespace orindel::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "main_window_widget.h"
+#include "ui/qt/main_window_widget.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -33,13 +33,13 @@
 #include <utility>
 #include <vector>
 
-#include "active_window.h"
-#include "headless/headless.h"
-#include "main_window.h"
-#include "process_runner.h"
-#include "recording_application.h"
-#include "test_support.h"
-#include "xp_button_widget.h"
+#include "controls/xp_button/qt/xp_button_widget.h"
+#include "test_support/process_runner.h"
+#include "test_support/test_support.h"
+#include "toolkit/headless/headless.h"
+#include "ui/main_window.h"
+#include "ui/qt/tests/active_window.h"
+#include "ui/tests/recording_application.h"
 
 namespace orindel::ui {
 namespace {

@@ -18,13 +18,13 @@
 #include <optional>
 #include <string>
 
-#include "headless/headless.h"
-#include "main_window.h"
-#include "main_window_widget.h"
-#include "qt_window_toolkit.h"
-#include "recording_application.h"
-#include "test_support.h"
-#include "window_program.h"
+#include "test_support/test_support.h"
+#include "toolkit/headless/headless.h"
+#include "toolkit/qt/qt_window_toolkit.h"
+#include "ui/main_window.h"
+#include "ui/qt/main_window_widget.h"
+#include "ui/qt/tests/window_program.h"
+#include "ui/tests/recording_application.h"
 
 namespace orindel::ui {
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "test_support.h"
-#include "window_program.h"
+#include "test_support/test_support.h"
+#include "ui/qt/tests/window_program.h"
 
 namespace orindel::ui {
 namespace {

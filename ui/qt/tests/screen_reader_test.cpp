@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "headless/headless.h"
-#include "main_window.h"
-#include "main_window_widget.h"
-#include "process_runner.h"
-#include "recording_application.h"
-#include "skip_policy.h"
-#include "test_support.h"
+#include "test_support/process_runner.h"
+#include "test_support/skip_policy.h"
+#include "test_support/test_support.h"
+#include "toolkit/headless/headless.h"
+#include "ui/main_window.h"
+#include "ui/qt/main_window_widget.h"
+#include "ui/tests/recording_application.h"
 
 namespace orindel::ui {
 namespace {

@@ -25,10 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "process_runner.h"
-#include "surface.h"
-#include "test_support.h"
-#include "xp_button_painter.h"
+#include "controls/xp_button/xp_button_painter.h"
+#include "test_support/process_runner.h"
+#include "test_support/test_support.h"
+#include "toolkit/surface/surface.h"
 
 namespace orindel {
 namespace {

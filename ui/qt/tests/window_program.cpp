@@ -1,4 +1,4 @@
-#include "window_program.h"
+#include "ui/qt/tests/window_program.h"
 
 #include <signal.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "process_runner.h"
+#include "test_support/process_runner.h"
 
 namespace orindel::ui {
 

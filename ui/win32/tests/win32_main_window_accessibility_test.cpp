@@ -12,19 +12,19 @@
 #include <utility>
 #include <vector>
 
-#include "com_scope.h"
-#include "commands_at_start.h"
-#include "headless/headless.h"
-#include "main_window.h"
-#include "message_pump.h"
-#include "path_text.h"
-#include "recording_application.h"
-#include "screen_reader_client.h"
-#include "test_desktop.h"
-#include "test_support.h"
-#include "wide_text.h"
-#include "win32_main_window.h"
-#include "window_words.h"
+#include "base/path_text.h"
+#include "test_support/test_support.h"
+#include "toolkit/headless/headless.h"
+#include "toolkit/win32/com_scope.h"
+#include "toolkit/win32/message_pump.h"
+#include "toolkit/win32/tests/screen_reader_client.h"
+#include "toolkit/win32/tests/test_desktop.h"
+#include "toolkit/win32/wide_text.h"
+#include "ui/main_window.h"
+#include "ui/tests/commands_at_start.h"
+#include "ui/tests/recording_application.h"
+#include "ui/win32/win32_main_window.h"
+#include "words/window_words.h"
 
 namespace orindel::ui {
 namespace {

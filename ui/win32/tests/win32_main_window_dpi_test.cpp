@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "device_scale.h"
-#include "gdi_text_renderer.h"
-#include "layout.h"
-#include "layout_values.h"
-#include "main_window.h"
-#include "path_text.h"
-#include "test_desktop.h"
-#include "test_support.h"
-#include "wide_text.h"
-#include "win32_main_window.h"
+#include "base/path_text.h"
+#include "test_support/test_support.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/win32/gdi_text_renderer.h"
+#include "toolkit/win32/tests/test_desktop.h"
+#include "toolkit/win32/wide_text.h"
+#include "ui/layout.h"
+#include "ui/layout_values.h"
+#include "ui/main_window.h"
+#include "ui/win32/win32_main_window.h"
 
 namespace orindel::ui {
 namespace {

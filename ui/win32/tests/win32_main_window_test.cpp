@@ -1,6 +1,6 @@
 // The Win32 window in this process, driven through its own messages: what a drop from the shell
 // chooses, and what it refuses.
-#include "win32_main_window.h"
+#include "ui/win32/win32_main_window.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "device_scale.h"
-#include "handoff.h"
-#include "main_window.h"
-#include "path_text.h"
-#include "recording_application.h"
-#include "test_desktop.h"
-#include "test_support.h"
-#include "wide_text.h"
+#include "base/path_text.h"
+#include "test_support/test_support.h"
+#include "toolkit/handoff.h"
+#include "toolkit/surface/device_scale.h"
+#include "toolkit/win32/tests/test_desktop.h"
+#include "toolkit/win32/wide_text.h"
+#include "ui/main_window.h"
+#include "ui/tests/recording_application.h"
 
 namespace orindel::ui {
 namespace {

@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "com_scope.h"
-#include "path_text.h"
-#include "process_runner.h"
-#include "screen_reader_client.h"
-#include "surface.h"
-#include "test_desktop.h"
-#include "test_support.h"
-#include "wide_text.h"
-#include "xp_button_painter.h"
+#include "base/path_text.h"
+#include "controls/xp_button/xp_button_painter.h"
+#include "test_support/process_runner.h"
+#include "test_support/test_support.h"
+#include "toolkit/surface/surface.h"
+#include "toolkit/win32/com_scope.h"
+#include "toolkit/win32/tests/screen_reader_client.h"
+#include "toolkit/win32/tests/test_desktop.h"
+#include "toolkit/win32/wide_text.h"
 
 namespace orindel {
 namespace {

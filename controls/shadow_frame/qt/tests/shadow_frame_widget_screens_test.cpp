@@ -11,11 +11,11 @@
 #include <cmath>
 #include <vector>
 
-#include "frame_painter.h"
-#include "layout_store.h"
-#include "shadow_frame_widget.h"
-#include "surface_qt.h"
-#include "three_screens.h"
+#include "controls/shadow_frame/frame_painter.h"
+#include "controls/shadow_frame/qt/shadow_frame_widget.h"
+#include "controls/shadow_frame/tests/layout_store.h"
+#include "toolkit/qt/surface_qt.h"
+#include "toolkit/qt/tests/three_screens.h"
 
 namespace orindel::controls {
 namespace {

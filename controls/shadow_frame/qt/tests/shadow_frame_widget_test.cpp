@@ -1,13 +1,13 @@
-#include "shadow_frame_widget.h"
+#include "controls/shadow_frame/qt/shadow_frame_widget.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPalette>
 
-#include "layout_store.h"
-#include "surface_qt.h"
-#include "xp_button_widget.h"
+#include "controls/shadow_frame/tests/layout_store.h"
+#include "controls/xp_button/qt/xp_button_widget.h"
+#include "toolkit/qt/surface_qt.h"
 
 namespace orindel::controls {
 namespace {

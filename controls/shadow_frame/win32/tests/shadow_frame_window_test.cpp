@@ -1,6 +1,6 @@
 // The frame in a real Win32 window under Wine: its picture on the screen, behind its children,
 // and through a label that shows its container.
-#include "shadow_frame_window.h"
+#include "controls/shadow_frame/win32/shadow_frame_window.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "frame_painter.h"
-#include "layout_store.h"
-#include "test_desktop.h"
+#include "controls/shadow_frame/frame_painter.h"
+#include "controls/shadow_frame/tests/layout_store.h"
+#include "toolkit/win32/tests/test_desktop.h"
 
 namespace orindel::controls {
 namespace {

@@ -1,4 +1,4 @@
-#include "xp_button_accessible.h"
+#include "controls/xp_button/qt/xp_button_accessible.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "xp_button_widget.h"
+#include "controls/xp_button/qt/xp_button_widget.h"
 
 namespace orindel::controls {
 namespace {

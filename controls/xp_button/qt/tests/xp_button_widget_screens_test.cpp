@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "layout_font.h"
-#include "qt_text_renderer.h"
-#include "surface_qt.h"
-#include "three_screens.h"
-#include "xp_button_painter.h"
-#include "xp_button_widget.h"
+#include "controls/xp_button/qt/xp_button_widget.h"
+#include "controls/xp_button/tests/layout_font.h"
+#include "controls/xp_button/xp_button_painter.h"
+#include "toolkit/qt/qt_text_renderer.h"
+#include "toolkit/qt/surface_qt.h"
+#include "toolkit/qt/tests/three_screens.h"
 
 namespace orindel::controls {
 namespace {

@@ -1,4 +1,4 @@
-#include "xp_button_widget.h"
+#include "controls/xp_button/qt/xp_button_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <QTest>
 #include <memory>
 
-#include "layout_font.h"
-#include "surface_qt.h"
+#include "controls/xp_button/tests/layout_font.h"
+#include "toolkit/qt/surface_qt.h"
 
 namespace orindel::controls {
 namespace {

@@ -1,6 +1,6 @@
 // The button as a screen reader reads it under Wine: the object the system hands out for the
 // button's window, asked as a screen reader asks it.
-#include "xp_button_accessible.h"
+#include "controls/xp_button/win32/xp_button_accessible.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "com_scope.h"
-#include "message_pump.h"
-#include "screen_reader_client.h"
-#include "test_desktop.h"
-#include "wide_text.h"
-#include "xp_button_window.h"
+#include "controls/xp_button/win32/xp_button_window.h"
+#include "toolkit/win32/com_scope.h"
+#include "toolkit/win32/message_pump.h"
+#include "toolkit/win32/tests/screen_reader_client.h"
+#include "toolkit/win32/tests/test_desktop.h"
+#include "toolkit/win32/wide_text.h"
 
 namespace orindel::controls {
 namespace {

@@ -1,6 +1,6 @@
 // The button in a real Win32 window under Wine: what the screen shows of it, and the two
 // notices the system gives only on request, the pointer's leaving and the form's activation.
-#include "xp_button_window.h"
+#include "controls/xp_button/win32/xp_button_window.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "gdi_text_renderer.h"
-#include "layout_font.h"
-#include "test_desktop.h"
-#include "xp_button_painter.h"
+#include "controls/xp_button/tests/layout_font.h"
+#include "controls/xp_button/xp_button_painter.h"
+#include "toolkit/win32/gdi_text_renderer.h"
+#include "toolkit/win32/tests/test_desktop.h"
 
 namespace orindel::controls {
 namespace {
