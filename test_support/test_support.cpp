@@ -265,6 +265,15 @@ ScratchMount::~ScratchMount() {
 }
 #endif
 
+fs::path OutputFolder(const TempDir& dir, bool on_tmpfs, std::optional<ScratchMount>& mount) {
+  if (!on_tmpfs) {
+    fs::create_directory(dir / "out");
+    return dir / "out";
+  }
+  mount.emplace(1 << 20);
+  return mount->mounted() ? mount->path() : fs::path();
+}
+
 #ifdef _WIN32
 bool SetUnremovable(const fs::path& path, bool unremovable) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());

@@ -105,6 +105,11 @@ class ScratchMount {
   bool mounted_ = false;
 };
 
+// Where a test's run writes: a new folder "out" in `dir`, or, `on_tmpfs`, the root of a tmpfs of
+// a megabyte that `mount` then holds; empty when that could not be mounted.
+std::filesystem::path OutputFolder(const TempDir& dir, bool on_tmpfs,
+                                   std::optional<ScratchMount>& mount);
+
 // Makes the file at `path` one the system will not let anyone remove (immutable on Linux, which
 // only root may set; read-only on Windows), or removable again; whether it worked.
 bool SetUnremovable(const std::filesystem::path& path, bool unremovable);

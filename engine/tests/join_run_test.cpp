@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 using testing::EditLines;
 using testing::ListFolder;
 using testing::MakeLink;
+using testing::OutputFolder;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::RowsHere;
@@ -345,14 +346,8 @@ TEST(JoinRunTest, AKilledJoinLeavesNothing) {
     TempDir dir;
     MakePieces(dir.path(), "a.bin", PatternBytes(100000), 3);
     std::optional<ScratchMount> mount;
-    fs::path out = dir / "out";
-    if (c.tmpfs) {
-      mount.emplace(1 << 20);
-      ASSERT_TRUE(mount->mounted());
-      out = mount->path();
-    } else {
-      fs::create_directory(out);
-    }
+    const fs::path out = OutputFolder(dir, c.tmpfs, mount);
+    ASSERT_FALSE(out.empty()) << "no tmpfs could be mounted";
     const auto child =
         testing::RunChild("KilledJoin", {Utf8FromPath(dir / "a.bin.bat"), Utf8FromPath(out)});
     ASSERT_TRUE(child.killed) << child.exit_status;

@@ -31,6 +31,7 @@ using testing::CanMakeLinks;
 using testing::IsLink;
 using testing::ListFolder;
 using testing::MakeLink;
+using testing::OutputFolder;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::ScratchMount;
@@ -1569,14 +1570,8 @@ TEST(SplitChecksumsTest, AKilledRunLeavesNoChecksumsDraftOrOneTheNextSplitRemove
     TempDir dir;
     WriteFile(dir / "a.bin", PatternBytes(30000));
     std::optional<ScratchMount> mount;
-    fs::path out = dir / "out";
-    if (c.tmpfs) {
-      mount.emplace(1 << 20);
-      ASSERT_TRUE(mount->mounted());
-      out = mount->path();
-    } else {
-      fs::create_directory(out);
-    }
+    const fs::path out = OutputFolder(dir, c.tmpfs, mount);
+    ASSERT_FALSE(out.empty()) << "no tmpfs could be mounted";
     std::vector<std::string> args = {Utf8FromPath(out)};
     if (c.named) {
       args.push_back("named");
